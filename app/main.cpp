@@ -1,0 +1,3 @@
+#include "quarvel.hpp"
+
+int main(int argc, char** argv) { return quarvel::run(argc, argv); }

@@ -1,0 +1,23 @@
+# One interface target carries warnings, floating-point and sanitizer flags for
+# every target of the project.
+add_library(quarvel_compiler_config INTERFACE)
+
+# Geometry is matched by exact equality, so the compiler must not fuse
+# multiplications and additions or reorder floating-point arithmetic.
+target_compile_options(quarvel_compiler_config INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -ffp-contract=off -fno-fast-math)
+
+if(QUARVEL_WERROR)
+  target_compile_options(quarvel_compiler_config INTERFACE -Werror)
+endif()
+
+if(QUARVEL_SANITIZE)
+  target_compile_options(quarvel_compiler_config INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(quarvel_compiler_config INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # One self-contained executable: no runtime DLLs beside it.
+  target_link_options(quarvel_compiler_config INTERFACE -static -static-libgcc -static-libstdc++)
+endif()

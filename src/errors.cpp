@@ -1,0 +1,34 @@
+#include "errors.hpp"
+
+#include <filesystem>
+
+namespace quarvel {
+
+std::string InputLocation::describe() const {
+  std::string out = file;
+  if (line) out += ", line " + std::to_string(*line);
+  if (offset) out += ", byte offset " + std::to_string(*offset);
+  return out;
+}
+
+QuarvelError::QuarvelError(const std::string& text, std::source_location where)
+    : std::runtime_error(text), raised_at_(where) {}
+
+std::string failure_details(const std::exception& e) {
+  std::string out;
+  if (const auto* q = dynamic_cast<const QuarvelError*>(&e)) {
+    out += std::string("Failure kind: ") + q->kind() + "\n";
+    out += std::string("Text: ") + q->what() + "\n";
+    if (q->input_location()) out += "Input: " + q->input_location()->describe() + "\n";
+    const auto& at = q->raised_at();
+    out += std::string("Raised in: ") +
+           std::filesystem::path(at.file_name()).filename().string() + ":" +
+           std::to_string(at.line()) + " (" + at.function_name() + ")";
+  } else {
+    out += "Failure kind: std::exception\n";
+    out += std::string("Text: ") + e.what();
+  }
+  return out;
+}
+
+}  // namespace quarvel

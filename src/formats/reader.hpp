@@ -1,0 +1,72 @@
+#pragma once
+// What every level reader hands to the driver, and the state and steps that
+// the three brush-format readers (MAP, RMF, JMF) share.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "formats/wad_handler.hpp"
+#include "geoutil.hpp"
+
+namespace quarvel {
+
+using NormalMap = std::unordered_map<Vector3D, std::vector<NormalRef>, Vector3DHash>;
+
+// The reader result. The triangles of allfaces hold the very corner records
+// listed in allpolypoints, so a normal replaced there shows in the mesh.
+struct ReaderResult {
+  std::vector<PolyFace> allfaces;
+  std::vector<PolyPointRef> allpolypoints;
+  NormalMap vn_map;  // position → normals of the corners registered there, in order
+  std::vector<std::string> maskedtextures;  // names beginning with "{", first-met order
+  bool missing_textures = false;
+};
+
+// Base of every reader: it does all its reading in its constructor.
+class LevelReader : public ReaderResult {
+ public:
+  virtual ~LevelReader() = default;
+};
+
+// A face as the shared steps see it: positions, one corner per position in
+// the same order, and the texture record.
+struct FaceView {
+  const std::vector<Vector3D>& vertices;
+  const std::vector<PolyPointRef>& polypoints;
+  const TextureRecord& texture;
+};
+
+// State and steps shared by MapReader, RmfReader and JmfReader.
+class BrushReader : public LevelReader {
+ public:
+  BrushReader(const std::string& input_path, const std::string& output_dir);
+
+  std::string filepath;
+  std::string filedir;
+  std::string outputdir;
+  std::vector<std::string> checked;  // registered names, exact, in order met
+  std::unordered_map<std::string, std::pair<int, int>> textures;  // size cache
+  WadHandler wadhandler;
+
+ protected:
+  // Texture registration: once per exact name.
+  void register_texture(const std::string& name);
+  // Fills width and height (16 x 16 for a tool texture).
+  void lookup_texture_size(TextureRecord& texture);
+  // Width and height of <name>.bmp in the output folder, cached per exact
+  // name; MissingTextureException when the file is absent.
+  std::pair<int, int> get_texture(const std::string& name);
+  // skip_face, then addpolyface and corner registration. True when taken in.
+  bool take_in_face(const FaceView& face);
+  void addpolyface(const FaceView& face);
+  void register_corners(const FaceView& face);
+
+ private:
+  std::unordered_set<const PolyPoint*> registered_;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,58 @@
+#pragma once
+// Makes <texture>.bmp available in the output folder: kept when present,
+// copied from the input folder, or extracted from a WAD3 package.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "formats/wad3_reader.hpp"
+#include "geoutil.hpp"
+#include "platform/image.hpp"
+
+namespace quarvel {
+
+class Logger;
+
+class WadHandler {
+ public:
+  static constexpr std::array<std::string_view, 6> WAD_SKIP_LIST{
+      "cached", "decals", "fonts", "gfx", "spraypaint", "tempdecal"};
+  static constexpr std::array<std::string_view, 17> SKIP_TEXTURES{
+      "aaatrigger", "bevel",        "black_hidden", "clip",      "clipbevel", "clipbevelbrush",
+      "cliphull1",  "cliphull2",    "cliphull3",    "contentempty", "hint",  "noclip",
+      "null",       "skip",         "sky",          "solidhint", "origin"};
+  // True when the lower-cased name is a tool texture.
+  static bool is_skip_texture(std::string_view name);
+  static bool skip_face(const TextureRecord& texture) { return is_skip_texture(texture.name); }
+
+  WadHandler(std::string filedir, std::string outputdir);
+  ~WadHandler();
+  WadHandler(const WadHandler&) = delete;
+  WadHandler& operator=(const WadHandler&) = delete;
+
+  bool check_texture(const std::string& texture);
+  void set_wadlist(const std::vector<std::string>& wads);
+  // Image extracted for that exact name, or nullptr.
+  const PaletteImage* get_texture(const std::string& texture) const;
+
+ private:
+  const std::vector<std::string>& get_wad_list();
+  Wad3Reader& get_wad_reader(const std::string& path);
+  bool check_wads(const std::string& texture);
+
+  Logger* logger_ = nullptr;
+  std::string filedir_;
+  std::string outputdir_;
+  std::optional<std::vector<std::string>> wad_list_;
+  long long cache_size_ = 10;
+  std::vector<std::pair<std::string, std::unique_ptr<Wad3Reader>>> wads_;  // insertion order
+  std::unordered_map<std::string, PaletteImage> textures_;
+};
+
+}  // namespace quarvel

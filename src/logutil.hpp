@@ -1,0 +1,47 @@
+#pragma once
+// Named loggers writing to the console (error stream, INFO and above) and to
+// a daily file logs/error_<YYYY-MM-DD>.log beside the executable (WARNING and
+// above, opened on the first such record). A small module of our own: the
+// line formats and the shutdown behaviour are specific to this program.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+
+enum class LogLevel { Debug = 10, Info = 20, Warning = 30, Error = 40, Critical = 50 };
+
+class LogHandler;  // console or file handler (logutil.cpp)
+
+class Logger {
+ public:
+  explicit Logger(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+  void info(const std::string& message);
+  void error(const std::string& message);
+  // ERROR with the details of the failure being handled.
+  void error(const std::string& message, const std::exception& failure);
+  void log(LogLevel level, const std::string& message, const std::string& details = {});
+
+  // Handlers attached to this logger (get_logger adds a file and a console handler).
+  std::vector<std::shared_ptr<LogHandler>> handlers;
+  LogLevel level = LogLevel::Debug;
+
+ private:
+  std::string name_;
+};
+
+// The logger of that name, process-wide, with a new file and console handler
+// attached. Creates the logs folder beside the executable when missing.
+Logger& get_logger(const std::string& name);
+// Closes and detaches the logger's handlers, then flushes and closes every
+// handler of the process (closed file handlers reopen on their next record).
+void shutdown_logger(Logger& logger);
+
+// Folder that holds "logs"; the executable's folder unless a test overrides it.
+void set_log_base_dir_for_testing(const std::string& dir);
+
+}  // namespace quarvel

@@ -1,0 +1,4 @@
+#include "platform/console.hpp"
+namespace quarvel::console {
+void prompt() {}
+}  // namespace quarvel::console

@@ -1,0 +1,45 @@
+#pragma once
+// File-system calls on Windows-rule path texts. On a non-Windows host the
+// computed path is converted first (backslashes become slashes, a drive
+// prefix is dropped); paths shown in messages use the host's separator.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quarvel::hostfs {
+
+// The platform's line break for text files.
+#ifdef _WIN32
+inline constexpr const char* kLineBreak = "\r\n";
+#else
+inline constexpr const char* kLineBreak = "\n";
+#endif
+
+std::filesystem::path to_host(const std::string& winpath);
+// Normal form with the host's separator, for messages.
+std::string display(const std::string& winpath);
+
+bool exists(const std::string& p);
+bool is_file(const std::string& p);
+bool is_dir(const std::string& p);
+// Creates one folder level; throws QuarvelError when that fails.
+void make_dir(const std::string& p);
+// Names of the entries of folder matching "*.wad" (without regard to case),
+// in the order the file system lists them; nothing when the folder is absent.
+std::vector<std::string> list_wads(const std::string& folder);
+// Copies a file keeping its timestamps; throws QuarvelError on failure.
+void copy_with_times(const std::string& from, const std::string& to);
+// Whole file as bytes; throws QuarvelError when it cannot be read.
+std::string read_file(const std::string& p);
+// Writes bytes, replacing the file; throws QuarvelError on failure.
+void write_file(const std::string& p, const std::string& bytes);
+// The working folder as a Windows-rule path text (on POSIX, "/a/b").
+std::string current_dir();
+// Throws QuarvelError on failure.
+void change_dir(const std::string& p);
+// Folder of the running executable.
+std::string executable_dir();
+
+}  // namespace quarvel::hostfs

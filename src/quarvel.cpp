@@ -1,0 +1,4 @@
+#include "quarvel.hpp"
+namespace quarvel {
+int run(int, char**) { return 0; }
+}  // namespace quarvel
