@@ -32,6 +32,11 @@ class QuarvelError : public std::runtime_error {
   void set_input_location(InputLocation loc) {
     if (!input_) input_ = std::move(loc);
   }
+  // Names the input file where a lower layer knew only the line or offset.
+  void set_input_file_if_missing(const std::string& file) {
+    if (!input_) input_ = InputLocation{file, std::nullopt, std::nullopt};
+    else if (input_->file.empty()) input_->file = file;
+  }
 
  private:
   std::source_location raised_at_;

@@ -1,17 +1,132 @@
 #include "platform/hostfs.hpp"
-#include <stdexcept>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "errors.hpp"
+#include "platform/winpath.hpp"
+
 namespace quarvel::hostfs {
-std::filesystem::path to_host(const std::string&) { throw std::logic_error("not implemented yet"); }
-std::string display(const std::string&) { throw std::logic_error("not implemented yet"); }
-bool exists(const std::string&) { throw std::logic_error("not implemented yet"); }
-bool is_file(const std::string&) { throw std::logic_error("not implemented yet"); }
-bool is_dir(const std::string&) { throw std::logic_error("not implemented yet"); }
-void make_dir(const std::string&) { throw std::logic_error("not implemented yet"); }
-std::vector<std::string> list_wads(const std::string&) { throw std::logic_error("not implemented yet"); }
-void copy_with_times(const std::string&, const std::string&) { throw std::logic_error("not implemented yet"); }
-std::string read_file(const std::string&) { throw std::logic_error("not implemented yet"); }
-void write_file(const std::string&, const std::string&) { throw std::logic_error("not implemented yet"); }
-std::string current_dir() { throw std::logic_error("not implemented yet"); }
-void change_dir(const std::string&) { throw std::logic_error("not implemented yet"); }
-std::string executable_dir() { throw std::logic_error("not implemented yet"); }
+
+namespace {
+std::string host_string(const std::string& winpath) {
+  std::string p = winpath;
+  // A drive prefix ("C:") has no meaning here: drop it.
+  if (p.size() >= 2 && p[1] == ':' &&
+      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+    p.erase(0, 2);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.empty()) p = ".";
+  return p;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool lower_ends_with_wad(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+  return tail == ".wad";
+}
+}  // namespace
+
+std::filesystem::path to_host(const std::string& winpath) { return host_string(winpath); }
+
+std::string display(const std::string& winpath) {
+  std::string p = winpath::normpath(winpath);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+bool exists(const std::string& p) {
+  struct stat st{};
+  return ::stat(host_string(p).c_str(), &st) == 0;
+}
+
+bool is_file(const std::string& p) {
+  struct stat st{};
+  return ::stat(host_string(p).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir(const std::string& p) {
+  struct stat st{};
+  return ::stat(host_string(p).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void make_dir(const std::string& p) {
+  if (::mkdir(host_string(p).c_str(), 0777) != 0)
+    throw QuarvelError("Could not create folder " + display(p) + ": " + errno_text());
+}
+
+std::vector<std::string> list_wads(const std::string& folder) {
+  std::vector<std::string> out;
+  DIR* dir = ::opendir(host_string(folder).c_str());
+  if (!dir) return out;
+  while (const dirent* ent = ::readdir(dir)) {
+    std::string name = ent->d_name;
+    if (name.size() > 4 && lower_ends_with_wad(name)) out.push_back(name);
+  }
+  ::closedir(dir);
+  return out;
+}
+
+void copy_with_times(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const auto src = to_host(from), dst = to_host(to);
+  std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " + ec.message());
+  struct stat st{};
+  if (::stat(src.c_str(), &st) == 0) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
+  }
+}
+
+std::string read_file(const std::string& p) {
+  std::ifstream in(to_host(p), std::ios::binary);
+  if (!in || is_dir(p)) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw QuarvelError("Could not read " + display(p));
+  return std::move(ss).str();
+}
+
+void write_file(const std::string& p, const std::string& bytes) {
+  std::ofstream out(to_host(p), std::ios::binary | std::ios::trunc);
+  if (!out) throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw QuarvelError("Could not write " + display(p));
+}
+
+std::string current_dir() {
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  if (ec) throw QuarvelError("Could not read the working folder: " + ec.message());
+  return cwd.string();
+}
+
+void change_dir(const std::string& p) {
+  if (::chdir(host_string(p).c_str()) != 0)
+    throw QuarvelError("Could not change into " + display(p) + ": " + errno_text());
+}
+
+std::string executable_dir() {
+  char buf[PATH_MAX + 1];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+  if (n <= 0) throw QuarvelError("Could not find the executable's folder");
+  std::filesystem::path exe(std::string(buf, static_cast<std::size_t>(n)));
+  return exe.parent_path().string();
+}
+
 }  // namespace quarvel::hostfs
