@@ -8,6 +8,7 @@
 
 #include "configutil.hpp"
 #include "errors.hpp"
+#include "failure_report.hpp"
 #include "logutil.hpp"
 #include "platform/console.hpp"
 #include "platform/hostfs.hpp"
@@ -102,17 +103,7 @@ int convert(int argc, char** argv, std::string& input_path) {
   return 0;
 }
 
-void report_unhandled(const char* kind, const std::string& text,
-                      const std::optional<InputLocation>& where) {
-  std::string report = std::string("Unhandled failure: ") + kind + ": " + text + "\n";
-  if (where) {
-    report += "  in " + where->file;
-    if (where->line)
-      report += ", line " + std::to_string(*where->line);
-    else if (where->offset)
-      report += ", byte offset " + std::to_string(*where->offset);
-    report += "\n";
-  }
+void write_report(const std::string& report) {
   std::fflush(stdout);
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
@@ -127,13 +118,10 @@ int run(int argc, char** argv) {
     return convert(argc, argv, input_path);
   } catch (const ExitRequest& exit) {
     return exit.status;
-  } catch (QuarvelError& e) {
-    if (e.input_location() && !input_path.empty()) e.set_input_file_if_missing(input_path);
-    report_unhandled(e.kind(), e.what(), e.input_location());
   } catch (const std::exception& e) {
-    report_unhandled("Error", e.what(), std::nullopt);
+    write_report(unhandled_failure_report(e, input_path));
   } catch (...) {
-    report_unhandled("Error", "unknown failure", std::nullopt);
+    write_report("Unhandled failure: Error: unknown failure\n");
   }
   return 1;
 }
