@@ -1,7 +1,8 @@
 #pragma once
 // The settings object: config.ini beside the executable merged with the
 // command line. Command-line values win over the file, the file over built-in
-// fallbacks; a command-line value of 0 or an empty text counts as absent.
+// fallbacks; a command-line value of 0 or an empty text counts as absent,
+// except --smoothing, where a given 0 means "smooth all edges".
 
 #include <memory>
 #include <optional>
