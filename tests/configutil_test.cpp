@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "logutil.hpp"
 #include "platform/ini.hpp"
 
 namespace quarvel {
@@ -122,6 +123,7 @@ TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
     EXPECT_EQ(c->wad_cache(), 10);
     EXPECT_TRUE(c->wad_list().empty());
     EXPECT_EQ(c->qc_outname(), std::nullopt);
+    EXPECT_EQ(c->mod_path(), "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Half-Life\\valve");
   }
 }
 
@@ -287,9 +289,30 @@ TEST_F(ConfigUtilTest, WadListFileIsReadAnewAtEveryRead) {
   EXPECT_EQ(cfg->wad_list(), (std::vector<std::string>{"C:\\a.wad", "  D:\\b.wad", "last.wad"}));
   write("wads.txt", "other.wad\n");
   EXPECT_EQ(cfg->wad_list(), (std::vector<std::string>{"other.wad"}));
+  EXPECT_EQ(failure_text<QuarvelError>([&] {
+              settings("[AppConfig]\n", {"box.map", "-w", path("missing.txt").c_str()})->wad_list();
+            }).rfind("Could not open ", 0),
+            0u);
   // an empty -w counts as not given
   const auto empty = settings("[AppConfig]\nwad list = setting.wad\n", {"box.map", "-w", ""});
   EXPECT_EQ(empty->wad_list(), (std::vector<std::string>{"setting.wad"}));
+}
+
+TEST_F(ConfigUtilTest, ModPathJoinsSteamFolderGameAndMod) {
+  const std::string file = R"([AppConfig]
+steam directory = D:\Games\Steam\
+game config = halflife
+[DEFAULT]
+game = Half-Life
+[halflife]
+mod = valve
+[svencoop]
+game = Sven Co-op
+mod = svencoop
+)";
+  EXPECT_EQ(settings(file)->mod_path(), "D:\\Games\\Steam\\steamapps\\common\\Half-Life\\valve");
+  EXPECT_EQ(settings(file, {"box.map", "-g", "svencoop"})->mod_path(),
+            "D:\\Games\\Steam\\steamapps\\common\\Sven Co-op\\svencoop");
 }
 
 TEST_F(ConfigUtilTest, GameConfigMustNameACompleteSection) {
@@ -373,14 +396,38 @@ TEST_F(ConfigUtilTest, AppExitWritesItsMessageUnchanged) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "File type must be .obj, .rmf, or .jmf!");
 }
 
+TEST_F(ConfigUtilTest, AnExistingFileThatCannotBeReadLeavesNoSections) {
+  fs::create_directory(dir_ / "config.ini");
+  ConfigUtil cfg(path("config.ini"));
+  parse(cfg, {"box.map"});
+  EXPECT_EQ(failure_text<QuarvelError>([&] { cfg.output_dir(); }),
+            "No section [AppConfig] in the settings file");
+}
+
 TEST_F(ConfigUtilTest, StartUpLeavesConfigAbsentWhenTheFileCannotBeUsed) {
+  set_log_base_dir_for_testing(dir_.string());
+  const std::string hint =
+      "INFO     : If using wad_list in config.ini, make sure each consequtive line is "
+      "left-aligned with the first line.\n\n";
+
   write("config.ini", "[AppConfig]\nwad list = C:\\a.wad,\nC:\\b.wad,\nC:\\c.wad,\n");
+  ::testing::internal::CaptureStderr();
   init_config(path("config.ini"));
+  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(config(), nullptr);
+  EXPECT_EQ(err.rfind("ERROR    : Config file parsing failed.\n", 0), 0u) << err;
+  EXPECT_NE(err.find("key 'c' appears twice in section [AppConfig]"), std::string::npos) << err;
+  EXPECT_EQ(err.size() - err.rfind(hint), hint.size()) << err;
 
   write("config.ini", "wad cache = 3\n[AppConfig]\n");
+  ::testing::internal::CaptureStderr();
   init_config(path("config.ini"));
+  err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(config(), nullptr);
+  EXPECT_EQ(err.rfind("ERROR    : Config file parsing failed.\n", 0), 0u) << err;
+  EXPECT_NE(err.find("text before the first section: 'wad cache = 3'"), std::string::npos) << err;
+  EXPECT_EQ(err.find("consequtive"), std::string::npos) << err;
+  set_log_base_dir_for_testing("");
 
   write("config.ini", "[AppConfig]\nwad cache = 3\n");
   init_config(path("config.ini"));
