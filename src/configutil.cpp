@@ -1,5 +1,6 @@
 #include "configutil.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
