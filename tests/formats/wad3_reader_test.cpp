@@ -8,22 +8,24 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/wad_test_folder.hpp"
 #include "support/wad_builder.hpp"
 #include "test_paths.hpp"
 
 namespace quarvel {
 namespace {
 
-using test::LumpSpec;
+namespace wadkit = test::wadkit;
+
+using wadkit::LumpSpec;
 
 LumpSpec lump(std::string name, std::uint32_t w, std::uint32_t h, unsigned seed) {
   LumpSpec t;
   t.name = std::move(name);
   t.width = w;
   t.height = h;
-  t.pixels = test::pattern_pixels(w, h, seed);
-  t.palette = test::pattern_palette(seed);
+  t.pixels = wadkit::pattern_pixels(w, h, seed);
+  t.palette = wadkit::pattern_palette(seed);
   return t;
 }
 
@@ -35,7 +37,7 @@ void expect_image_of(const PaletteImage& img, const LumpSpec& t) {
 }
 
 TEST(Wad3Reader, DecodesEveryTextureAndFindsItWithoutRegardToCase) {
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   LumpSpec crate = lump("Crate01", 24, 40, 1);
   LumpSpec fence = lump("{fence", 16, 16, 2);
   fence.dir_name = "SOMETHING_ELSE";  // only the lump's own name counts
@@ -46,7 +48,7 @@ TEST(Wad3Reader, DecodesEveryTextureAndFindsItWithoutRegardToCase) {
   LumpSpec dup_lower = lump("dup", 16, 16, 6);
   LumpSpec dup_upper = lump("DUP", 32, 16, 7);
   const std::vector<LumpSpec> lumps{crate, fence, long_name, junk_after_nul, roomy, dup_lower, dup_upper};
-  const std::string path = dir.write("pak.wad", test::wad_bytes(lumps));
+  const std::string path = dir.write("pak.wad", wadkit::wad_bytes(lumps));
 
   const Wad3Reader wad(path);
   EXPECT_EQ(wad.file, path);
@@ -82,17 +84,17 @@ TEST(Wad3Reader, DecodesEveryTextureAndFindsItWithoutRegardToCase) {
 TEST(Wad3Reader, PaletteIsTakenFromTheEndOfTheLump) {
   // Stretch the lump by 50 bytes after the palette: the palette is then read
   // from 50 bytes further on, whatever the colour count before it says.
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   std::vector<std::size_t> offsets;
   const LumpSpec t = lump("shifted", 16, 16, 9);
-  std::string bytes = test::wad_bytes({t}, &offsets);
-  const std::size_t dir_at = test::get_u32(bytes, 8);
-  const std::size_t lump_size = test::get_u32(bytes, dir_at + 4);
+  std::string bytes = wadkit::wad_bytes({t}, &offsets);
+  const std::size_t dir_at = wadkit::get_u32(bytes, 8);
+  const std::size_t lump_size = wadkit::get_u32(bytes, dir_at + 4);
   std::string tail(50, '\0');
   for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<char>(200 + i);
   bytes.insert(offsets[0] + lump_size, tail);
-  test::patch_u32(bytes, 8, static_cast<std::uint32_t>(dir_at + 50));
-  test::patch_u32(bytes, dir_at + 50 + 4, static_cast<std::uint32_t>(lump_size + 50));
+  wadkit::patch_u32(bytes, 8, static_cast<std::uint32_t>(dir_at + 50));
+  wadkit::patch_u32(bytes, dir_at + 50 + 4, static_cast<std::uint32_t>(lump_size + 50));
 
   const Wad3Reader wad(dir.write("p.wad", bytes));
   const PaletteImage& img = wad["shifted"];
@@ -106,10 +108,10 @@ TEST(Wad3Reader, PaletteIsTakenFromTheEndOfTheLump) {
 }
 
 TEST(Wad3Reader, EmptyDirectoryOpens) {
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   for (std::int32_t count : {0, -1, INT32_MIN}) {
-    std::string bytes = test::wad_bytes({});
-    test::patch_u32(bytes, 4, static_cast<std::uint32_t>(count));
+    std::string bytes = wadkit::wad_bytes({});
+    wadkit::patch_u32(bytes, 4, static_cast<std::uint32_t>(count));
     const Wad3Reader wad(dir.write("empty.wad", bytes));
     EXPECT_TRUE(wad.textures.empty());
     EXPECT_FALSE(wad.contains("anything"));
@@ -124,14 +126,14 @@ struct BrokenCase {
 };
 
 TEST(Wad3Reader, BrokenPackagesFailClearlyAndNamePackage) {
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   const std::string file = dir / "broken.wad";
   const LumpSpec t = lump("wall", 16, 16, 1);
   std::vector<std::size_t> offsets;
-  const std::string good = test::wad_bytes({t}, &offsets);
-  const std::size_t dir_at = test::get_u32(good, 8);
+  const std::string good = wadkit::wad_bytes({t}, &offsets);
+  const std::size_t dir_at = wadkit::get_u32(good, 8);
   const std::size_t lump_at = offsets[0];
-  const std::size_t lump_size = test::get_u32(good, dir_at + 4);
+  const std::size_t lump_size = wadkit::get_u32(good, dir_at + 4);
   const std::string size_text = std::to_string(good.size());
   using K = BrokenCase::Kind;
 
@@ -142,50 +144,50 @@ TEST(Wad3Reader, BrokenPackagesFailClearlyAndNamePackage) {
        "{file} is not a valid WAD3 file."},
       {"header cut short", [](std::string& b) { b.resize(9); }, K::InvalidFormat,
        "{file} is a damaged WAD3 file: its header has only 9 bytes."},
-      {"directory beyond the end", [&](std::string& b) { test::patch_u32(b, 8, static_cast<std::uint32_t>(b.size() - 16)); },
+      {"directory beyond the end", [&](std::string& b) { wadkit::patch_u32(b, 8, static_cast<std::uint32_t>(b.size() - 16)); },
        K::InvalidFormat,
        "{file} is a damaged WAD3 file: its directory of 1 entries at offset " +
            std::to_string(good.size() - 16) + " runs past the end of the file (" + size_text + " bytes)."},
-      {"negative directory offset", [](std::string& b) { test::patch_u32(b, 8, 0xFFFFFFF0u); }, K::InvalidFormat,
+      {"negative directory offset", [](std::string& b) { wadkit::patch_u32(b, 8, 0xFFFFFFF0u); }, K::InvalidFormat,
        "{file} is a damaged WAD3 file: its directory of 1 entries at offset -16 runs past the end of the file (" +
            size_text + " bytes)."},
-      {"huge entry count", [](std::string& b) { test::patch_u32(b, 4, 0x7FFFFFFFu); }, K::InvalidFormat,
+      {"huge entry count", [](std::string& b) { wadkit::patch_u32(b, 4, 0x7FFFFFFFu); }, K::InvalidFormat,
        "{file} is a damaged WAD3 file: its directory of 2147483647 entries at offset " + std::to_string(dir_at) +
            " runs past the end of the file (" + size_text + " bytes)."},
-      {"lump beyond the end", [&](std::string& b) { test::patch_u32(b, dir_at, static_cast<std::uint32_t>(b.size() - 100)); },
+      {"lump beyond the end", [&](std::string& b) { wadkit::patch_u32(b, dir_at, static_cast<std::uint32_t>(b.size() - 100)); },
        K::InvalidFormat,
        "{file} is a damaged WAD3 file: directory entry 0 places its texture at offset " +
            std::to_string(good.size() - 100) + " with " + std::to_string(lump_size) + " bytes, outside the file (" +
            size_text + " bytes)."},
-      {"negative lump offset", [&](std::string& b) { test::patch_u32(b, dir_at, 0xFFFFFFFFu); }, K::InvalidFormat,
+      {"negative lump offset", [&](std::string& b) { wadkit::patch_u32(b, dir_at, 0xFFFFFFFFu); }, K::InvalidFormat,
        "{file} is a damaged WAD3 file: directory entry 0 places its texture at offset -1 with " +
            std::to_string(lump_size) + " bytes, outside the file (" + size_text + " bytes)."},
-      {"negative lump size", [&](std::string& b) { test::patch_u32(b, dir_at + 4, 0x80000000u); }, K::InvalidFormat,
+      {"negative lump size", [&](std::string& b) { wadkit::patch_u32(b, dir_at + 4, 0x80000000u); }, K::InvalidFormat,
        "{file} is a damaged WAD3 file: directory entry 0 places its texture at offset 12 with -2147483648 bytes, "
        "outside the file (" + size_text + " bytes)."},
-      {"lump too short for header and palette", [&](std::string& b) { test::patch_u32(b, dir_at + 4, 809); },
+      {"lump too short for header and palette", [&](std::string& b) { wadkit::patch_u32(b, dir_at + 4, 809); },
        K::InvalidFormat,
        "{file} is a damaged WAD3 file: the texture of directory entry 0 has only 809 bytes, fewer than the 810 "
        "of a header and a palette."},
-      {"pixel block ends inside the lump header", [&](std::string& b) { test::patch_u32(b, lump_at + 28, 39); },
+      {"pixel block ends inside the lump header", [&](std::string& b) { wadkit::patch_u32(b, lump_at + 28, 39); },
        K::InvalidFormat,
        "{file} is a damaged WAD3 file: the pixels of texture wall end at offset 39, outside its lump of " +
            std::to_string(lump_size) + " bytes."},
-      {"pixel block ends beyond the lump", [&](std::string& b) { test::patch_u32(b, lump_at + 28, static_cast<std::uint32_t>(lump_size + 1)); },
+      {"pixel block ends beyond the lump", [&](std::string& b) { wadkit::patch_u32(b, lump_at + 28, static_cast<std::uint32_t>(lump_size + 1)); },
        K::InvalidFormat,
        "{file} is a damaged WAD3 file: the pixels of texture wall end at offset " + std::to_string(lump_size + 1) +
            ", outside its lump of " + std::to_string(lump_size) + " bytes."},
       {"huge width x height", [&](std::string& b) {
-         test::patch_u32(b, lump_at + 16, 0x10000u);
-         test::patch_u32(b, lump_at + 20, 0x10001u);
+         wadkit::patch_u32(b, lump_at + 16, 0x10000u);
+         wadkit::patch_u32(b, lump_at + 20, 0x10001u);
        },
        K::InvalidFormat,
        "{file} is a damaged WAD3 file: texture wall claims an impossible size of 65536 x 65537 pixels."},
-      {"pixel block shorter than width x height", [&](std::string& b) { test::patch_u32(b, lump_at + 20, 17); },
+      {"pixel block shorter than width x height", [&](std::string& b) { wadkit::patch_u32(b, lump_at + 20, 17); },
        K::Conversion, "Texture wall in {file} has 256 pixel bytes, fewer than its 16 x 17 pixels"},
       {"large size within 32 bits but no pixels for it", [&](std::string& b) {
-         test::patch_u32(b, lump_at + 16, 0xFFFFu);
-         test::patch_u32(b, lump_at + 20, 0xFFFFu);
+         wadkit::patch_u32(b, lump_at + 16, 0xFFFFu);
+         wadkit::patch_u32(b, lump_at + 20, 0xFFFFu);
        },
        K::Conversion, "Texture wall in {file} has 256 pixel bytes, fewer than its 65535 x 65535 pixels"},
       {"name byte above 127", [&](std::string& b) { b[lump_at + 1] = '\xE9'; }, K::Conversion,
@@ -214,7 +216,7 @@ TEST(Wad3Reader, BrokenPackagesFailClearlyAndNamePackage) {
 }
 
 TEST(Wad3Reader, MissingFileIsAPlainFailure) {
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   try {
     Wad3Reader wad(dir / "absent.wad");
     ADD_FAILURE() << "opened";

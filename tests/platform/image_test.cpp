@@ -7,18 +7,20 @@
 
 #include "errors.hpp"
 #include "support/bmp_check.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/wad_test_folder.hpp"
 #include "support/wad_builder.hpp"
 
 namespace quarvel {
 namespace {
 
+namespace wadkit = test::wadkit;
+
 PaletteImage sample_image(std::uint32_t w, std::uint32_t h, unsigned seed) {
   PaletteImage img;
   img.width = w;
   img.height = h;
-  img.indices = test::pattern_pixels(w, h, seed);
-  img.palette = test::pattern_palette(seed);
+  img.indices = wadkit::pattern_pixels(w, h, seed);
+  img.palette = wadkit::pattern_palette(seed);
   return img;
 }
 
@@ -36,30 +38,30 @@ TEST(EncodeBmp8, HeaderColourTableAndRowsByteForByte) {
 
   ASSERT_EQ(bmp.size(), 1078u + 8u);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
-  EXPECT_EQ(test::le32(bmp, 2), 1086u);
-  EXPECT_EQ(test::le32(bmp, 6), 0u);
-  EXPECT_EQ(test::le32(bmp, 10), 1078u);
-  EXPECT_EQ(test::le32(bmp, 14), 40u);
-  EXPECT_EQ(test::le32(bmp, 18), 3u);
-  EXPECT_EQ(test::le32(bmp, 22), 2u);
-  EXPECT_EQ(test::le16(bmp, 26), 1u);
-  EXPECT_EQ(test::le16(bmp, 28), 8u);
-  EXPECT_EQ(test::le32(bmp, 30), 0u);
-  EXPECT_EQ(test::le32(bmp, 34), 8u);
-  EXPECT_EQ(test::le32(bmp, 46), 256u);
+  EXPECT_EQ(wadkit::le32(bmp, 2), 1086u);
+  EXPECT_EQ(wadkit::le32(bmp, 6), 0u);
+  EXPECT_EQ(wadkit::le32(bmp, 10), 1078u);
+  EXPECT_EQ(wadkit::le32(bmp, 14), 40u);
+  EXPECT_EQ(wadkit::le32(bmp, 18), 3u);
+  EXPECT_EQ(wadkit::le32(bmp, 22), 2u);
+  EXPECT_EQ(wadkit::le16(bmp, 26), 1u);
+  EXPECT_EQ(wadkit::le16(bmp, 28), 8u);
+  EXPECT_EQ(wadkit::le32(bmp, 30), 0u);
+  EXPECT_EQ(wadkit::le32(bmp, 34), 8u);
+  EXPECT_EQ(wadkit::le32(bmp, 46), 256u);
   EXPECT_EQ(bmp.substr(54, 4), std::string("\x30\x20\x10\x00", 4));
   EXPECT_EQ(bmp.substr(54 + 255 * 4, 4), std::string("\x00\x00\xAA\x00", 4));
   EXPECT_EQ(bmp.substr(1078), std::string("\xFD\xFE\xFF\x00\x01\x02\x03\x00", 8));
 }
 
 TEST(EncodeBmp8, OddSizesRoundTripAndStbSeesThePaletteColours) {
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   for (const auto& [w, h] : {std::pair{24u, 40u}, {1u, 1u}, {5u, 7u}, {64u, 3u}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const PaletteImage img = sample_image(w, h, w + h);
     const std::string path = dir / ("img" + std::to_string(w) + ".bmp");
     save_bmp8(img, path);
-    test::expect_same_image(test::decode_bmp8(test::read_bytes(path)), img);
+    wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(path)), img);
     EXPECT_EQ(image_size(path), std::make_pair(static_cast<int>(w), static_cast<int>(h)));
 
     int sw = 0, sh = 0, channels = 0;
@@ -87,7 +89,7 @@ TEST(EncodeBmp8, RefusesImagesItCannotWrite) {
 }
 
 TEST(ImageSize, FileThatIsNoImageIsAFailure) {
-  test::ScratchDir dir;
+  wadkit::WadTestFolder dir;
   const std::string text = dir.write("notes.bmp", "just some text, no picture");
   EXPECT_THROW(image_size(text), QuarvelError);
   const std::string empty = dir.write("empty.bmp", "");

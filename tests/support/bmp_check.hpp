@@ -9,7 +9,7 @@
 
 #include "platform/image.hpp"
 
-namespace quarvel::test {
+namespace quarvel::test::wadkit {
 
 inline std::uint32_t le32(const std::string& b, std::size_t at) {
   std::uint32_t v = 0;
@@ -62,4 +62,4 @@ inline void expect_same_image(const PaletteImage& got, const PaletteImage& want)
   EXPECT_EQ(got.palette, want.palette);
 }
 
-}  // namespace quarvel::test
+}  // namespace quarvel::test::wadkit

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::test {
+namespace quarvel::test::wadkit {
 
 struct LumpSpec {
   std::string name;      // up to 16 raw bytes; exactly 16 leaves no NUL
@@ -99,4 +99,4 @@ inline std::string wad_bytes(const std::vector<LumpSpec>& lumps,
   return out;
 }
 
-}  // namespace quarvel::test
+}  // namespace quarvel::test::wadkit

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-namespace quarvel::test {
+namespace quarvel::test::wadkit {
 
-class ScratchDir {
+class WadTestFolder {
  public:
-  ScratchDir() {
+  WadTestFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "quarvel-";
     if (info) name += std::string(info->test_suite_name()) + "-" + info->name() + "-";
@@ -23,12 +23,12 @@ class ScratchDir {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
-  ~ScratchDir() {
+  ~WadTestFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  WadTestFolder(const WadTestFolder&) = delete;
+  WadTestFolder& operator=(const WadTestFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   std::string str() const { return path_.string(); }
@@ -51,4 +51,4 @@ inline std::string read_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace quarvel::test
+}  // namespace quarvel::test::wadkit
