@@ -274,6 +274,7 @@ TEST_F(WadHandlerTest, CacheDropsTheOldestReaderFirst) {
 
   // A hit does not refresh: A was just used, yet it goes before B.
   opened.clear();
+  fs::remove(output + "/in_c.bmp");
   auto fresh = handler();
   fresh->set_wadlist({a, b});
   EXPECT_TRUE(fresh->check_texture("in_b"));
