@@ -34,7 +34,8 @@ struct BenchFolder {
     fs::create_directories(root / "in");
     fs::create_directories(root / "out");
     std::ofstream(root / "config.ini") << "[AppConfig]\nautocompile = no\n";
-    for (int m = 0; m < kMaterials; ++m) std::ofstream(root / "in" / ("TEX" + std::to_string(m) + ".bmp")) << "bmp";
+    for (int m = 0; m < kMaterials; ++m)
+      std::ofstream(root / "in" / ("TEX" + std::to_string(m) + ".bmp")) << "bmp";
     quarvel::set_log_base_dir_for_testing(root.string());
     auto settings = std::make_unique<quarvel::ConfigUtil>((root / "config.ini").string());
     const char* argv[] = {"quarvel", "bench.obj"};
@@ -135,7 +136,8 @@ void BM_WriteSmd(benchmark::State& state) {
   const std::string out = (folder().root / "out").string();
   const ObjReader reader(input.string(), out);
   for (auto _ : state) quarvel::write_smd(reader, ".obj", "grid", out);
-  state.counters["smd_MiB"] = double(fs::file_size(folder().root / "out" / "grid.smd")) / (1024.0 * 1024.0);
+  state.counters["smd_MiB"] =
+      double(fs::file_size(folder().root / "out" / "grid.smd")) / (1024.0 * 1024.0);
   report(state, triangles, peak_mib());
 }
 

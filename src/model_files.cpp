@@ -76,8 +76,7 @@ void write_smd(const ReaderResult& reader, const std::string& extension,
 }
 
 void write_qc(const ReaderResult& reader, const std::string& base_name,
-              const std::string& model_name, const std::string& output_dir,
-              const ConfigUtil& cfg) {
+              const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg) {
   const std::string path = winpath::join(output_dir, base_name);
   const std::string file = path + ".qc";
   Logger& logger = driver_logger();

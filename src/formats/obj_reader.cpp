@@ -145,9 +145,8 @@ PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line
   try {
     while (true) {
       const std::size_t slash = spec.find('/', start);
-      const std::string_view piece =
-          spec.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                             : slash - start);
+      const std::string_view piece = spec.substr(
+          start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
       const long long value = parse_integer(piece);
       if (count < index.size()) index[count] = value;
       ++count;
@@ -162,8 +161,7 @@ PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line
                           " is not three whole numbers joined by '/': " + std::string(line));
 
   // Entries count from 1 into what has been read so far.
-  const auto entry = [&](long long i, std::size_t available, const char* what,
-                         const char* whats) {
+  const auto entry = [&](long long i, std::size_t available, const char* what, const char* whats) {
     if (i >= 1 && static_cast<unsigned long long>(i) <= available)
       return static_cast<std::size_t>(i - 1);
     const std::string refers =
@@ -174,8 +172,8 @@ PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line
                        " come before it: " + std::string(line));
   };
   const std::size_t iv = entry(index[0], vertexcoords.size(), "position", "positions");
-  const std::size_t it = entry(index[1], texturecoords.size(), "texture coordinate",
-                                 "texture coordinates");
+  const std::size_t it =
+      entry(index[1], texturecoords.size(), "texture coordinate", "texture coordinates");
   const std::size_t in = entry(index[2], normalcoords.size(), "normal", "normals");
   return std::make_shared<PolyPoint>(vertexcoords[iv], texturecoords[it], normalcoords[in]);
 }

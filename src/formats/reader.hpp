@@ -75,8 +75,8 @@ class BrushReader : public LevelReader {
   void register_corners(const FaceView& face);
 
  private:
-  std::unordered_set<std::string> checked_set_;           // mirrors checked
-  std::unordered_set<const PolyPoint*> registered_;       // mirrors allpolypoints
+  std::unordered_set<std::string> checked_set_;      // mirrors checked
+  std::unordered_set<const PolyPoint*> registered_;  // mirrors allpolypoints
 };
 
 }  // namespace quarvel

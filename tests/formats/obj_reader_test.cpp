@@ -40,7 +40,8 @@ class ObjReading : public ::testing::Test {
 
   void SetUp() override {
     std::filesystem::create_directories(folder.path() / "out");
-    for (const char* name : {"CRATE", "{fence", "METAL"}) folder.write(std::string("in/") + name + ".bmp", "bmp");
+    for (const char* name : {"CRATE", "{fence", "METAL"})
+      folder.write(std::string("in/") + name + ".bmp", "bmp");
   }
 
   std::unique_ptr<ObjReader> read(const std::string& text) {
@@ -76,7 +77,8 @@ TEST_F(ObjReading, SquareBecomesTwoTrianglesOfTheLinesOwnCorners) {
   ASSERT_EQ(r->allpolypoints.size(), 4u);
   for (const PolyFace& triangle : r->allfaces) {
     EXPECT_EQ(triangle.texture, "CRATE");
-    for (const PolyPointRef& corner : triangle.polypoints) EXPECT_TRUE(holds(r->allpolypoints, corner));
+    for (const PolyPointRef& corner : triangle.polypoints)
+      EXPECT_TRUE(holds(r->allpolypoints, corner));
   }
   // Corners take their entries from the lists as read.
   EXPECT_EQ(r->allpolypoints[2]->v, Vector3D(64, 64, 0));
@@ -116,7 +118,8 @@ TEST_F(ObjReading, EveryCornerAddsItsNormalWithoutIdentityTest) {
 }
 
 TEST_F(ObjReading, RepeatedSpecMakesTwoCornersAndTrianglesUseTheFirst) {
-  const auto r = read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 1/1/1 2/2/2 3/3/3 4/4/4\n");
+  const auto r =
+      read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 1/1/1 2/2/2 3/3/3 4/4/4\n");
   ASSERT_EQ(r->allpolypoints.size(), 5u);
   EXPECT_NE(r->allpolypoints[0], r->allpolypoints[1]);
   EXPECT_EQ(r->vn_map.at(Vector3D(0, 0, 0)).size(), 2u);
@@ -176,7 +179,8 @@ TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
 TEST_F(ObjReading, TrailingWhiteSpaceAndLineEndsDoNotMatter) {
   const std::string plain = std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 2/2/2 3/3/3 4/4/4\n";
   std::string padded;
-  for (char c : std::string(kSquareLists)) padded += c == '\n' ? std::string(" \t\r") : std::string(1, c);
+  for (char c : std::string(kSquareLists))
+    padded += c == '\n' ? std::string(" \t\r") : std::string(1, c);
   padded += "usemtl CRATE  \rf 1/1/1 2/2/2 3/3/3 4/4/4   ";
   const auto a = read(plain);
   const auto b = read(padded);
@@ -187,8 +191,9 @@ TEST_F(ObjReading, TrailingWhiteSpaceAndLineEndsDoNotMatter) {
 }
 
 TEST_F(ObjReading, TextureCoordinateKeepsItsThirdNumber) {
-  const auto r = read("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25 7\nvn 0 0 1\n"
-                      "usemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
+  const auto r = read(
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25 7\nvn 0 0 1\n"
+      "usemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
   EXPECT_EQ(r->allpolypoints[0]->t, Vector3D(0.5, 0.25, 7));
 }
 
@@ -200,14 +205,15 @@ TEST_F(ObjReading, BadCornersFailNamingTheLine) {
     std::uint64_t line;
   };
   const std::vector<Case> plain_failures{
-      {"f 1/1/1 2/2/2 3/3/3\n",
-       "Polygon line before any material line: f 1/1/1 2/2/2 3/3/3", 13},
+      {"f 1/1/1 2/2/2 3/3/3\n", "Polygon line before any material line: f 1/1/1 2/2/2 3/3/3", 13},
       {"usemtl CRATE\nf 1/1/1 2/2/2 5/3/3\n",
        "Corner '5/3/3' refers to position 5, but only 4 positions come before it: "
-       "f 1/1/1 2/2/2 5/3/3", 14},
+       "f 1/1/1 2/2/2 5/3/3",
+       14},
       {"usemtl CRATE\nf 1/1/1 2/9/2 3/3/3\n",
        "Corner '2/9/2' refers to texture coordinate 9, but only 4 texture coordinates come "
-       "before it: f 1/1/1 2/9/2 3/3/3", 14},
+       "before it: f 1/1/1 2/9/2 3/3/3",
+       14},
       {"usemtl CRATE\nf 0/1/1 2/2/2 3/3/3\n",
        "Corner '0/1/1' refers to position 0, but positions count from 1: f 0/1/1 2/2/2 3/3/3", 14},
       {"usemtl CRATE\nf 1/1/-1 2/2/2 3/3/3\n",

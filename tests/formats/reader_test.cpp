@@ -21,8 +21,8 @@ using test::TempFolder;
 // A brush reader that reads nothing, so that the shared steps can be driven
 // one at a time.
 struct StepReader : BrushReader {
-  using BrushReader::BrushReader;
   using BrushReader::addpolyface;
+  using BrushReader::BrushReader;
   using BrushReader::get_texture;
   using BrushReader::lookup_texture_size;
   using BrushReader::register_corners;

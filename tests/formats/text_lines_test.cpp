@@ -68,9 +68,9 @@ TEST(TextLines, PlaceAlreadyNamedByALowerLayerStays) {
     EXPECT_EQ(e.input_location()->describe(), "a.wad, byte offset 12");
   }
   // Other failures pass through untouched.
-  EXPECT_THROW(read_lines_located(lines, "box.obj",
-                                  [](TextLines&) { throw std::runtime_error("x"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      read_lines_located(lines, "box.obj", [](TextLines&) { throw std::runtime_error("x"); }),
+      std::runtime_error);
 }
 
 TEST(TextLines, TrimsLineWhiteSpace) {

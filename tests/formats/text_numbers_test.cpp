@@ -16,11 +16,24 @@ namespace {
 TEST(TextNumbers, DecimalTextsReadAsTheNearestDouble) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<std::pair<std::string, double>> cases{
-      {"1", 1.0},         {"-0.5", -0.5},       {".5", 0.5},         {"5.", 5.0},
-      {"1e-3", 1e-3},     {"1E+3", 1000.0},     {"+2", 2.0},         {" 3\t", 3.0},
-      {"1_000.5", 1000.5}, {"0.1", 0.1},        {"inf", inf},        {"-Infinity", -inf},
-      {"1e400", inf},     {"-1e400", -inf},     {"1e-400", 0.0},     {"512.0", 512.0},
-      {"-23.42562584220408", -23.42562584220408}, {"0.30000000000000004", 0.30000000000000004},
+      {"1", 1.0},
+      {"-0.5", -0.5},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e-3", 1e-3},
+      {"1E+3", 1000.0},
+      {"+2", 2.0},
+      {" 3\t", 3.0},
+      {"1_000.5", 1000.5},
+      {"0.1", 0.1},
+      {"inf", inf},
+      {"-Infinity", -inf},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0.0},
+      {"512.0", 512.0},
+      {"-23.42562584220408", -23.42562584220408},
+      {"0.30000000000000004", 0.30000000000000004},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(parse_double(text), value) << text;
   EXPECT_TRUE(std::signbit(parse_double("-0")));
@@ -29,8 +42,8 @@ TEST(TextNumbers, DecimalTextsReadAsTheNearestDouble) {
 }
 
 TEST(TextNumbers, OtherTextsAreConversionFailuresNamingThePiece) {
-  for (const std::string text : {"", " ", "abc", "1..2", "1e", "_1", "1_", "1__0", "0x10",
-                                 "1.5f", "nan(1)", "-nan(1)", "--1", "1,5", "."}) {
+  for (const std::string text : {"", " ", "abc", "1..2", "1e", "_1", "1_", "1__0", "0x10", "1.5f",
+                                 "nan(1)", "-nan(1)", "--1", "1,5", "."}) {
     try {
       parse_double(text);
       ADD_FAILURE() << "accepted '" << text << "'";

@@ -62,7 +62,8 @@ class FlatJsonScanner {
     if (s_.substr(i_).starts_with("true")) return i_ += 4, Scalar{true};
     if (s_.substr(i_).starts_with("false")) return i_ += 5, Scalar{false};
     const std::size_t start = i_;
-    while (i_ < s_.size() && std::string_view("+-.eE0123456789").find(s_[i_]) != std::string_view::npos)
+    while (i_ < s_.size() &&
+           std::string_view("+-.eE0123456789").find(s_[i_]) != std::string_view::npos)
       ++i_;
     if (start == i_) fail("value expected");
     return std::strtod(std::string(s_.substr(start, i_ - start)).c_str(), nullptr);
@@ -82,13 +83,27 @@ class FlatJsonScanner {
       if (i_ >= s_.size()) fail("unterminated escape");
       const char e = s_[i_++];
       switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'u': append_utf8(out, scan_code_point()); break;
-        default: out += e; break;  // \" \\ \/
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'u':
+          append_utf8(out, scan_code_point());
+          break;
+        default:
+          out += e;
+          break;  // \" \\ \/
       }
     }
   }
@@ -106,7 +121,8 @@ class FlatJsonScanner {
 
   unsigned hex4() {
     if (i_ + 4 > s_.size()) fail("short \\u escape");
-    const unsigned v = static_cast<unsigned>(std::stoul(std::string(s_.substr(i_, 4)), nullptr, 16));
+    const unsigned v =
+        static_cast<unsigned>(std::stoul(std::string(s_.substr(i_, 4)), nullptr, 16));
     i_ += 4;
     return v;
   }
@@ -171,12 +187,18 @@ std::vector<ExpectedResult> load_expected(const std::filesystem::path& json_file
   scanner.scan_array(
       [&](const std::string& key, const Scalar& value) {
         const auto* number = std::get_if<double>(&value);
-        if (key == "file") current.file = optional_text(value).value_or("");
-        else if (key == "status" && number) current.status = static_cast<int>(*number);
-        else if (key == "triangles" && number) current.triangles = static_cast<long long>(*number);
-        else if (key == "last") current.last = optional_text(value).value_or("");
-        else if (key == "smd_sha256") current.smd_sha256 = optional_text(value);
-        else if (key == "qc_sha256") current.qc_sha256 = optional_text(value);
+        if (key == "file")
+          current.file = optional_text(value).value_or("");
+        else if (key == "status" && number)
+          current.status = static_cast<int>(*number);
+        else if (key == "triangles" && number)
+          current.triangles = static_cast<long long>(*number);
+        else if (key == "last")
+          current.last = optional_text(value).value_or("");
+        else if (key == "smd_sha256")
+          current.smd_sha256 = optional_text(value);
+        else if (key == "qc_sha256")
+          current.qc_sha256 = optional_text(value);
       },
       [&] {
         all.push_back(std::move(current));

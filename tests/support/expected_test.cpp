@@ -42,8 +42,9 @@ TEST(ExpectedResults, ReadsRecordsAndFindsThemByFile) {
 }
 
 TEST(ExpectedResults, CountsSmdTriangles) {
-  const std::string header = "version 1\nnodes\n0 \"root\" -1\nend\nskeleton\ntime 0\n"
-                             "0 0 0 0 0 0 0\nend\ntriangles\n";
+  const std::string header =
+      "version 1\nnodes\n0 \"root\" -1\nend\nskeleton\ntime 0\n"
+      "0 0 0 0 0 0 0\nend\ntriangles\n";
   EXPECT_EQ(smd_triangle_count(header + "end\n"), 0);
   EXPECT_EQ(smd_triangle_count(header + "a.bmp\n0\n0\n0\nb.bmp\n0\n0\n0\nend\n"), 2);
   EXPECT_EQ(smd_triangle_count("version 1\r\ntriangles\r\na.bmp\r\n0\r\n0\r\n0\r\nend\r\n"), 1);
