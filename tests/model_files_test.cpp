@@ -59,6 +59,7 @@ TEST(ModelFiles, SmdCornerLinesFollowTheInputAxes) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
+    test::ScopedLogDir logs(folder);
     write_smd(one_triangle(c.v, c.t, c.n), c.extension, "box", folder.text());
     std::vector<std::string> expected = kSmdHeader;
     expected.insert(expected.end(), {"CRATE.bmp", c.corner, c.corner, c.corner, "end"});
@@ -68,6 +69,7 @@ TEST(ModelFiles, SmdCornerLinesFollowTheInputAxes) {
 
 TEST(ModelFiles, SmdWithoutTrianglesIsHeaderAndEnd) {
   TempFolder folder;
+  test::ScopedLogDir logs(folder);
   folder.write("box.smd", "old content that must go");
   write_smd(ReaderResult{}, ".map", "box", folder.text());
   std::vector<std::string> expected = kSmdHeader;
@@ -83,6 +85,7 @@ TEST(ModelFiles, SmdShowsReplacedNormalsAndKeepsTriangleOrder) {
                                "{fence");
   result.allpolypoints[0]->n = make_normal({0, 1, 0});  // as smoothing does
   TempFolder folder;
+  test::ScopedLogDir logs(folder);
   write_smd(result, ".map", "box", folder.text());
   const std::string a =
       "0\t0.000000 0.000000 0.000000\t0.000000 1.000000 0.000000\t0.000000 1.000000";
@@ -142,6 +145,7 @@ TEST(ModelFiles, QcListsMaskedTexturesAndNamesTheModelApartFromTheMesh) {
 
 TEST(ModelFiles, FolderThatCannotBeWrittenFailsUncaught) {
   TempFolder folder;
+  test::ScopedLogDir logs(folder);
   EXPECT_THROW(write_smd(ReaderResult{}, ".map", "box", folder.text("missing")), QuarvelError);
 }
 

@@ -29,6 +29,8 @@ def quad(center, u_axis, v_axis, half_u, half_v):
 
 
 def cross(a, b):
+    a = [float(x) for x in a]
+    b = [float(x) for x in b]
     return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
 
 

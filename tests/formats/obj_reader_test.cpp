@@ -23,10 +23,10 @@ constexpr const char* kSquareLists = R"(v 0 0 0
 v 64 0 0
 v 64 64 0
 v 0 64 0
-vt 0 0
-vt 1 0
-vt 1 1
-vt 0 1
+vt 0 0 0
+vt 1 0 0
+vt 1 1 0
+vt 0 1 0
 vn 0 0 1
 vn 0 0 1
 vn 0 0 1
@@ -248,7 +248,7 @@ TEST_F(ObjReading, BadCornersFailNamingTheLine) {
 TEST_F(ObjReading, TriangulationFailureIsLoggedThenPassedOn) {
   testing::internal::CaptureStderr();
   try {
-    read("v 0 0 0\nv 1 0 0\nv 2 0 0\nvt 0 0\nvn 0 0 1\nusemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
+    read("v 0 0 0\nv 1 0 0\nv 2 0 0\nvt 0 0 0\nvn 0 0 1\nusemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
     ADD_FAILURE() << "no failure";
   } catch (const InvalidSolidException& e) {
     EXPECT_EQ(e.input_location()->line, 7u);

@@ -14,12 +14,21 @@
 
 namespace quarvel::test {
 
+// Logs of the code under test go below folder while this object lives.
+class ScopedLogDir {
+ public:
+  explicit ScopedLogDir(const TempFolder& folder) { set_log_base_dir_for_testing(folder.text()); }
+  ~ScopedLogDir() { set_log_base_dir_for_testing(""); }
+  ScopedLogDir(const ScopedLogDir&) = delete;
+  ScopedLogDir& operator=(const ScopedLogDir&) = delete;
+};
+
 class ScopedSettings {
  public:
   explicit ScopedSettings(const TempFolder& folder, const std::vector<std::string>& args = {},
-                          const std::string& ini = "[AppConfig]\nautocompile = no\n") {
+                          const std::string& ini = "[AppConfig]\nautocompile = no\n")
+      : logs_(folder) {
     folder.write("config.ini", ini);
-    set_log_base_dir_for_testing(folder.text());
     auto settings = std::make_unique<ConfigUtil>(folder.text("config.ini"));
     std::vector<const char*> argv{"quarvel", "input.obj"};
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -29,6 +38,9 @@ class ScopedSettings {
   ~ScopedSettings() { set_config(nullptr); }
   ScopedSettings(const ScopedSettings&) = delete;
   ScopedSettings& operator=(const ScopedSettings&) = delete;
+
+ private:
+  ScopedLogDir logs_;
 };
 
 }  // namespace quarvel::test
