@@ -3,6 +3,7 @@
 
 #include "configutil.hpp"
 #include "logutil.hpp"
+#include "mesh_numbers.hpp"
 #include "numtext.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
@@ -24,21 +25,21 @@ void append_corner(std::string& out, const PolyPoint& corner, bool obj_axes) {
   const Vector3D& n = *corner.n;
   out += "0\t";
   // OBJ files are y-up: (x, y, z) becomes (x, -z, y).
-  append_fixed6(out, v.x());
+  append_mesh_number(out, v.x());
   out += ' ';
-  append_fixed6(out, obj_axes ? -v.z() : v.y());
+  append_mesh_number(out, obj_axes ? -v.z() : v.y());
   out += ' ';
-  append_fixed6(out, obj_axes ? v.y() : v.z());
+  append_mesh_number(out, obj_axes ? v.y() : v.z());
   out += '\t';
-  append_fixed6(out, n.x());
+  append_mesh_number(out, n.x());
   out += ' ';
-  append_fixed6(out, obj_axes ? -n.z() : n.y());
+  append_mesh_number(out, obj_axes ? -n.z() : n.y());
   out += ' ';
-  append_fixed6(out, obj_axes ? n.y() : n.z());
+  append_mesh_number(out, obj_axes ? n.y() : n.z());
   out += '\t';
-  append_fixed6(out, corner.t[0]);
+  append_mesh_number(out, corner.t[0]);
   out += ' ';
-  append_fixed6(out, corner.t[1] + 1);
+  append_mesh_number(out, corner.t[1] + 1);
   out += kBreak;
 }
 
