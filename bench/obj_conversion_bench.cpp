@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,15 +119,25 @@ void report(benchmark::State& state, long triangles, double peak) {
   state.SetItemsProcessed(state.iterations() * triangles);
 }
 
+// Reading alone; freeing the result (millions of small records) is reported
+// apart as teardown_ms.
 void BM_ReadObj(benchmark::State& state) {
   const long triangles = state.range(0);
   const fs::path input = make_obj(triangles);
   const std::string out = (folder().root / "out").string();
   reset_peak();
+  double teardown = 0;
   for (auto _ : state) {
-    ObjReader reader(input.string(), out);
-    benchmark::DoNotOptimize(reader.allfaces.data());
+    auto reader = std::make_unique<ObjReader>(input.string(), out);
+    benchmark::DoNotOptimize(reader->allfaces.data());
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    reader.reset();
+    teardown +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
   }
+  state.counters["teardown_ms"] = teardown / double(state.iterations());
   report(state, triangles, peak_mib());
 }
 

@@ -6,8 +6,15 @@ namespace quarvel {
 
 bool TextLines::next(std::string_view& line) {
   if (pos_ >= text_.size()) return false;
-  const std::size_t end = text_.find_first_of("\r\n", pos_);
   ++line_number_;
+  // The next line feed comes from one fast scan, kept until passed (a file of
+  // lone carriage returns is scanned once, not once per line); a carriage
+  // return before it ends the line earlier.
+  if (next_lf_ != std::string_view::npos && next_lf_ < pos_) next_lf_ = text_.find('\n', pos_);
+  std::size_t end = next_lf_;
+  const std::size_t limit = end == std::string_view::npos ? text_.size() : end;
+  const std::size_t cr = text_.substr(0, limit).find('\r', pos_);
+  if (cr != std::string_view::npos) end = cr;
   if (end == std::string_view::npos) {
     line = text_.substr(pos_);
     pos_ = text_.size();

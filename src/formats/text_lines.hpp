@@ -14,7 +14,7 @@ namespace quarvel {
 class TextLines {
  public:
   // text must outlive the reader (the returned lines view into it).
-  explicit TextLines(std::string_view text) : text_(text) {}
+  explicit TextLines(std::string_view text) : text_(text), next_lf_(text.find('\n')) {}
 
   // The next line without its line end; false once the text is used up.
   bool next(std::string_view& line);
@@ -26,6 +26,7 @@ class TextLines {
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t next_lf_;  // position of the first line feed at or after pos_, or npos
   std::uint64_t line_number_ = 0;
 };
 

@@ -32,6 +32,7 @@ TEST(TextLines, EndsLinesAtLfCrLfAndLoneCr) {
       {"\r\n\r", {"", ""}},
       {"a\r\r\nb", {"a", "", "b"}},
       {"a\n\rb", {"a", "", "b"}},
+      {"a\rb\nc\rd\r\ne", {"a", "b", "c", "d", "e"}},
       {"  x \t\r\n", {"  x \t"}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(all_lines(text), expected) << text;
