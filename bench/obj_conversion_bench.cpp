@@ -6,6 +6,7 @@
 //   cmake --build build-bench -j2 && build-bench/bench/obj_conversion_bench
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -111,7 +112,11 @@ double peak_mib() {
   return 0;
 }
 
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Hands freed memory back first, so that the peak starts from what is in use.
+void reset_peak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void report(benchmark::State& state, long triangles, double peak) {
   state.counters["triangles"] = double(triangles);
@@ -146,6 +151,7 @@ void BM_WriteSmd(benchmark::State& state) {
   const fs::path input = make_obj(triangles);
   const std::string out = (folder().root / "out").string();
   const ObjReader reader(input.string(), out);
+  reset_peak();
   for (auto _ : state) quarvel::write_smd(reader, ".obj", "grid", out);
   state.counters["smd_MiB"] =
       double(fs::file_size(folder().root / "out" / "grid.smd")) / (1024.0 * 1024.0);
