@@ -148,7 +148,7 @@ Result run(const std::string& program, const std::vector<std::string>& args,
     }
     const std::string cause = std::strerror(failure.error);
     if (failure.stage == 0)
-      throw QuarvelError("Could not start " + program + " in folder " + hostfs::display(workdir) +
+      throw QuarvelError("Could not start " + program + " in folder " + workdir +
                          ": " + cause);
     throw QuarvelError("Could not start " + program + ": " + cause);
   }
