@@ -13,7 +13,7 @@ struct Result {
   std::string err;  // error output, whole
 };
 
-// Starts program with args in workdir (standard input closed), reads both
+// Starts program with args in workdir (standard input empty), reads both
 // pipes while waiting, and kills it at the time limit. Throws QuarvelError when
 // it cannot be started or outlives the limit.
 // program and workdir are path texts by Windows rules (converted for the
