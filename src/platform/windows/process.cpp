@@ -44,8 +44,15 @@ std::string last_error_text(DWORD code) {
   return text;
 }
 
-[[noreturn]] void fail(const std::string& what, DWORD code = ::GetLastError()) {
+[[noreturn]] void fail(const std::string& what, DWORD code) {
   throw QuarvelError(what + ": " + last_error_text(code));
+}
+
+// The system's last error is read before any text is built, which could
+// disturb it.
+[[noreturn]] void fail_last(const char* action, const std::string& subject) {
+  const DWORD code = ::GetLastError();
+  fail(action + subject, code);
 }
 
 // Texts are bytes in the system's ANSI code page, as everywhere else.
@@ -53,7 +60,7 @@ std::wstring widen(const std::string& text) {
   if (text.empty()) return {};
   const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
                                       nullptr, 0);
-  if (n <= 0) fail("Could not convert " + text);
+  if (n <= 0) fail_last("Could not convert ", text);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -89,11 +96,11 @@ void open_pipe(Handle& read_end, Handle& write_end, const std::string& program) 
   SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE r = nullptr, w = nullptr;
   // A large buffer lets a chatty child write on between our reads.
-  if (!::CreatePipe(&r, &w, &sa, 1 << 20)) fail("Could not start " + program);
+  if (!::CreatePipe(&r, &w, &sa, 1 << 20)) fail_last("Could not start ", program);
   read_end.reset(r);
   write_end.reset(w);
   // Only the child's end is inherited.
-  if (!::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0)) fail("Could not start " + program);
+  if (!::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0)) fail_last("Could not start ", program);
 }
 
 // Reads what the pipe holds without blocking; false once the writer is gone
@@ -136,7 +143,7 @@ Result run(const std::string& program, const std::vector<std::string>& args,
   SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                                OPEN_EXISTING, 0, nullptr));
-  if (null_in.get() == INVALID_HANDLE_VALUE) fail("Could not start " + program);
+  if (null_in.get() == INVALID_HANDLE_VALUE) fail_last("Could not start ", program);
 
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -149,7 +156,7 @@ Result run(const std::string& program, const std::vector<std::string>& args,
   std::wstring cmd_buffer = cmd;
   if (!::CreateProcessW(nullptr, cmd_buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                         nullptr, wworkdir.c_str(), &si, &pi))
-    fail("Could not start " + program);
+    fail_last("Could not start ", program);
   Handle process(pi.hProcess);
   Handle thread(pi.hThread);
   // Our copies of the child's ends must go, or the pipes never report their end.
@@ -187,7 +194,8 @@ Result run(const std::string& program, const std::vector<std::string>& args,
   if (err_open) drain(err_read.get(), result.err);
 
   DWORD code = 0;
-  if (!::GetExitCodeProcess(process.get(), &code)) fail("Could not read the exit status of " + program);
+  if (!::GetExitCodeProcess(process.get(), &code))
+    fail_last("Could not read the exit status of ", program);
   result.exit_status = static_cast<int>(code);
   return result;
 }
