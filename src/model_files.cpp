@@ -17,7 +17,10 @@ constexpr std::string_view kBreak = hostfs::kLineBreak;
 
 // The writers report through the driver's logger, which the driver obtained
 // (with its handlers) before reading began.
-Logger& driver_logger() { return get_logger("quarvel"); }
+Logger& driver_logger() {
+  if (Logger* existing = find_logger("quarvel")) return *existing;
+  return get_logger("quarvel");
+}
 
 // "0<TAB>x y z<TAB>nx ny nz<TAB>u v" for one corner.
 void append_corner(std::string& out, const PolyPoint& corner, bool obj_axes) {
