@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets: small, valid levels and
+packages of every format, one folder per target, into the folder given.
+
+    fuzz/seeds/make_seeds.py OUT     -> OUT/map, OUT/obj, OUT/rmf, OUT/jmf, OUT/wad
+
+The levels name the textures the fuzz targets place beside them: CRATE and
+{FENCE as .bmp files, METAL and {GRATE in a package, plus tool textures, so
+that a seed reads all the way through. Every seed is a few hundred bytes to a
+few kilobytes: small inputs keep the fuzzer fast, and it grows them itself.
+"""
+
+import os
+import struct
+import sys
+
+# An axis-aligned box: per face, its four corners (counter-clockwise seen from
+# outside) and the texture right and down axes.
+def box_faces(lo, hi):
+    (x0, y0, z0), (x1, y1, z1) = lo, hi
+    return [
+        ([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (1, 0, 0), (0, -1, 0), (0, 0, 1)),
+        ([(x0, y1, z0), (x1, y1, z0), (x1, y0, z0), (x0, y0, z0)], (1, 0, 0), (0, -1, 0), (0, 0, -1)),
+        ([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (1, 0, 0), (0, 0, -1), (0, -1, 0)),
+        ([(x1, y1, z0), (x0, y1, z0), (x0, y1, z1), (x1, y1, z1)], (1, 0, 0), (0, 0, -1), (0, 1, 0)),
+        ([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (0, 1, 0), (0, 0, -1), (1, 0, 0)),
+        ([(x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1)], (0, 1, 0), (0, 0, -1), (-1, 0, 0)),
+    ]
+
+
+# ---------------------------------------------------------------- MAP
+
+def map_plane(corners, texture, right, down):
+    # Three points in the MAP convention: the normal is (p0 - p1) x (p2 - p1)
+    # and points out of the brush, so the corners are taken clockwise.
+    p0, p1, p2 = corners[2], corners[1], corners[0]
+    pts = " ".join("( %g %g %g )" % p for p in (p0, p1, p2))
+    return "%s %s [ %g %g %g 0 ] [ %g %g %g 0 ] 0 1 1" % (pts, texture, *right, *down)
+
+
+def map_brush(lo, hi, textures):
+    lines = ["{"]
+    for (corners, right, down, _), tex in zip(box_faces(lo, hi), textures):
+        lines.append(map_plane(corners, tex, right, down))
+    lines.append("}")
+    return lines
+
+
+def map_seeds():
+    world = ['{', '"classname" "worldspawn"', '"wad" "textures.wad"', '"mapversion" "220"']
+    world += map_brush((-64, -64, -64), (64, 64, 64), ["CRATE"] * 5 + ["CLIP"])
+    world += map_brush((64, -16, -16), (96, 16, 16), ["METAL", "{FENCE", "CRATE", "sky", "METAL", "CRATE"])
+    world.append("}")
+    door = ['{', '"classname" "func_door"', '"angle" "90"', '// a comment line']
+    door += map_brush((-16, -16, 64), (16, 16, 128), ["{GRATE"] * 6)
+    door.append("}")
+    light = ['{', '"classname" "light"', '"origin" "0 0 32"', '"_light" "255 255 128 200"', "}"]
+    yield "box.map", "\n".join(world + door + light) + "\n"
+
+    # An octagonal prism: faces of eight corners, planes not on the axes.
+    import math
+    lines = ['{', '"classname" "worldspawn"', "{"]
+    n = 8
+    pts = [(round(64 * math.cos(2 * math.pi * i / n)), round(64 * math.sin(2 * math.pi * i / n))) for i in range(n)]
+    for i in range(n):
+        (ax, ay), (bx, by) = pts[i], pts[(i + 1) % n]
+        lines.append("( %d %d 0 ) ( %d %d 64 ) ( %d %d 64 ) CRATE [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1"
+                     % (ax, ay, ax, ay, bx, by))
+    lines.append("( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) METAL [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 0.5 0.5")
+    lines.append("( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) METAL [ 1 0 0 8 ] [ 0 -1 0 8 ] 45 2 2")
+    lines += ["}", "}"]
+    yield "prism.map", "\r\n".join(lines) + "\r\n"
+
+    # Key/value lines of every shape the reader tells apart, then a blank line.
+    yield "keys.map", ('{\n"classname" "worldspawn"\n"wad" "a.wad;;b.wad;"\n"message" "it\'s\\here"\n'
+                       '"empty" ""\n}\n{\n"classname" "info_null\n}\n\n{\n"classname" "x"\n}\n')
+
+
+# ---------------------------------------------------------------- OBJ
+
+def obj_seeds():
+    yield "square.obj", ("# exported\nmtllib level.mtl\no box\ng box\ns off\n"
+                         "v 0 0 0\nv 64 0 0\nv 64 64 0\nv 0 64 0\n"
+                         "vt 0 0 0\nvt 1 0 0\nvt 1 1 0\nvt 0 1 0\n"
+                         "vn 0 0 1\nvn 0 0 1\n"
+                         "usemtl CRATE\nf 1/1/1 2/2/1 3/3/2 4/4/2\n"
+                         "usemtl {FENCE\nf 4/4/1 3/3/1 2/2/1\n"
+                         "usemtl CLIP\nf 1/1/1 2/2/1 3/3/1\n"
+                         "usemtl METAL\nf 1/1/1 1/1/1 2/2/1 3/3/1\n")
+    # A concave outline: the ear clipping has to skip corners.
+    yield "concave.obj", ("v 0 0 0\r\nv 2 0 0\r\nv 2 2 0\r\nv 1 1 0\r\nv 0 2 0\r\n"
+                          "vt 0 0 0\r\nvn 0 0 1\r\nusemtl {GRATE\r\nf 1/1/1 2/1/1 3/1/1 4/1/1 5/1/1\r\n")
+
+
+# ---------------------------------------------------------------- RMF
+
+def lp(text):
+    b = text.encode("latin-1")
+    return bytes([len(b)]) + b
+
+
+def fixed(text, n):
+    return text.encode("latin-1").ljust(n, b"\0")[:n]
+
+
+def vec(v):
+    return struct.pack("<3f", *v)
+
+
+def rmf_face(corners, right, down, texture):
+    out = fixed(texture, 256) + b"\0" * 4
+    out += vec(right) + struct.pack("<f", 0) + vec(down) + struct.pack("<f", 0)
+    out += struct.pack("<fff", 0, 1, 1) + b"\0" * 16
+    # Stored in reverse: the reader turns vertices and plane points around.
+    stored = list(reversed(corners))
+    out += struct.pack("<i", len(stored)) + b"".join(vec(c) for c in stored)
+    plane = [corners[0], corners[1], corners[2]]
+    out += b"".join(vec(p) for p in reversed(plane))
+    return out
+
+
+def rmf_solid(lo, hi, textures, visgroup=0):
+    faces = box_faces(lo, hi)
+    out = struct.pack("<i", visgroup) + bytes([200, 100, 50]) + b"\0" * 4 + struct.pack("<i", len(faces))
+    for (corners, right, down, _), tex in zip(faces, textures):
+        out += rmf_face(corners, right, down, tex)
+    return out
+
+
+def rmf_seeds():
+    visgroup = fixed("walls", 128) + bytes([255, 0, 0]) + b"\0" + struct.pack("<i", 1) + b"\x01" + b"\0" * 3
+    solid = lp("CMapSolid") + rmf_solid((-32, -32, -32), (32, 32, 32), ["CRATE"] * 5 + ["NULL"], visgroup=1)
+    entity = (lp("CMapEntity") + struct.pack("<i", 0) + bytes([0, 255, 0]) + struct.pack("<i", 1)
+              + lp("CMapSolid") + rmf_solid((32, -8, -8), (48, 8, 8), ["METAL", "{FENCE", "METAL", "sky", "METAL", "METAL"])
+              + lp("func_wall") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 1)
+              + lp("rendermode") + lp("4") + b"\0" * 14 + vec((0, 0, 0)) + b"\0" * 4)
+    point = (lp("CMapEntity") + struct.pack("<i", 0) + bytes([0, 0, 255]) + struct.pack("<i", 0)
+             + lp("info_player_start") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 0)
+             + b"\0" * 14 + vec((8, 16, 24)) + b"\0" * 4)
+    group = (lp("CMapGroup") + struct.pack("<i", 0) + bytes([9, 9, 9]) + struct.pack("<i", 2)
+             + lp("CMapSolid") + rmf_solid((-8, -8, 40), (8, 8, 56), ["{GRATE"] * 6)
+             + lp("CMapGroup") + struct.pack("<i", 0) + bytes([1, 2, 3]) + struct.pack("<i", 0))
+    objects = [solid, entity, point, group]
+    node = vec((0, 0, 0)) + struct.pack("<i", 0) + fixed("", 128) + struct.pack("<i", 1) + lp("speed") + lp("100")
+    path = fixed("path1", 128) + fixed("path_corner", 128) + struct.pack("<i", 0) + struct.pack("<i", 1) + node
+    data = (struct.pack("<f", 2.2) + b"RMF" + struct.pack("<i", 1) + visgroup
+            + lp("CMapWorld") + b"\0" * 7 + struct.pack("<i", len(objects)) + b"".join(objects)
+            + lp("worldspawn") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 2)
+            + lp("wad") + lp("textures.wad") + lp("spawnflags") + lp("1")
+            + b"\0" * 12 + struct.pack("<i", 1) + path + b"tail")
+    yield "level.rmf", data
+
+
+# ---------------------------------------------------------------- JMF
+
+def lp4(text):
+    b = text.encode("latin-1")
+    return struct.pack("<i", len(b)) + b
+
+
+def rgba(r, g, b, a=255):
+    return bytes([r, g, b, a])
+
+
+def jmf_face(corners, right, down, normal, texture):
+    out = struct.pack("<ii", 0, len(corners))
+    out += vec(right) + struct.pack("<f", 0) + vec(down) + struct.pack("<f", 0)
+    out += struct.pack("<fff", 1, 1, 0) + struct.pack("<i", 0) + b"\0" * 16
+    out += fixed(texture, 64) + vec(normal) + struct.pack("<f", 0) + struct.pack("<i", 0)
+    for c in corners:
+        u = (c[0] * right[0] + c[1] * right[1] + c[2] * right[2]) / 64.0
+        v = (c[0] * down[0] + c[1] * down[1] + c[2] * down[2]) / 64.0
+        out += vec(c) + struct.pack("<fff", u, v, 0)
+    return out
+
+
+def jmf_brush(lo, hi, textures, group=0, curves=0):
+    faces = box_faces(lo, hi)
+    out = struct.pack("<iiii", curves, 0, group, 0) + rgba(10, 20, 30) + struct.pack("<ii", 1, 7)
+    out += struct.pack("<i", len(faces))
+    for (corners, right, down, normal), tex in zip(faces, textures):
+        out += jmf_face(corners, right, down, normal, tex)
+    out += b"\0" * (37004 * curves)
+    return out
+
+
+def jmf_entity(classname, properties, brushes, group=0):
+    out = lp4(classname) + vec((1, 2, 3)) + struct.pack("<iii", 0, group, 0) + rgba(1, 2, 3)
+    out += b"".join(lp4("") for _ in range(13))
+    out += struct.pack("<i", 0) + vec((0, 0, 0)) + struct.pack("<i", 0) + b"\0" * 4
+    out += struct.pack("<ii", 0, 0) + struct.pack("<hh", 0, 0) + struct.pack("<i", 0)
+    out += struct.pack("<fff", 0, 0, 0) + b"\0" * 28
+    out += struct.pack("<i", len(properties))
+    for k, v in properties:
+        out += lp4(k) + lp4(v)
+    out += struct.pack("<i", 1) + struct.pack("<i", 3)
+    out += struct.pack("<i", len(brushes)) + b"".join(brushes)
+    return out
+
+
+def jmf_level(version):
+    out = b"JHMF" + struct.pack("<i", version) + struct.pack("<i", 1) + lp4("C:\\maps\\level.map")
+    if version >= 122:
+        for _ in range(3):
+            out += lp4("") + struct.pack("<d", 1.0) + struct.pack("<6i", 0, 0, 0, 0, 0, 0)
+    out += struct.pack("<i", 2)
+    out += struct.pack("<iiii", 1, 0, 0, 0) + rgba(5, 5, 5)
+    out += struct.pack("<iiii", 2, 1, 0, 0) + rgba(6, 6, 6)
+    out += struct.pack("<i", 1) + lp4("walls") + struct.pack("<i", 3) + rgba(7, 7, 7) + b"\x01"
+    out += vec((0, 0, 0)) + vec((1, 1, 1))
+    out += struct.pack("<i", 1) + vec((0, 0, 0)) + vec((1, 0, 0)) + struct.pack("<i", 0) + rgba(0, 0, 0)
+    node = (lp4("node") + lp4("") + vec((0, 0, 0)) + vec((0, 0, 0)) + struct.pack("<i", 0) + rgba(0, 0, 0)
+            + struct.pack("<i", 1) + lp4("speed") + lp4("50"))
+    out += struct.pack("<i", 1) + lp4("train") + lp4("path_corner") + struct.pack("<i", 0) + b"\0" * 4
+    out += rgba(0, 0, 0) + struct.pack("<i", 1) + node
+    world = jmf_entity("worldspawn", [("wad", "textures.wad"), ("mapversion", "220")],
+                       [jmf_brush((-32, -32, -32), (32, 32, 32), ["CRATE"] * 5 + ["origin"], group=1),
+                        jmf_brush((32, -8, -8), (48, 8, 8), ["METAL", "{FENCE", "METAL", "NULL", "{GRATE", "METAL"],
+                                  group=2, curves=1 if version >= 122 else 0)])
+    door = jmf_entity("func_door", [("speed", "100")], [jmf_brush((-8, -8, 40), (8, 8, 56), ["{GRATE"] * 6)], group=2)
+    point = jmf_entity("info_player_start", [], [])
+    return out + world + door + point + b"\0\0"
+
+
+def jmf_seeds():
+    yield "level122.jmf", jmf_level(122)
+    yield "level121.jmf", jmf_level(121)
+
+
+# ---------------------------------------------------------------- WAD3
+
+def wad_package(lumps):
+    out = bytearray(b"WAD3" + struct.pack("<ii", len(lumps), 0))
+    directory = b""
+    for name, w, h, extra in lumps:
+        n = w * h
+        base = 40 + n + extra
+        lump = fixed(name, 16) + struct.pack("<6I", w, h, 40, base, base + n // 4, base + n // 4 + n // 16)
+        lump += bytes((i * 7) % 256 for i in range(n)) + b"\x55" * extra
+        lump += b"\0" * (n // 4 + n // 16 + n // 64) + b"\x00\x01"
+        lump += bytes((i * 13) % 256 for i in range(768)) + b"\0\0"
+        directory += struct.pack("<iiibbh", len(out), len(lump), len(lump), 0x43, 0, 0) + fixed(name, 16)
+        out += lump
+    struct.pack_into("<i", out, 8, len(out))
+    return bytes(out + directory)
+
+
+def wad_seeds():
+    yield "two.wad", wad_package([("CRATE", 16, 16, 0), ("{fence", 8, 4, 3)])
+    yield "same-names.wad", wad_package([("Metal", 4, 4, 0), ("METAL", 8, 8, 0), ("sixteen_letters!", 2, 2, 0)])
+    yield "empty.wad", b"WAD3" + struct.pack("<ii", 0, 12)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    for folder, seeds in (("map", map_seeds), ("obj", obj_seeds), ("rmf", rmf_seeds),
+                          ("jmf", jmf_seeds), ("wad", wad_seeds)):
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+        for name, data in seeds():
+            mode = "wb" if isinstance(data, bytes) else "w"
+            with open(os.path.join(out, folder, name), mode, newline="" if mode == "w" else None) as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()

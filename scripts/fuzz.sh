@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time on seeds made by
+# fuzz/seeds/make_seeds.py, the bundled examples and, when present, the shared
+# sample levels. Prints per target the executions and coverage reached; fails
+# when any target finds a crash, a hang, a sanitizer report or a failure
+# outside the program's own kinds. Inputs that did are kept in
+# build-fuzz/artifacts.
+#
+# Environment:
+#   QUARVEL_FUZZ_SECONDS   run time per target (default 30)
+#   QUARVEL_FUZZ_TARGETS   targets to run, e.g. "map_reader_fuzz obj_reader_fuzz"
+#                          (default: every target built)
+#   QUARVEL_SAMPLES_DIR    sample levels (default ../shared/samples beside the repository)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+scripts/install-deps.sh "${FUZZ_PACKAGES[@]}"
+
+seconds="${QUARVEL_FUZZ_SECONDS:-30}"
+samples="${QUARVEL_SAMPLES_DIR:-$(pwd)/../shared/samples}"
+build=build-fuzz
+artifacts="$build/artifacts"
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUARVEL_FUZZ=ON -DQUARVEL_SANITIZE=ON -DQUARVEL_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/quarvel-fuzz-run.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$artifacts" "$work/tmp"
+python3 fuzz/seeds/make_seeds.py "$work/seeds"
+
+# Seeds of one format: the generated ones, the bundled examples and the sample
+# levels of at most 128 KiB (larger ones would only slow every mutation down).
+collect_seeds() {  # format (also the file extension) corpus
+  local format="$1" ext="$1" corpus="$2"
+  mkdir -p "$corpus"
+  cp "$work/seeds/$format"/* "$corpus"/
+  find examples -maxdepth 1 -iname "*.$ext" -exec cp {} "$corpus"/ \;
+  if [ -d "$samples/$format" ]; then
+    find "$samples/$format" -maxdepth 1 -iname "*.$ext" -size -129k -exec cp {} "$corpus"/ \;
+  fi
+}
+
+if [ -n "${QUARVEL_FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$QUARVEL_FUZZ_TARGETS"
+else
+  mapfile -t targets < <(grep -v '^$' "$build/fuzz/targets.txt")
+fi
+
+passed=0
+failed=0
+found=()
+for target in "${targets[@]}"; do
+  reader="${target%_fuzz}"                 # wad3_reader, map_reader, ...
+  format="${reader%_reader}"               # wad3, map, ...
+  [ "$format" = wad3 ] && format=wad
+  corpus="$work/corpus/$target"
+  collect_seeds "$format" "$corpus"
+  log="$work/$target.log"
+  status=0
+  # One input may take at most 10 s and 512 MiB at once; no honest reading of
+  # a 64 KiB file comes near either.
+  TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples:$samples/$format" \
+    "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 \
+    -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$target-" >"$log" 2>&1 || status=$?
+
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
+  cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
+  ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
+  corp="$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")"
+  printf '%-18s %8s executions, coverage %s edges / %s features, corpus %s inputs\n' \
+    "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
+  if [ "$status" -ne 0 ]; then
+    failed=$((failed + 1))
+    found+=("$target")
+    echo "$target FAILED (status $status); its report:"
+    grep -E 'FINDING|ERROR|SUMMARY|ALARM|Test unit written|deadly signal|out-of-memory|timeout' "$log" | head -n 40 || true
+  else
+    passed=$((passed + 1))
+  fi
+done
+
+if [ "${#found[@]}" -gt 0 ]; then
+  echo "Findings in: ${found[*]}. Inputs kept in $artifacts; replay one with: $build/fuzz/<target> <input>"
+fi
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
