@@ -122,8 +122,14 @@ void copy_textures_from(const std::string& folders, const fs::path& into) {
 class World {
  public:
   World() {
+    // Every input is written to a file and read back: a memory file system
+    // keeps that cheap.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarvel-fuzz-XXXXXX";
+    std::error_code ec;
+    const std::string base = tmp && *tmp                          ? tmp
+                             : fs::is_directory("/dev/shm", ec) ? "/dev/shm"
+                                                                 : "/tmp";
+    std::string pattern = base + "/quarvel-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
       std::perror("fuzz set-up: mkdtemp");
       std::abort();

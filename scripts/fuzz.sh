@@ -26,7 +26,11 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DQUARVEL_FUZZ=ON -DQUARVEL_SANITIZE=ON -DQUARVEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/quarvel-fuzz-run.XXXXXX")"
+# Every input is written to a file and read back: on a memory file system that
+# costs microseconds, on a disk milliseconds.
+scratch="${TMPDIR:-/tmp}"
+[ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+work="$(mktemp -d "$scratch/quarvel-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$artifacts" "$work/tmp"
 python3 fuzz/seeds/make_seeds.py "$work/seeds"

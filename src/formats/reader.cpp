@@ -45,8 +45,11 @@ void BrushReader::lookup_texture_size(TextureRecord& texture) {
 std::pair<int, int> BrushReader::get_texture(const std::string& name) {
   if (const auto hit = textures.find(name); hit != textures.end()) return hit->second;
   // check_texture has just placed the image here (kept, copied or extracted).
+  // A name it refused as a file name is not looked up either: joined to the
+  // output folder it could reach a file elsewhere.
   const std::string path = winpath::join(outputdir, name + ".bmp");
-  if (!hostfs::exists(path)) throw MissingTextureException("Could not find texture " + name);
+  if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path))
+    throw MissingTextureException("Could not find texture " + name);
   const auto size = image_size(path);
   textures.emplace(name, size);
   return size;

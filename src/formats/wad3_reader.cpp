@@ -90,6 +90,12 @@ TextureEntry read_texture_lump(ByteReader lump, const std::string& file, std::si
   t.mipoffset2 = lump.u32("a mip offset");
   t.mipoffset3 = lump.u32("a mip offset");
 
+  // A texture without pixels is no image; its other side could still be
+  // huge, and every later step (saving, sizing) would pay for it.
+  if (t.width == 0 || t.height == 0)
+    damaged(file, start,
+            "texture " + t.name + " has no pixels (" + std::to_string(t.width) + " x " +
+                std::to_string(t.height) + ")");
   if (t.mipoffset1 < kLumpHeaderSize || t.mipoffset1 > length)
     damaged(file, start,
             "the pixels of texture " + t.name + " end at offset " + std::to_string(t.mipoffset1) +

@@ -28,15 +28,6 @@ bool in_list(const std::array<std::string_view, N>& list, std::string_view name)
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// A texture name becomes a file name in the output folder, so it must not be
-// able to name another folder or a device, nor hold bytes no file name takes.
-bool is_safe_file_name(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F;
-  });
-}
-
 // Entries of a folder scan named after the engine's own non-texture packages.
 bool skipped_by_scan(const std::string& file_name) {
   const std::string stem = file_name.substr(0, file_name.size() - kWadSuffix.size());
@@ -62,6 +53,15 @@ bool WadHandler::is_skip_texture(std::string_view name) {
   return in_list(SKIP_TEXTURES, ascii_lower(name));
 }
 
+// A texture name becomes a file name in the output folder, so it must not be
+// able to name another folder or a device, nor hold bytes no file name takes.
+bool WadHandler::is_valid_file_name(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F;
+  });
+}
+
 WadHandler::WadHandler(std::string filedir, std::string outputdir)
     : logger_(&get_logger("wad_handler")),
       filedir_(std::move(filedir)),
@@ -80,7 +80,7 @@ WadHandler::~WadHandler() { shutdown_logger(*logger_); }
 
 bool WadHandler::check_texture(const std::string& texture) {
   if (is_skip_texture(texture)) return true;
-  if (!is_safe_file_name(texture)) {
+  if (!is_valid_file_name(texture)) {
     logger_->error("Texture name " + texture + " is not a valid file name");
     return false;
   }

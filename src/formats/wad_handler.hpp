@@ -31,6 +31,10 @@ class WadHandler {
   // True when the lower-cased name is a tool texture.
   static bool is_skip_texture(std::string_view name);
   static bool skip_face(const TextureRecord& texture) { return is_skip_texture(texture.name); }
+  // True when "<name>.bmp" names a file in the output folder itself: no
+  // folder separator, no drive, no control character. Other names are
+  // refused, never looked up as files.
+  static bool is_valid_file_name(std::string_view name);
 
   WadHandler(std::string filedir, std::string outputdir);
   ~WadHandler();

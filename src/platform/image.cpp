@@ -44,6 +44,10 @@ std::string encode_bmp8(const PaletteImage& image) {
   // Rows are padded to whole 4-byte words.
   const std::uint64_t stride = (width + 3) / 4 * 4;
   const std::uint64_t pixel_bytes = stride * height;
+  // Without pixels there is no bitmap, only rows of nothing to write.
+  if (width == 0 || height == 0)
+    throw QuarvelError("An image of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels has no pixels to save as a BMP file");
   if (width > INT32_MAX || height > INT32_MAX || kPixelOffset + pixel_bytes > UINT32_MAX)
     throw QuarvelError("An image of " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels is too large for a BMP file");

@@ -123,6 +123,26 @@ TEST_F(ReaderSteps, TextureFoundNowhereIsFlaggedThenFailsTheSizeLookup) {
   }
 }
 
+// A refused name is missing even where, joined to the output folder, it would
+// reach an image: out\..\in\CRATE.bmp and the like are never opened.
+TEST_F(ReaderSteps, NameRefusedAsFileNameIsMissingThoughItReachesAnImage) {
+  folder.write("in/CRATE.bmp", bmp_bytes(64, 32));
+  folder.write("CRATE.bmp", bmp_bytes(64, 32));
+  StepReader reader(input, output);
+  for (const std::string name : {"..\\in\\CRATE", "../in/CRATE", "..\\CRATE"}) {
+    reader.register_texture(name);
+    TextureRecord texture{.name = name};
+    try {
+      reader.lookup_texture_size(texture);
+      ADD_FAILURE() << "no failure for " << name;
+    } catch (const MissingTextureException& e) {
+      EXPECT_EQ(e.what(), "Could not find texture " + name);
+    }
+  }
+  EXPECT_TRUE(reader.missing_textures);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "out"));
+}
+
 TEST_F(ReaderSteps, TakenFaceSharesItsCornersWithTheResult) {
   folder.write("in/CRATE.bmp", bmp_bytes(64, 64));
   StepReader reader(input, output);
