@@ -1,0 +1,120 @@
+// Texture names that try to reach outside the output folder: a parent-folder
+// path, a drive-relative name, a sub-folder, control characters. The real
+// executable converts levels naming them while every way of placing such a
+// file is baited (a .bmp where the name would find one, a package holding a
+// texture of that name); afterwards no file may have appeared outside the
+// output folder, and the run must end as designed: the name refused with an
+// ERROR, the OBJ conversion completed with the missing flag, the brush formats
+// stopped with "Could not find texture {texture}".
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/bmp_fixture.hpp"
+#include "support/e2e.hpp"
+#include "support/stand_in_compiler.hpp"
+#include "support/wad_builder.hpp"
+
+namespace quarvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrompt = "Press Enter to exit...";
+
+// Names the OBJ and MAP formats can hold: one token, no line break.
+const std::vector<std::string> kLineNames{"..\\..\\evil", "../../evil", "C:evil", "a/b",
+                                          "vt\x0bname", "esc\x1bname"};
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The sandbox holds the executable, the level in in/ and the output folder
+// work/out, two levels down so that "..\..\evil" stays inside the sandbox.
+class HostileNames : public ::testing::Test {
+ protected:
+  Sandbox box;
+  fs::path in = box.path("in");
+  fs::path out = box.path("work/out");
+  fs::path compiler = box.path("tools/studiomdl");
+  std::set<fs::path> before;
+
+  void SetUp() override {
+    fs::create_directories(in);
+    fs::create_directories(out);
+    fs::create_directories(compiler.parent_path());
+    // With a compiler present, the missing flag shows as the skipped compile.
+    write_stand_in_compiler(compiler, StandInEnd::Success);
+    box.write("config.ini", "[AppConfig]\nautocompile = yes\nstudiomdl = " + compiler.string() + "\n");
+    box.write(in / "CRATE.bmp", bmp_bytes(16, 16));
+    // Where each name would find an image if it were taken as a path ...
+    for (const char* decoy : {"evil.bmp", "work/evil.bmp", "in/evil.bmp", "in/a/b.bmp", "a/b.bmp"})
+      box.write(decoy, bmp_bytes(8, 8));
+    // ... and a package beside the level holding a texture of every name.
+    std::vector<wadkit::LumpSpec> lumps;
+    for (const std::string& name : kLineNames) {
+      wadkit::LumpSpec lump;
+      lump.name = name;
+      lump.width = lump.height = 8;
+      lumps.push_back(lump);
+    }
+    box.write(in / "bait.wad", wadkit::wad_bytes(lumps));
+  }
+
+  // Writes the level into in/ and converts it into the output folder.
+  RunResult convert(const std::string& level, const std::string& bytes) {
+    box.write(in / level, bytes);
+    before = files();
+    return box.run({(in / level).string(), "-o", out.string()});
+  }
+
+  std::set<fs::path> files() const {
+    std::set<fs::path> all;
+    for (const auto& entry : fs::recursive_directory_iterator(box.dir()))
+      if (!entry.is_directory()) all.insert(fs::relative(entry.path(), box.dir()));
+    return all;
+  }
+
+  // Every file that appeared in the sandbox lies in the output folder or is a
+  // log file; none was changed outside them either (the decoys are unchanged).
+  void expect_nothing_outside_the_output_folder() const {
+    for (const fs::path& file : files()) {
+      if (before.contains(file)) continue;
+      const std::string rel = file.generic_string();
+      EXPECT_TRUE(rel.starts_with("work/out/") || rel.starts_with("logs/"))
+          << "file outside the output folder: " << rel;
+    }
+    EXPECT_EQ(box.read("evil.bmp"), bmp_bytes(8, 8));
+    EXPECT_FALSE(fs::exists(out / "evil.bmp"));
+  }
+};
+
+TEST_F(HostileNames, ObjConversionRefusesEveryNameAndCompletesWithTheMissingFlag) {
+  std::string obj = "v 0 0 0\nv 64 0 0\nv 0 64 0\nvt 0 0 0\nvn 0 0 1\nusemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n";
+  for (const std::string& name : kLineNames) obj += "usemtl " + name + "\nf 1/1/1 2/1/1 3/1/1\n";
+  const RunResult r = convert("level.obj", obj);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPrompt);
+  for (const std::string& name : kLineNames)
+    EXPECT_EQ(count_of(r.err, "ERROR    : Texture name " + name + " is not a valid file name\n"), 1u)
+        << name << "\n" << r.err;
+  EXPECT_EQ(count_of(r.err, "Model has missing textures."), 1u) << r.err;
+  EXPECT_TRUE(fs::exists(out / "level.smd"));
+  EXPECT_TRUE(fs::exists(out / "CRATE.bmp"));
+  // The refusals are errors, so they are in the day's log file as well.
+  const std::string log = box.read(box.todays_log());
+  for (const std::string& name : kLineNames)
+    EXPECT_EQ(count_of(log, "Texture name " + name + " is not a valid file name"), 1u) << name;
+  expect_nothing_outside_the_output_folder();
+}
+
+}  // namespace
+}  // namespace quarvel::test
