@@ -1,0 +1,158 @@
+// Reading speed of the MAP reader: two sample levels (a large level and one
+// brush of 362 planes) and generated levels of growing size, which should
+// take time in proportion to their brush count.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "formats/map_reader.hpp"
+#include "platform/image.hpp"
+#include "test_paths.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quarvel::MapReader;
+
+struct Point {
+  double x, y, z;
+};
+
+// A fresh folder removed at the end of the benchmark.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("quarvel_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// One plane line from a face's first three corners, listed counter-clockwise
+// as seen from outside (a plane line lists them clockwise).
+void plane_line(std::ostringstream& out, const Point& a, const Point& b, const Point& c) {
+  out << "( " << c.x << ' ' << c.y << ' ' << c.z << " ) ( " << b.x << ' ' << b.y << ' ' << b.z
+      << " ) ( " << a.x << ' ' << a.y << ' ' << a.z << " ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+}
+
+// A vertical prism over a convex footprint (counter-clockwise from above).
+void prism(std::ostringstream& out, const std::vector<Point>& foot, double height) {
+  const auto up = [&](const Point& p) { return Point{p.x, p.y, p.z + height}; };
+  out << "{\n";
+  plane_line(out, up(foot[0]), up(foot[1]), up(foot[2]));
+  plane_line(out, foot[2], foot[1], foot[0]);
+  for (std::size_t i = 0; i < foot.size(); ++i) {
+    const Point& a = foot[i];
+    const Point& b = foot[(i + 1) % foot.size()];
+    plane_line(out, a, b, up(b));
+  }
+  out << "}\n";
+}
+
+void pyramid(std::ostringstream& out, const std::vector<Point>& foot, const Point& apex) {
+  out << "{\n";
+  plane_line(out, foot[2], foot[1], foot[0]);
+  for (std::size_t i = 0; i < foot.size(); ++i)
+    plane_line(out, foot[i], foot[(i + 1) % foot.size()], apex);
+  out << "}\n";
+}
+
+// Boxes, wedges, four-sided pyramids and 12-sided cylinders in turn, each in
+// its own cell of a grid.
+std::string generated_map(int brushes) {
+  std::ostringstream out;
+  out << "{\n\"classname\" \"worldspawn\"\n";
+  const int columns = 200;
+  for (int n = 0; n < brushes; ++n) {
+    const double x = (n % columns) * 256.0;
+    const double y = (n / columns) * 256.0;
+    const double z = 0.0;
+    switch (n % 4) {
+      case 0:
+        prism(out, {{x, y, z}, {x + 128, y, z}, {x + 128, y + 96, z}, {x, y + 96, z}}, 64);
+        break;
+      case 1:
+        prism(out, {{x, y, z}, {x + 128, y, z}, {x, y + 128, z}}, 96);
+        break;
+      case 2:
+        pyramid(out, {{x, y, z}, {x + 128, y, z}, {x + 128, y + 128, z}, {x, y + 128, z}},
+                {x + 64, y + 64, z + 128});
+        break;
+      default: {
+        std::vector<Point> foot;
+        for (int k = 0; k < 12; ++k) {
+          const double a = 2.0 * std::numbers::pi * k / 12.0;
+          foot.push_back({x + 64 + std::round(64 * std::cos(a)), y + 64 + std::round(64 * std::sin(a)), z});
+        }
+        prism(out, foot, 128);
+      }
+    }
+  }
+  out << "}\n";
+  return out.str();
+}
+
+void write_texture(const fs::path& folder) {
+  quarvel::PaletteImage image;
+  image.width = image.height = 64;
+  image.indices.assign(64 * 64, '\x07');
+  std::ofstream(folder / "CRATE1.bmp", std::ios::binary) << quarvel::encode_bmp8(image);
+}
+
+void read_level(benchmark::State& state, const fs::path& level, const fs::path& output) {
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    MapReader reader(level.string(), output.string());
+    triangles = reader.allfaces.size();
+    benchmark::DoNotOptimize(triangles);
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void BM_SampleMap(benchmark::State& state, const char* name) {
+  const fs::path level = fs::path(quarvel::test::kSamplesDir) / "map" / name;
+  if (!fs::exists(level)) {
+    state.SkipWithError("sample levels not found");
+    return;
+  }
+  TempDir out;
+  read_level(state, level, out.path());
+}
+BENCHMARK_CAPTURE(BM_SampleMap, msr_orc_for, "msr_orc_for.map")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SampleMap, ericw_qbsp_many_sided_face, "ericw_qbsp_many_sided_face.map")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GeneratedMap(benchmark::State& state) {
+  TempDir dir;
+  const int brushes = static_cast<int>(state.range(0));
+  const fs::path level = dir.path() / "generated.map";
+  std::ofstream(level, std::ios::binary) << generated_map(brushes);
+  write_texture(dir.path());
+  read_level(state, level, dir.path());
+  state.SetComplexityN(brushes);
+  state.counters["brushes"] = brushes;
+}
+BENCHMARK(BM_GeneratedMap)
+    ->RangeMultiplier(2)
+    ->Range(1250, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
