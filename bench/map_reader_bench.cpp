@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/map_reader.hpp"
+#include "formats/map_tokens.hpp"
 #include "platform/image.hpp"
 #include "test_paths.hpp"
 
@@ -136,6 +137,51 @@ void BM_SampleMap(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_SampleMap, msr_orc_for, "msr_orc_for.map")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SampleMap, ericw_qbsp_many_sided_face, "ericw_qbsp_many_sided_face.map")
     ->Unit(benchmark::kMillisecond);
+
+// The planes of every plane line of a level, with a 64 x 64 texture size.
+std::vector<quarvel::Plane> planes_of(const fs::path& level) {
+  std::ifstream in(level, std::ios::binary);
+  std::vector<quarvel::Plane> planes;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto tokens = quarvel::map::split_space(line);
+    if (tokens.size() != 31 || tokens[0] != "(") continue;
+    const auto number = [&](std::size_t i) { return quarvel::map::parse_number(tokens[i]); };
+    quarvel::TextureRecord texture;
+    texture.name = std::string(tokens[15]);
+    texture.rightaxis = {number(17), number(18), number(19)};
+    texture.downaxis = {number(23), number(24), number(25)};
+    texture.scalex = number(29);
+    texture.scaley = number(30);
+    texture.width = texture.height = 64;
+    planes.emplace_back(std::vector<quarvel::Vector3D>{{number(1), number(2), number(3)},
+                                                       {number(6), number(7), number(8)},
+                                                       {number(11), number(12), number(13)}},
+                        texture);
+  }
+  return planes;
+}
+
+// Rebuilding the faces of the one brush of 362 planes, without file reading
+// and texture lookups.
+void BM_FacesFromPlanes_ManySided(benchmark::State& state) {
+  const fs::path level = fs::path(quarvel::test::kSamplesDir) / "map" / "ericw_qbsp_many_sided_face.map";
+  if (!fs::exists(level)) {
+    state.SkipWithError("sample levels not found");
+    return;
+  }
+  const std::vector<quarvel::Plane> planes = planes_of(level);
+  std::size_t corners = 0;
+  for (auto _ : state) {
+    const auto faces = quarvel::map::faces_from_planes(planes);
+    corners = 0;
+    for (const auto& face : faces) corners += face.vertices.size();
+    benchmark::DoNotOptimize(corners);
+  }
+  state.counters["planes"] = static_cast<double>(planes.size());
+  state.counters["corners"] = static_cast<double>(corners);
+}
+BENCHMARK(BM_FacesFromPlanes_ManySided)->Unit(benchmark::kMillisecond);
 
 void BM_GeneratedMap(benchmark::State& state) {
   TempDir dir;

@@ -49,18 +49,81 @@ Vector3D weld(const Vector3D& p, std::vector<Vector3D>& kept) {
   return p;
 }
 
+// A brush's planes prepared for trying every triple: the cross product of
+// every ordered pair of normals and each plane's foot point normal * d, so
+// that the triple loop does no repeated work. Every value is computed exactly
+// as intersection_3planes and point_relation compute it, so the corners come
+// out bit for bit the same.
+class PlaneTriples {
+ public:
+  explicit PlaneTriples(const std::vector<Plane>& planes)
+      : planes_(planes), n_(planes.size()), crosses_(n_ * n_) {
+    feet_.reserve(n_);
+    for (std::size_t a = 0; a < n_; ++a) {
+      feet_.push_back(planes[a].normal * planes[a].d);
+      for (std::size_t b = 0; b < n_; ++b)
+        if (a != b) crosses_[a * n_ + b] = cross(planes[a].normal, planes[b].normal);
+    }
+  }
+
+  // intersection_3planes (plane i, plane j, plane k).
+  std::optional<Vector3D> intersection(std::size_t i, std::size_t j, std::size_t k) const {
+    const Vector3D& x = crosses_[j * n_ + k];
+    const double den = dot(planes_[i].normal, x);
+    if (std::fabs(den) < EPSILON) return std::nullopt;
+    const Vector3D& y = crosses_[k * n_ + i];
+    const Vector3D& z = crosses_[i * n_ + j];
+    const double d1 = planes_[i].d;
+    const double d2 = planes_[j].d;
+    const double d3 = planes_[k].d;
+    return Vector3D(((d1 * x[0] + d2 * y[0]) + d3 * z[0]) / den,
+                    ((d1 * x[1] + d2 * y[1]) + d3 * z[1]) / den,
+                    ((d1 * x[2] + d2 * y[2]) + d3 * z[2]) / den);
+  }
+
+  // is_vertex_outside (p, planes). Whether some plane has p in front does
+  // not depend on the order the planes are tried in, so the plane that
+  // rejected the previous point is tried first: neighbouring triples tend to
+  // be rejected by the same plane.
+  bool outside(const Vector3D& p) {
+    if (in_front(last_rejecting_, p)) return true;
+    for (std::size_t m = 0; m < n_; ++m) {
+      if (m != last_rejecting_ && in_front(m, p)) {
+        last_rejecting_ = m;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // point_relation (plane m, p) == +1.
+  bool in_front(std::size_t m, const Vector3D& p) const {
+    const double dist = dot(planes_[m].normal, p - feet_[m]);
+    return !(std::fabs(dist) < EPSILON) && dist > 0;
+  }
+
+  const std::vector<Plane>& planes_;
+  std::size_t n_;
+  std::vector<Vector3D> crosses_;  // [a * n + b] = normal a x normal b
+  std::vector<Vector3D> feet_;
+  std::size_t last_rejecting_ = 0;
+};
+
 }  // namespace
 
 std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
   const std::size_t n = planes.size();
   std::vector<std::vector<Vector3D>> collectors(n);
   std::vector<Vector3D> kept;
+  if (n == 0) return {};
+  PlaneTriples triples(planes);
 
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       for (std::size_t k = j + 1; k < n; ++k) {
-        const std::optional<Vector3D> p = intersection_3planes(planes[i], planes[j], planes[k]);
-        if (!p || is_vertex_outside(*p, planes)) continue;
+        const std::optional<Vector3D> p = triples.intersection(i, j, k);
+        if (!p || triples.outside(*p)) continue;
         const Vector3D corner = weld(*p, kept);
         collectors[i].push_back(corner);
         collectors[j].push_back(corner);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -333,6 +335,56 @@ TEST_F(MapReaderTest, FourSidedPyramidConverts) {
   // Each side face holds three corners at the apex.
   EXPECT_EQ(reader->vn_map.at(Vector3D(0, 0, 64)).size(), 12u);
   EXPECT_EQ(reader->vn_map.at(Vector3D(64, 64, 0)).size(), 3u);
+}
+
+
+// faces_from_planes precomputes per-plane data; its corners must be exactly
+// those of the plain triple loop over intersection_3planes and
+// is_vertex_outside, with the same welding.
+TEST(MapFacesFromPlanes, SameCornersAsThePlainTripleLoop) {
+  // A 40-sided prism with non-integer corners, cut by two slanted planes.
+  std::vector<Plane> planes;
+  TextureRecord texture;
+  texture.name = "T";
+  texture.rightaxis = {1, 0, 0};
+  texture.downaxis = {0, 0, -1};
+  texture.scalex = texture.scaley = 1;
+  texture.width = texture.height = 64;
+  const int sides = 40;
+  const auto ring = [&](int k, double z) {
+    const double a = 2 * 3.141592653589793 * k / sides;
+    return Vector3D(100.3 * std::cos(a) + 0.7, 100.3 * std::sin(a) - 1.1, z);
+  };
+  for (int k = 0; k < sides; ++k)  // clockwise as seen from outside
+    planes.emplace_back(std::vector<Vector3D>{ring(k, 10), ring(k + 1, 10), ring(k + 1, -10)}, texture);
+  planes.emplace_back(std::vector<Vector3D>{{0, 10, 31.5}, {10, 0, 33.25}, {0, 0, 30.5}}, texture);
+  planes.emplace_back(std::vector<Vector3D>{{10, 0, -29.5}, {0, 10, -31.75}, {0, 0, -30.5}}, texture);
+
+  std::vector<std::vector<Vector3D>> collectors(planes.size());
+  std::vector<Vector3D> kept;
+  for (std::size_t i = 0; i < planes.size(); ++i)
+    for (std::size_t j = i + 1; j < planes.size(); ++j)
+      for (std::size_t k = j + 1; k < planes.size(); ++k) {
+        const auto p = intersection_3planes(planes[i], planes[j], planes[k]);
+        if (!p || map::is_vertex_outside(*p, planes)) continue;
+        Vector3D corner = *p;
+        const auto near = [&](const Vector3D& c) {
+          return std::fabs(c.x() - p->x()) <= 1e-6 && std::fabs(c.y() - p->y()) <= 1e-6 &&
+                 std::fabs(c.z() - p->z()) <= 1e-6;
+        };
+        const auto twin = std::find_if(kept.begin(), kept.end(), near);
+        if (twin == kept.end()) kept.push_back(corner);
+        else corner = *twin;
+        for (const std::size_t m : {i, j, k}) collectors[m].push_back(corner);
+      }
+
+  const std::vector<map::Face> faces = map::faces_from_planes(planes);
+  ASSERT_EQ(faces.size(), planes.size());
+  for (std::size_t m = 0; m < planes.size(); ++m) {
+    const map::Face expected(collectors[m], planes[m].texture, planes[m].normal);
+    EXPECT_EQ(faces[m].vertices, expected.vertices) << "face " << m;
+  }
+  EXPECT_EQ(faces[sides].vertices.size(), std::size_t{sides});
 }
 
 }  // namespace
