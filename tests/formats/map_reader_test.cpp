@@ -319,24 +319,28 @@ TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
 }
 
 // Four sides meeting in one apex: every side face collects the apex once
-// for each triple of side planes.
+// for each triple of side planes. At a non-integer apex those triples give
+// positions that differ in their last bits; they are welded into one.
 TEST_F(MapReaderTest, FourSidedPyramidConverts) {
-  const auto reader = read(worldspawn(R"(
+  for (const std::string apex : {"0 0 64", "-14.6 13.9 75.8"}) {
+    std::string brush = R"(
 {
 ( -64 -64 0 ) ( 64 -64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
-( 0 0 64 ) ( -64 -64 0 ) ( -64 64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( 0 0 64 ) ( -64 64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( 0 0 64 ) ( 64 64 0 ) ( 64 -64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( 0 0 64 ) ( 64 -64 0 ) ( -64 -64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( A ) ( -64 -64 0 ) ( -64 64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( A ) ( -64 64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( A ) ( 64 64 0 ) ( 64 -64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( A ) ( 64 -64 0 ) ( -64 -64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
 }
-)"));
-  EXPECT_EQ(reader->allfaces.size(), 6u);
-  EXPECT_EQ(reader->vn_map.size(), 5u);
-  // Each side face holds three corners at the apex.
-  EXPECT_EQ(reader->vn_map.at(Vector3D(0, 0, 64)).size(), 12u);
-  EXPECT_EQ(reader->vn_map.at(Vector3D(64, 64, 0)).size(), 3u);
+)";
+    for (std::size_t at; (at = brush.find('A')) != std::string::npos;) brush.replace(at, 1, apex);
+    const auto reader = read(worldspawn(brush));
+    EXPECT_EQ(reader->allfaces.size(), 6u) << apex;
+    ASSERT_EQ(reader->vn_map.size(), 5u) << apex;
+    // Each side face holds three corners at the apex.
+    for (const auto& [position, normals] : reader->vn_map)
+      EXPECT_EQ(normals.size(), position.z() == 0 ? 3u : 12u) << apex;
+  }
 }
-
 
 // faces_from_planes precomputes per-plane data; its corners must be exactly
 // those of the plain triple loop over intersection_3planes and
