@@ -326,13 +326,13 @@ TEST_F(MapReaderTest, FourSidedPyramidConverts) {
     std::string brush = R"(
 {
 ( -64 -64 0 ) ( 64 -64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
-( A ) ( -64 -64 0 ) ( -64 64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( A ) ( -64 64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( A ) ( 64 64 0 ) ( 64 -64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( A ) ( 64 -64 0 ) ( -64 -64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( -64 -64 0 ) ( -64 64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( -64 64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( 64 64 0 ) ( 64 -64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( 64 -64 0 ) ( -64 -64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
 }
 )";
-    for (std::size_t at; (at = brush.find('A')) != std::string::npos;) brush.replace(at, 1, apex);
+    for (std::size_t at; (at = brush.find('@')) != std::string::npos;) brush.replace(at, 1, apex);
     const auto reader = read(worldspawn(brush));
     EXPECT_EQ(reader->allfaces.size(), 6u) << apex;
     ASSERT_EQ(reader->vn_map.size(), 5u) << apex;
