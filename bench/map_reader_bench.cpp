@@ -8,14 +8,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "configutil.hpp"
 #include "formats/map_reader.hpp"
 #include "formats/map_tokens.hpp"
+#include "logutil.hpp"
 #include "platform/image.hpp"
 #include "test_paths.hpp"
 
@@ -43,6 +46,21 @@ class TempDir {
  private:
   fs::path path_;
 };
+
+// The process-wide settings every reader consults (autocompile off), with
+// logs below a scratch folder.
+void install_settings() {
+  static TempDir folder;
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::ofstream(folder.path() / "config.ini") << "[AppConfig]\nautocompile = no\n";
+  quarvel::set_log_base_dir_for_testing(folder.path().string());
+  auto settings = std::make_unique<quarvel::ConfigUtil>((folder.path() / "config.ini").string());
+  const char* argv[] = {"quarvel", "bench.map"};
+  settings->parseargs(2, argv);
+  quarvel::set_config(std::move(settings));
+}
 
 // One plane line from a face's first three corners, listed counter-clockwise
 // as seen from outside (a plane line lists them clockwise).
@@ -116,6 +134,7 @@ void write_texture(const fs::path& folder) {
 }
 
 void read_level(benchmark::State& state, const fs::path& level, const fs::path& output) {
+  install_settings();
   std::size_t triangles = 0;
   for (auto _ : state) {
     MapReader reader(level.string(), output.string());

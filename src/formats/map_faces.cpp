@@ -8,6 +8,9 @@
 namespace quarvel::map {
 
 Face::Face(std::vector<Vector3D> positions, TextureRecord texture_, const Vector3D& normal)
+    : Face(positions, std::move(texture_), normal, Reorder{}) {}
+
+Face::Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder)
     : texture(std::move(texture_)) {
   vertices = sort_vertices(positions, normal);
 
@@ -53,12 +56,15 @@ Vector3D weld(const Vector3D& p, std::vector<Vector3D>& kept) {
 // every ordered pair of normals and each plane's foot point normal * d, so
 // that the triple loop does no repeated work. Every value is computed exactly
 // as intersection_3planes and point_relation compute it, so the corners come
-// out bit for bit the same.
+// out bit for bit the same. The buffers are kept from brush to brush.
 class PlaneTriples {
  public:
-  explicit PlaneTriples(const std::vector<Plane>& planes)
-      : planes_(planes), n_(planes.size()), crosses_(n_ * n_) {
-    feet_.reserve(n_);
+  void prepare(const std::vector<Plane>& planes) {
+    planes_ = &planes;
+    n_ = planes.size();
+    last_rejecting_ = 0;
+    crosses_.resize(n_ * n_);
+    feet_.clear();
     for (std::size_t a = 0; a < n_; ++a) {
       feet_.push_back(planes[a].normal * planes[a].d);
       for (std::size_t b = 0; b < n_; ++b)
@@ -68,14 +74,15 @@ class PlaneTriples {
 
   // intersection_3planes (plane i, plane j, plane k).
   std::optional<Vector3D> intersection(std::size_t i, std::size_t j, std::size_t k) const {
+    const std::vector<Plane>& planes = *planes_;
     const Vector3D& x = crosses_[j * n_ + k];
-    const double den = dot(planes_[i].normal, x);
+    const double den = dot(planes[i].normal, x);
     if (std::fabs(den) < EPSILON) return std::nullopt;
     const Vector3D& y = crosses_[k * n_ + i];
     const Vector3D& z = crosses_[i * n_ + j];
-    const double d1 = planes_[i].d;
-    const double d2 = planes_[j].d;
-    const double d3 = planes_[k].d;
+    const double d1 = planes[i].d;
+    const double d2 = planes[j].d;
+    const double d3 = planes[k].d;
     return Vector3D(((d1 * x[0] + d2 * y[0]) + d3 * z[0]) / den,
                     ((d1 * x[1] + d2 * y[1]) + d3 * z[1]) / den,
                     ((d1 * x[2] + d2 * y[2]) + d3 * z[2]) / den);
@@ -99,46 +106,55 @@ class PlaneTriples {
  private:
   // point_relation (plane m, p) == +1.
   bool in_front(std::size_t m, const Vector3D& p) const {
-    const double dist = dot(planes_[m].normal, p - feet_[m]);
+    const double dist = dot((*planes_)[m].normal, p - feet_[m]);
     return !(std::fabs(dist) < EPSILON) && dist > 0;
   }
 
-  const std::vector<Plane>& planes_;
-  std::size_t n_;
+  const std::vector<Plane>* planes_ = nullptr;
+  std::size_t n_ = 0;
   std::vector<Vector3D> crosses_;  // [a * n + b] = normal a x normal b
   std::vector<Vector3D> feet_;
   std::size_t last_rejecting_ = 0;
+};
+
+// Buffers of one brush's reconstruction, reused for the next brush.
+struct Workspace {
+  PlaneTriples triples;
+  std::vector<std::vector<Vector3D>> collectors;
+  std::vector<Vector3D> kept;
 };
 
 }  // namespace
 
 std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
   const std::size_t n = planes.size();
-  std::vector<std::vector<Vector3D>> collectors(n);
-  std::vector<Vector3D> kept;
   if (n == 0) return {};
-  PlaneTriples triples(planes);
+  thread_local Workspace work;
+  work.triples.prepare(planes);
+  if (work.collectors.size() < n) work.collectors.resize(n);
+  for (std::size_t i = 0; i < n; ++i) work.collectors[i].clear();
+  work.kept.clear();
 
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       for (std::size_t k = j + 1; k < n; ++k) {
-        const std::optional<Vector3D> p = triples.intersection(i, j, k);
-        if (!p || triples.outside(*p)) continue;
-        const Vector3D corner = weld(*p, kept);
-        collectors[i].push_back(corner);
-        collectors[j].push_back(corner);
-        collectors[k].push_back(corner);
+        const std::optional<Vector3D> p = work.triples.intersection(i, j, k);
+        if (!p || work.triples.outside(*p)) continue;
+        const Vector3D corner = weld(*p, work.kept);
+        work.collectors[i].push_back(corner);
+        work.collectors[j].push_back(corner);
+        work.collectors[k].push_back(corner);
       }
     }
   }
 
-  for (const auto& positions : collectors)
-    if (positions.size() < 3) throw QuarvelError("uh oh");
+  for (std::size_t i = 0; i < n; ++i)
+    if (work.collectors[i].size() < 3) throw QuarvelError("uh oh");
 
   std::vector<Face> faces;
   faces.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
-    faces.emplace_back(std::move(collectors[i]), planes[i].texture, planes[i].normal);
+    faces.emplace_back(work.collectors[i], planes[i].texture, planes[i].normal, Face::Reorder{});
   return faces;
 }
 

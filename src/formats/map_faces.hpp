@@ -21,6 +21,9 @@ inline constexpr double WELD_TOLERANCE = 1e-6;
 // plane's normal, each with its Valve 220 texture coordinate.
 struct Face {
   Face(std::vector<Vector3D> positions, TextureRecord texture_, const Vector3D& normal);
+  // Same, ordering the caller's positions in place (no copy of the list).
+  struct Reorder {};
+  Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder);
 
   std::vector<Vector3D> vertices;
   TextureRecord texture;

@@ -176,10 +176,10 @@ Plane MapReader::readplane(std::string_view line) {
   register_texture(texture.name);
   lookup_texture_size(texture);
 
-  const Vector3D p0(numbers[0], numbers[1], numbers[2]);
-  const Vector3D p1(numbers[3], numbers[4], numbers[5]);
-  const Vector3D p2(numbers[6], numbers[7], numbers[8]);
-  return Plane({p0, p1, p2}, std::move(texture));
+  plane_points_.assign({Vector3D(numbers[0], numbers[1], numbers[2]),
+                        Vector3D(numbers[3], numbers[4], numbers[5]),
+                        Vector3D(numbers[6], numbers[7], numbers[8])});
+  return Plane(plane_points_, std::move(texture));
 }
 
 }  // namespace quarvel

@@ -50,6 +50,7 @@ class MapReader : public BrushReader {
   Plane readplane(std::string_view line);
 
   std::vector<std::string_view> tokens_;  // reused by every plane line
+  std::vector<Vector3D> plane_points_;    // likewise
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
 };
 
