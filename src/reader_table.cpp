@@ -1,6 +1,7 @@
 #include "reader_table.hpp"
 
 #include "formats/map_reader.hpp"
+#include "formats/obj_reader.hpp"
 
 namespace quarvel {
 
@@ -9,6 +10,10 @@ const std::map<std::string, ReaderFactory>& reader_table() {
       {".map",
        [](const std::string& input, const std::string& output) -> std::unique_ptr<LevelReader> {
          return std::make_unique<MapReader>(input, output);
+       }},
+      {".obj",
+       [](const std::string& input, const std::string& output) -> std::unique_ptr<LevelReader> {
+         return std::make_unique<ObjReader>(input, output);
        }},
   };
   return table;

@@ -5,36 +5,10 @@
 
 #include "errors.hpp"
 #include "formats/map_tokens.hpp"
+#include "formats/text_lines.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel {
-
-// The file's lines one at a time, without their line breaks (LF, CR LF or a
-// lone CR), numbered from 1.
-class MapReader::Lines {
- public:
-  explicit Lines(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  bool next(std::string_view& line) {
-    if (pos_ >= bytes_.size()) return false;
-    const std::size_t end = bytes_.find_first_of("\r\n", pos_);
-    if (end == std::string::npos) {
-      line = std::string_view(bytes_).substr(pos_);
-      pos_ = bytes_.size();
-    } else {
-      line = std::string_view(bytes_).substr(pos_, end - pos_);
-      pos_ = end + ((bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n') ? 2 : 1);
-    }
-    ++number_;
-    return true;
-  }
-  std::uint64_t number() const { return number_; }
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-  std::uint64_t number_ = 0;
-};
 
 namespace {
 
@@ -54,7 +28,8 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir)
     : BrushReader(input_path, output_dir) {
-  Lines lines(hostfs::read_file(filepath));
+  const std::string text = hostfs::read_file(filepath);
+  TextLines lines(text);
   try {
     parse(lines);
   } catch (QuarvelError& e) {
@@ -65,11 +40,11 @@ MapReader::MapReader(const std::string& input_path, const std::string& output_di
 
 // File level: every line beginning with "{" opens an entity; other lines
 // are skipped.
-void MapReader::parse(Lines& lines) {
+void MapReader::parse(TextLines& lines) {
   std::string_view line;
   while (lines.next(line)) {
-    failure_line_ = lines.number();
-    if (!starts_with(map::trim(line), "{")) continue;
+    failure_line_ = lines.line_number();
+    if (!starts_with(trim(line), "{")) continue;
     map::Entity entity = readentity(lines);
     if (entity.classname == "worldspawn") {
       properties = entity.properties;
@@ -82,12 +57,12 @@ void MapReader::parse(Lines& lines) {
 
 // Blank lines are skipped like comments; only "}" or the end of the file
 // ends the entity.
-map::Entity MapReader::readentity(Lines& lines) {
+map::Entity MapReader::readentity(TextLines& lines) {
   map::Entity entity;
   std::string_view raw;
   while (lines.next(raw)) {
-    failure_line_ = lines.number();
-    const std::string_view line = map::trim(raw);
+    failure_line_ = lines.line_number();
+    const std::string_view line = trim(raw);
     if (line.empty() || starts_with(line, "//")) continue;
     if (starts_with(line, "\"")) {
       readkeyvalue(line, entity);
@@ -110,8 +85,8 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
   if (pieces.size() < 4)
     throw QuarvelError("Invalid keyvalue line (expected \"key\" \"value\"): " + std::string(line));
 
-  std::string key(map::trim(pieces[1]));
-  std::string value(map::trim(pieces[3]));
+  std::string key(trim(pieces[1]));
+  std::string value(trim(pieces[3]));
   if (key == "classname") {
     entity.classname = value;
   } else if (key == "wad" && entity.classname == "worldspawn") {
@@ -124,19 +99,19 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
 
 // Blank lines are skipped like comments; only "}" or the end of the file
 // ends the brush. Its faces are all built before the first is taken in.
-std::shared_ptr<const map::Brush> MapReader::readbrush(Lines& lines) {
-  const std::uint64_t open_line = lines.number();
+std::shared_ptr<const map::Brush> MapReader::readbrush(TextLines& lines) {
+  const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
   std::vector<Plane> planes;
   std::string_view raw;
   while (lines.next(raw)) {
-    failure_line_ = lines.number();
-    const std::string_view line = map::trim(raw);
+    failure_line_ = lines.line_number();
+    const std::string_view line = trim(raw);
     if (line.empty() || starts_with(line, "//")) continue;
     if (starts_with(line, "(")) {
       planes.push_back(readplane(line));
     } else if (starts_with(line, "}")) {
-      close_line = lines.number();
+      close_line = lines.line_number();
       break;
     } else {
       throw QuarvelError("Unexpected face data: " + std::string(line));

@@ -11,6 +11,7 @@
 
 #include "formats/map_faces.hpp"
 #include "formats/reader.hpp"
+#include "formats/text_lines.hpp"
 
 namespace quarvel {
 
@@ -41,11 +42,9 @@ class MapReader : public BrushReader {
   std::vector<std::shared_ptr<const map::Brush>> brushes;
 
  private:
-  class Lines;
-
-  void parse(Lines& lines);
-  map::Entity readentity(Lines& lines);
-  std::shared_ptr<const map::Brush> readbrush(Lines& lines);
+  void parse(TextLines& lines);
+  map::Entity readentity(TextLines& lines);
+  std::shared_ptr<const map::Brush> readbrush(TextLines& lines);
   void readkeyvalue(std::string_view line, map::Entity& entity);
   Plane readplane(std::string_view line);
 

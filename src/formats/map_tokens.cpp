@@ -5,31 +5,19 @@
 #include <system_error>
 
 #include "errors.hpp"
+#include "formats/text_lines.hpp"
 
 namespace quarvel::map {
-
-bool is_space(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u == ' ' || (u >= '\t' && u <= '\r') || (u >= 0x1c && u <= 0x1f);
-}
-
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && is_space(text[begin])) ++begin;
-  while (end > begin && is_space(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 void split_space(std::string_view text, std::vector<std::string_view>& tokens) {
   tokens.clear();
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    while (i < n && is_space(text[i])) ++i;
+    while (i < n && is_line_space(text[i])) ++i;
     if (i == n) break;
     const std::size_t start = i;
-    while (i < n && !is_space(text[i])) ++i;
+    while (i < n && !is_line_space(text[i])) ++i;
     tokens.push_back(text.substr(start, i - start));
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Text pieces of the MAP format: white-space trimming and splitting, number
-// tokens, and the list form in which a bad key/value line is reported.
+// Text pieces of the MAP format: splitting at white space, number tokens,
+// and the list form in which a bad key/value line is reported.
 
 #include <string>
 #include <string_view>
@@ -8,11 +8,7 @@
 
 namespace quarvel::map {
 
-// White space as the format's editors write it: the ASCII blanks and control
-// separators (space, \t, \n, \v, \f, \r, \x1c-\x1f).
-bool is_space(char c);
-std::string_view trim(std::string_view text);
-// Splits at runs of white space; no empty tokens.
+// Splits at runs of white space (is_line_space); no empty tokens.
 std::vector<std::string_view> split_space(std::string_view text);
 // Same, into a caller-owned vector (reused across plane lines).
 void split_space(std::string_view text, std::vector<std::string_view>& tokens);

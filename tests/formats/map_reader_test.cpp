@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "errors.hpp"
 #include "platform/image.hpp"
+#include "support/bmp_fixture.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_settings.hpp"
+#include "support/wad_builder.hpp"
 
 namespace quarvel {
 namespace {
@@ -47,28 +49,16 @@ std::string worldspawn(const std::string& body) {
 // read into a separate output folder.
 class MapReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("quarvel_map_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(root_ / "in");
-    fs::create_directories(root_ / "out");
-    add_texture("CRATE1", 64, 64);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { add_texture("CRATE1", 64, 64); }
 
   void add_texture(const std::string& name, std::uint32_t width, std::uint32_t height) {
-    PaletteImage image;
-    image.width = width;
-    image.height = height;
-    image.indices.assign(std::size_t{width} * height, '\x01');
-    std::ofstream(root_ / "in" / (name + ".bmp"), std::ios::binary) << encode_bmp8(image);
+    folder_.write(fs::path("in") / (name + ".bmp"), test::bmp_bytes(width, height));
   }
 
   std::unique_ptr<MapReader> read(const std::string& text) {
-    const fs::path path = root_ / "in" / "level.map";
-    std::ofstream(path, std::ios::binary) << text;
-    return std::make_unique<MapReader>(path.string(), (root_ / "out").string());
+    folder_.write("in/level.map", text);
+    fs::create_directories(folder_.path() / "out");
+    return std::make_unique<MapReader>(folder_.text("in/level.map"), folder_.text("out"));
   }
 
   // The failure's text and the line it is reported at.
@@ -84,7 +74,9 @@ class MapReaderTest : public ::testing::Test {
     return {};
   }
 
-  fs::path root_;
+  test::TempFolder folder_;
+  test::ScopedSettings settings_{folder_};
+  const fs::path root_ = folder_.path();
 };
 
 TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
@@ -243,25 +235,33 @@ TEST_F(MapReaderTest, KeyValuePairsAreTrimmedAndLaterKeysReplace) {
 }
 
 // The "wad" key names the packages only once the entity is known to be the
-// worldspawn. A named package that does not exist makes the texture search
-// fail; without it the texture is merely missing.
+// worldspawn. The package lies outside the input folder, so only the key can
+// make it searched.
 TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
-  const std::string brush =
-      "{\n( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) NOWHERE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n";
-  EXPECT_EQ(failure<MissingTextureException>(
-                "{\n\"wad\" \"\\gone\\a.wad;b.wad\"\n\"classname\" \"worldspawn\"\n" + brush + "}\n")
-                .first,
-            "Could not find texture NOWHERE");
+  test::wadkit::LumpSpec lump;
+  lump.name = "INPACK";
+  lump.width = 32;
+  folder_.write("packages/pack.wad", test::wadkit::wad_bytes({lump}));
+  const std::string wad = "\"wad\" \"" + folder_.text("packages/none.wad") + ";" +
+                          folder_.text("packages/pack.wad") + ";\"\n";
+  std::string brush = kCubeBrush;
+  for (std::size_t at; (at = brush.find("CRATE1")) != std::string::npos;) brush.replace(at, 6, "INPACK");
 
-  try {
-    read("{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + (root_ / "gone.wad").string() + ";b.wad\"\n" +
-         brush + "}\n");
-    FAIL() << "no failure";
-  } catch (const MissingTextureException& e) {
-    FAIL() << "package list not used: " << e.what();
-  } catch (const QuarvelError& e) {
-    EXPECT_NE(std::string(e.what()).find("gone.wad"), std::string::npos) << e.what();
-  }
+  EXPECT_EQ(failure<MissingTextureException>("{\n" + wad + "\"classname\" \"worldspawn\"\n" + brush + "}\n")
+                .first,
+            "Could not find texture INPACK");
+
+  // Another entity's "wad" key changes nothing.
+  EXPECT_EQ(failure<MissingTextureException>("{\n\"classname\" \"worldspawn\"\n}\n{\n"
+                                             "\"classname\" \"func_wall\"\n" + wad + brush + "}\n")
+                .first,
+            "Could not find texture INPACK");
+  // Once the worldspawn is known, the key names the packages.
+  const auto reader = read("{\n\"classname\" \"worldspawn\"\n" + wad + brush + "}\n");
+  EXPECT_EQ(reader->properties.at("wad"),
+            folder_.text("packages/none.wad") + ";" + folder_.text("packages/pack.wad") + ";");
+  EXPECT_TRUE(folder_.exists("out/INPACK.bmp"));
+  EXPECT_FALSE(reader->missing_textures);
 }
 
 TEST_F(MapReaderTest, BlankLinesAreSkippedAtEveryLevel) {

@@ -32,10 +32,8 @@ TEST(MapTokens, NumbersAreDecimalFloatingPoint) {
   }
 }
 
-TEST(MapTokens, TrimAndSplitAtWhiteSpace) {
-  EXPECT_EQ(trim(" \t x y \r\v\f"), "x y");
-  EXPECT_EQ(trim("   "), "");
-  EXPECT_EQ(split_space("  ( 1\t2 )  "), (std::vector<std::string_view>{"(", "1", "2", ")"}));
+TEST(MapTokens, SplitAtWhiteSpace) {
+  EXPECT_EQ(split_space("  ( 1\t2\x1f\v)  "), (std::vector<std::string_view>{"(", "1", "2", ")"}));
   EXPECT_TRUE(split_space(" \t ").empty());
   EXPECT_EQ(split_at("a.wad;;b.wad;", ';'),
             (std::vector<std::string_view>{"a.wad", "", "b.wad", ""}));
