@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -157,13 +158,15 @@ BENCHMARK_CAPTURE(BM_SampleMap, msr_orc_for, "msr_orc_for.map")->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_SampleMap, ericw_qbsp_many_sided_face, "ericw_qbsp_many_sided_face.map")
     ->Unit(benchmark::kMillisecond);
 
-// The planes of every plane line of a level, with a 64 x 64 texture size.
-std::vector<quarvel::Plane> planes_of(const fs::path& level) {
-  std::ifstream in(level, std::ios::binary);
-  std::vector<quarvel::Plane> planes;
+// The planes of every brush of a level (brushes end at lines beginning with
+// "}"), with a 64 x 64 texture size.
+std::vector<std::vector<quarvel::Plane>> brushes_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::vector<quarvel::Plane>> brushes(1);
   std::string line;
   while (std::getline(in, line)) {
     const auto tokens = quarvel::map::split_space(line);
+    if (!tokens.empty() && tokens[0] == "}" && !brushes.back().empty()) brushes.emplace_back();
     if (tokens.size() != 31 || tokens[0] != "(") continue;
     const auto number = [&](std::size_t i) { return quarvel::map::parse_number(tokens[i]); };
     quarvel::TextureRecord texture;
@@ -173,34 +176,55 @@ std::vector<quarvel::Plane> planes_of(const fs::path& level) {
     texture.scalex = number(29);
     texture.scaley = number(30);
     texture.width = texture.height = 64;
-    planes.emplace_back(std::vector<quarvel::Vector3D>{{number(1), number(2), number(3)},
-                                                       {number(6), number(7), number(8)},
-                                                       {number(11), number(12), number(13)}},
-                        texture);
+    brushes.back().emplace_back(
+        std::vector<quarvel::Vector3D>{{number(1), number(2), number(3)},
+                                       {number(6), number(7), number(8)},
+                                       {number(11), number(12), number(13)}},
+        texture);
   }
-  return planes;
+  if (brushes.back().empty()) brushes.pop_back();
+  return brushes;
 }
 
-// Rebuilding the faces of the one brush of 362 planes, without file reading
-// and texture lookups.
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Faces rebuilt from the planes of every brush, without file reading,
+// texture lookups and the taking in of faces.
+void faces_of(benchmark::State& state, const std::vector<std::vector<quarvel::Plane>>& brushes) {
+  std::size_t corners = 0;
+  for (auto _ : state) {
+    corners = 0;
+    for (const auto& planes : brushes)
+      for (const auto& face : quarvel::map::faces_from_planes(planes)) corners += face.vertices.size();
+    benchmark::DoNotOptimize(corners);
+  }
+  state.counters["brushes"] = static_cast<double>(brushes.size());
+  state.counters["corners"] = static_cast<double>(corners);
+}
+
 void BM_FacesFromPlanes_ManySided(benchmark::State& state) {
   const fs::path level = fs::path(quarvel::test::kSamplesDir) / "map" / "ericw_qbsp_many_sided_face.map";
   if (!fs::exists(level)) {
     state.SkipWithError("sample levels not found");
     return;
   }
-  const std::vector<quarvel::Plane> planes = planes_of(level);
-  std::size_t corners = 0;
-  for (auto _ : state) {
-    const auto faces = quarvel::map::faces_from_planes(planes);
-    corners = 0;
-    for (const auto& face : faces) corners += face.vertices.size();
-    benchmark::DoNotOptimize(corners);
-  }
-  state.counters["planes"] = static_cast<double>(planes.size());
-  state.counters["corners"] = static_cast<double>(corners);
+  faces_of(state, brushes_of(file_text(level)));
 }
 BENCHMARK(BM_FacesFromPlanes_ManySided)->Unit(benchmark::kMillisecond);
+
+void BM_FacesFromPlanes_Generated(benchmark::State& state) {
+  const int brushes = static_cast<int>(state.range(0));
+  faces_of(state, brushes_of(generated_map(brushes)));
+  state.SetComplexityN(brushes);
+}
+BENCHMARK(BM_FacesFromPlanes_Generated)
+    ->RangeMultiplier(2)
+    ->Range(1250, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_GeneratedMap(benchmark::State& state) {
   TempDir dir;
