@@ -5,19 +5,29 @@
 #include <system_error>
 
 #include "errors.hpp"
-#include "formats/text_lines.hpp"
 
 namespace quarvel::map {
+
+namespace {
+
+// is_line_space, visible to the compiler here: plane lines are split one
+// character at a time, a few million characters for a large level.
+constexpr bool is_blank(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u == ' ' || (u >= '\t' && u <= '\r') || (u >= 0x1c && u <= 0x1f);
+}
+
+}  // namespace
 
 void split_space(std::string_view text, std::vector<std::string_view>& tokens) {
   tokens.clear();
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    while (i < n && is_line_space(text[i])) ++i;
+    while (i < n && is_blank(text[i])) ++i;
     if (i == n) break;
     const std::size_t start = i;
-    while (i < n && !is_line_space(text[i])) ++i;
+    while (i < n && !is_blank(text[i])) ++i;
     tokens.push_back(text.substr(start, i - start));
   }
 }

@@ -8,7 +8,8 @@
 
 namespace quarvel::map {
 
-// Splits at runs of white space (is_line_space); no empty tokens.
+// Splits at runs of white space (the characters of is_line_space); no empty
+// tokens.
 std::vector<std::string_view> split_space(std::string_view text);
 // Same, into a caller-owned vector (reused across plane lines).
 void split_space(std::string_view text, std::vector<std::string_view>& tokens);

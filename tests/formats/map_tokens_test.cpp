@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "formats/text_lines.hpp"
 
 namespace quarvel::map {
 namespace {
@@ -35,6 +36,11 @@ TEST(MapTokens, NumbersAreDecimalFloatingPoint) {
 TEST(MapTokens, SplitAtWhiteSpace) {
   EXPECT_EQ(split_space("  ( 1\t2\x1f\v)  "), (std::vector<std::string_view>{"(", "1", "2", ")"}));
   EXPECT_TRUE(split_space(" \t ").empty());
+  // The same white space as the lines are trimmed of.
+  for (int c = 0; c < 256; ++c) {
+    const std::string text = std::string("a") + static_cast<char>(c) + "b";
+    EXPECT_EQ(split_space(text).size(), is_line_space(static_cast<char>(c)) ? 2u : 1u) << c;
+  }
   EXPECT_EQ(split_at("a.wad;;b.wad;", ';'),
             (std::vector<std::string_view>{"a.wad", "", "b.wad", ""}));
   EXPECT_EQ(split_at("", ';'), (std::vector<std::string_view>{""}));
