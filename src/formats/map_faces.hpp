@@ -21,7 +21,7 @@ inline constexpr double WELD_TOLERANCE = 1e-6;
 // plane's normal, each with its Valve 220 texture coordinate.
 struct Face {
   Face(std::vector<Vector3D> positions, TextureRecord texture_, const Vector3D& normal);
-  // Same, ordering the caller's positions in place (no copy of the list).
+  // Same, reordering the caller's list in place instead of a copy of it.
   struct Reorder {};
   Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder);
 
