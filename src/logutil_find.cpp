@@ -8,7 +8,7 @@ namespace quarvel {
 Logger* find_logger(const std::string& name) {
   Logger& logger = get_logger(name);
   if (logger.handlers.size() >= 2) logger.handlers.resize(logger.handlers.size() - 2);
-  return &logger;
+  return logger.handlers.empty() ? nullptr : &logger;
 }
 
 }  // namespace quarvel
