@@ -4,7 +4,9 @@
 // above, opened on the first such record). A small module of our own: the
 // line formats and the shutdown behaviour are specific to this program.
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +39,17 @@ class Logger {
 // The logger of that name, process-wide, with a new file and console handler
 // attached. Creates the logs folder beside the executable when missing.
 Logger& get_logger(const std::string& name);
+// The logger of that name as it stands, without attaching handlers: for code
+// that reports through a module's logger obtained earlier by get_logger.
+Logger* find_logger(const std::string& name);
 // Closes and detaches the logger's handlers, then flushes and closes every
 // handler of the process (closed file handlers reopen on their next record).
 void shutdown_logger(Logger& logger);
 
 // Folder that holds "logs"; the executable's folder unless a test overrides it.
 void set_log_base_dir_for_testing(const std::string& dir);
+// The clock that stamps records and dates log files; the system clock unless a
+// test sets another one (an empty function restores the system clock).
+void set_log_clock_for_testing(std::function<std::chrono::system_clock::time_point()> clock);
 
 }  // namespace quarvel

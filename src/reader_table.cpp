@@ -1,9 +1,15 @@
 #include "reader_table.hpp"
 
+#include "formats/obj_reader.hpp"
+
 namespace quarvel {
 
 const std::map<std::string, ReaderFactory>& reader_table() {
   static const std::map<std::string, ReaderFactory> table{
+      {".obj",
+       [](const std::string& input, const std::string& output) -> std::unique_ptr<LevelReader> {
+         return std::make_unique<ObjReader>(input, output);
+       }},
   };
   return table;
 }
