@@ -17,16 +17,20 @@ QuarvelError::QuarvelError(const std::string& text, std::source_location where)
 std::string failure_details(const std::exception& e) {
   std::string out;
   if (const auto* q = dynamic_cast<const QuarvelError*>(&e)) {
-    out += std::string("Failure kind: ") + q->kind() + "\n";
-    out += std::string("Text: ") + q->what() + "\n";
+    out.append("Failure kind: ").append(q->kind()).append("\n");
+    out.append("Text: ").append(q->what()).append("\n");
     if (q->input_location()) out += "Input: " + q->input_location()->describe() + "\n";
     const auto& at = q->raised_at();
-    out += std::string("Raised in: ") +
-           std::filesystem::path(at.file_name()).filename().string() + ":" +
-           std::to_string(at.line()) + " (" + at.function_name() + ")";
+    out.append("Raised in: ")
+        .append(std::filesystem::path(at.file_name()).filename().string())
+        .append(":")
+        .append(std::to_string(at.line()))
+        .append(" (")
+        .append(at.function_name())
+        .append(")");
   } else {
     out += "Failure kind: std::exception\n";
-    out += std::string("Text: ") + e.what();
+    out.append("Text: ").append(e.what());
   }
   return out;
 }

@@ -1,16 +1,49 @@
 #include "geoutil.hpp"
-#include <stdexcept>
+
+#include <exception>
+
+#include "numtext.hpp"
+#include "triangulate/triangulate.hpp"
+
 namespace quarvel {
-PolyFace::PolyFace(std::vector<PolyPointRef> p, std::string t) : polypoints(std::move(p)), texture(std::move(t)) { for (auto& c : polypoints) vertices.push_back(c->v); }
-Plane::Plane(const std::vector<Vector3D>&, TextureRecord t) : HessianPlane({}, 0), texture(std::move(t)) { throw std::logic_error("not implemented yet"); }
-Vector3D segments_cross(const Vector3D&, const Vector3D&, const Vector3D&) { throw std::logic_error("not implemented yet"); }
-Vector3D plane_normal(const Vector3D&, const Vector3D&, const Vector3D&) { throw std::logic_error("not implemented yet"); }
-std::pair<Vector3D, double> points_to_plane(const Vector3D&, const Vector3D&, const Vector3D&) { throw std::logic_error("not implemented yet"); }
-double distance_to_point(const HessianPlane&, const Vector3D&) { throw std::logic_error("not implemented yet"); }
-int point_relation(const HessianPlane&, const Vector3D&) { throw std::logic_error("not implemented yet"); }
-std::optional<Vector3D> intersection_3planes(const HessianPlane&, const HessianPlane&, const HessianPlane&) { throw std::logic_error("not implemented yet"); }
-Vector3D geometric_center(const std::vector<Vector3D>&) { throw std::logic_error("not implemented yet"); }
-std::vector<Vector3D> sort_vertices(std::vector<Vector3D>&, const Vector3D&) { throw std::logic_error("not implemented yet"); }
-InvalidSolidException::InvalidSolidException(const std::string& c, const std::vector<Vector3D>& v, std::source_location w) : QuarvelError(c, w), message_(c), vertices_(v) {}
-std::vector<Triangle> triangulate_face(const std::vector<Vector3D>&) { throw std::logic_error("not implemented yet"); }
+
+namespace {
+
+// "[(x, y, z), ...]" with every number in its shortest round-trip form.
+std::string vertex_list_text(const std::vector<Vector3D>& vertices) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    if (i > 0) out += ", ";
+    const Vector3D& v = vertices[i];
+    out += '(';
+    out += shortest_text(v.x());
+    out += ", ";
+    out += shortest_text(v.y());
+    out += ", ";
+    out += shortest_text(v.z());
+    out += ')';
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace
+
+InvalidSolidException::InvalidSolidException(const std::string& cause,
+                                             const std::vector<Vector3D>& vertices,
+                                             std::source_location where)
+    : QuarvelError(cause + "\nVertices:\n" + vertex_list_text(vertices), where),
+      message_(cause),
+      vertices_(vertices) {}
+
+std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon) {
+  // Whatever stops the cutting, the caller learns which polygon it was, as
+  // given (repeated corners included); partial results are dropped.
+  try {
+    return triangulate(polygon);
+  } catch (const std::exception& cause) {
+    throw InvalidSolidException(cause.what(), polygon);
+  }
+}
+
 }  // namespace quarvel

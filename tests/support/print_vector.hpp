@@ -1,0 +1,16 @@
+#pragma once
+// Readable failure output for vectors in GoogleTest assertions.
+
+#include <ostream>
+
+#include "numtext.hpp"
+#include "vector3d.hpp"
+
+namespace quarvel {
+
+inline void PrintTo(const Vector3D& v, std::ostream* os) {
+  *os << '(' << shortest_text(v.x()) << ", " << shortest_text(v.y()) << ", "
+      << shortest_text(v.z()) << ')';
+}
+
+}  // namespace quarvel
