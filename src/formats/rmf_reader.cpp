@@ -140,14 +140,18 @@ RmfReader::ObjectRead RmfReader::readobjectbody(ByteReader& r, std::int32_t& mem
   const std::string type = read_lpstring(r);
   if (type == "CMapSolid") return readbrush(r);
   if (type == "CMapEntity") return readentity(r);
-  if (type == "CMapGroup") {
-    const std::int32_t visgroup_id = read_int(r);
-    const ColourRGB colour = read_colour(r);
-    auto group = std::make_shared<Group>(colour, std::vector<std::shared_ptr<MapObject>>{});
-    member_count = read_int(r);
-    return {group, visgroup_id};
-  }
+  if (type == "CMapGroup") return readgroup(r, member_count);
   throw QuarvelError("Invalid object type: " + type);
+}
+
+// The group record up to its members: the group is created with no members
+// at once; member_count receives the number of member records that follow.
+RmfReader::ObjectRead RmfReader::readgroup(ByteReader& r, std::int32_t& member_count) {
+  const std::int32_t visgroup_id = read_int(r);
+  const ColourRGB colour = read_colour(r);
+  auto group = std::make_shared<Group>(colour, std::vector<std::shared_ptr<MapObject>>{});
+  member_count = read_int(r);
+  return {group, visgroup_id};
 }
 
 std::pair<std::shared_ptr<Brush>, std::int32_t> RmfReader::readbrush(ByteReader& r) {

@@ -44,6 +44,7 @@ class RmfReader : public BrushReader {
   std::pair<std::shared_ptr<Brush>, std::int32_t> readbrush(ByteReader& r);
   std::unique_ptr<Face> readface(ByteReader& r);
   std::pair<std::shared_ptr<Entity>, std::int32_t> readentity(ByteReader& r);
+  ObjectRead readgroup(ByteReader& r, std::int32_t& member_count);
   void link(const ObjectRead& object);
   void addobject(const std::shared_ptr<MapObject>& object);
   EntityPath readpath(ByteReader& r);
