@@ -1,7 +1,8 @@
 #pragma once
 // The settings object: config.ini beside the executable merged with the
 // command line. Command-line values win over the file, the file over built-in
-// fallbacks; a command-line value of 0 or an empty text counts as absent.
+// fallbacks; a command-line value of 0 or an empty text counts as absent,
+// except --smoothing, where a given 0 means "smooth all edges".
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ struct ExitRequest {
 
 class IniFile;          // platform/ini.hpp
 struct ParsedArgs;      // platform/cmdline.hpp
+namespace cmdline {
+class ArgumentParser;   // platform/cmdline.hpp
+}
 
 class ConfigUtil {
  public:
@@ -61,7 +65,16 @@ class ConfigUtil {
   [[noreturn]] static void app_exit(int status = 0, const std::string& message = {});
 
  private:
+  const ParsedArgs& args() const;
+  // Command-line values that count as given: a text that is not empty, a
+  // number that is not 0.
+  std::optional<std::string> given_text(const char* dest) const;
+  std::optional<double> given_number(const char* dest) const;
+  std::optional<long long> given_whole(const char* dest) const;
+
   std::unique_ptr<IniFile> config_;
+  std::unique_ptr<cmdline::ArgumentParser> parser_;
+  bool options_declared_ = false;
   std::unique_ptr<ParsedArgs> args_;
   std::string input_;
 };
@@ -71,6 +84,8 @@ ConfigUtil* config();
 // Start-up of the settings module: builds config from config.ini in the
 // executable's folder, logging failures as the settings module.
 void init_config();
+// The same start-up with the settings file at settings_path.
+void init_config(const std::string& settings_path);
 // Replaces the process-wide settings object (tests, and init_config itself).
 void set_config(std::unique_ptr<ConfigUtil> cfg);
 

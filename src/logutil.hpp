@@ -4,7 +4,9 @@
 // above, opened on the first such record). A small module of our own: the
 // line formats and the shutdown behaviour are specific to this program.
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,5 +45,8 @@ void shutdown_logger(Logger& logger);
 
 // Folder that holds "logs"; the executable's folder unless a test overrides it.
 void set_log_base_dir_for_testing(const std::string& dir);
+// The clock that stamps records and dates log files; the system clock unless a
+// test sets another one (an empty function restores the system clock).
+void set_log_clock_for_testing(std::function<std::chrono::system_clock::time_point()> clock);
 
 }  // namespace quarvel

@@ -8,4 +8,9 @@ namespace quarvel::console {
 // lets the run go on.
 void prompt();
 
+// Gives standard input, output and error a harmless target (the null device)
+// when the process was started with one of them closed, so that no file the
+// run opens later takes its place and receives console text. Call first.
+void keep_standard_streams_open();
+
 }  // namespace quarvel::console

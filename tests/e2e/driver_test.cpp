@@ -1,0 +1,172 @@
+// The run as a user sees it: streams, exit statuses, config.ini, logs and the
+// output folder, with the real executable.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e.hpp"
+
+namespace quarvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrompt = "Press Enter to exit...";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Driver, VersionWithoutConfigWritesItAndEndsAtOnce) {
+  Sandbox box;
+  const RunResult r = box.run({"--version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "GoldSrc Quarvel 0.8.6-beta\n");
+  EXPECT_TRUE(box.exists("config.ini"));
+  EXPECT_TRUE(contains(box.read("config.ini"), "[AppConfig]"));
+}
+
+TEST(Driver, NoInputPathLogsPromptsAndEndsWithStatus2) {
+  for (const Stdin input : {Stdin::Closed, Stdin::DevNull}) {
+    Sandbox box;
+    const RunResult r = box.run({}, {}, input);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, kPrompt);
+    EXPECT_TRUE(contains(r.err, "INFO     : Attempted to run without providing file\n")) << r.err;
+    EXPECT_TRUE(ends_with(r.err, "\nAttempted to run without providing file")) << r.err;
+    EXPECT_FALSE(fs::exists(box.todays_log()));  // INFO reaches the console only
+  }
+}
+
+TEST(Driver, UnsupportedTypeNamesTheSuffixAsTyped) {
+  struct Case {
+    std::string input, shown;
+  };
+  const std::vector<Case> cases{{"box.txt", ".txt"}, {"box", ""}, {"Box.TXT", ".TXT"}};
+  for (const auto& c : cases) {
+    Sandbox box;
+    const RunResult r = box.run({c.input});
+    EXPECT_EQ(r.status, 2) << c.input << "\n" << r.err;
+    EXPECT_EQ(r.out, kPrompt) << c.input;
+    EXPECT_TRUE(contains(
+        r.err, "INFO     : Invalid file type. Must be .obj, .rmf, or .jmf, but was " + c.shown + "\n"))
+        << r.err;
+    EXPECT_TRUE(ends_with(r.err, "\nFile type must be .obj, .rmf, or .jmf!")) << r.err;
+  }
+}
+
+TEST(Driver, UnrecognisedArgumentEndsWithStatus2WithoutPrompt) {
+  Sandbox box;
+  const RunResult r = box.run({"box.map", "--bogus"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(contains(r.err, "--bogus")) << r.err;
+}
+
+// The output folder is made before the reader is chosen, so an unsupported
+// input type shows where it went without any reader.
+TEST(Driver, OutputFolderIsResolvedAgainstTheInputFolderAndCreated) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string workdir;
+    std::string created;  // relative to the sandbox; "" when no folder is made
+  };
+  const std::vector<Case> cases{
+      {"relative setting", {"maps/box.txt", "-o", "out"}, "", "maps/out"},
+      {"nested relative setting", {"maps/box.txt", "-o", "sub\\out"}, "", "maps/sub/out"},
+      {"default setting", {"maps/box.txt"}, "", "maps/converted"},
+      {"bare name uses the working folder", {"box.txt"}, "maps", "maps/converted"},
+      {"dot is the input folder", {"maps/box.txt", "-o", "."}, "", ""},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    fs::create_directories(box.path("maps/sub"));
+    const auto before = entries(box.path("maps"));
+    const RunResult r = box.run(c.args, c.workdir);
+    EXPECT_EQ(r.status, 2) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.out, kPrompt) << c.name;
+    if (c.created.empty())
+      EXPECT_EQ(entries(box.path("maps")), before) << c.name;
+    else
+      EXPECT_TRUE(fs::is_directory(box.path(c.created))) << c.name;
+  }
+}
+
+TEST(Driver, RootedOutputSettingStandsAlone) {
+  Sandbox box;
+  fs::create_directories(box.path("maps"));
+  const std::string target = box.path("models").string();
+  const RunResult r = box.run({"maps/box.txt", "-o", target});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_FALSE(box.exists("maps/models"));
+}
+
+TEST(Driver, EmptyOutputDirectoryInConfigMeansTheInputFolder) {
+  Sandbox box;
+  ASSERT_EQ(box.run({"--version"}).status, 0);
+  std::string ini = box.read("config.ini");
+  const auto start = ini.find("output directory");
+  ASSERT_NE(start, std::string::npos);
+  ini.replace(start, ini.find('\n', start) - start, "output directory =");
+  box.write("config.ini", ini);
+  fs::create_directories(box.path("maps"));
+  const RunResult r = box.run({"maps/box.txt"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(entries(box.path("maps")), std::vector<std::string>{});
+}
+
+TEST(Driver, OutputFolderWithMissingParentIsAnUnhandledFailure) {
+  Sandbox box;
+  fs::create_directories(box.path("maps"));
+  const RunResult r = box.run({"maps/box.txt", "-o", "missing/out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");  // no prompt
+  EXPECT_TRUE(contains(r.err, "Unhandled failure: QuarvelError: Could not create folder ")) << r.err;
+  EXPECT_FALSE(box.exists("maps/missing"));
+}
+
+TEST(Driver, DuplicateKeyInConfigIsLoggedThenTheRunStops) {
+  Sandbox box;
+  box.write("config.ini", "[AppConfig]\nsmoothing = no\nsmoothing = yes\n");
+  const std::string date_before = local_date();
+  const RunResult r = box.run({"box.map"});
+  const std::string date_after = local_date();
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kPrompt);
+  EXPECT_TRUE(contains(r.err, "ERROR    : Config file parsing failed.\n")) << r.err;
+  EXPECT_TRUE(contains(r.err,
+                       "INFO     : If using wad_list in config.ini, make sure each consequtive line "
+                       "is left-aligned with the first line.\n\n"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, "Unhandled failure: QuarvelError: Could not parse config file. See logs."))
+      << r.err;
+
+  fs::path log = box.dir() / "logs" / ("error_" + date_before + ".log");
+  if (!fs::exists(log)) log = box.dir() / "logs" / ("error_" + date_after + ".log");
+  const std::string logged = box.read(log);
+  EXPECT_TRUE(contains(logged, " | ERROR    : Config file parsing failed.\n")) << logged;
+  EXPECT_FALSE(contains(logged, "consequtive")) << logged;
+  EXPECT_EQ(box.read("config.ini"), "[AppConfig]\nsmoothing = no\nsmoothing = yes\n");
+}
+
+}  // namespace
+}  // namespace quarvel::test
