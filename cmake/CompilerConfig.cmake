@@ -7,6 +7,11 @@ add_library(quarvel_compiler_config INTERFACE)
 target_compile_options(quarvel_compiler_config INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -ffp-contract=off -fno-fast-math)
 
+# g++ 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(quarvel_compiler_config INTERFACE -Wno-restrict)
+endif()
+
 if(QUARVEL_WERROR)
   target_compile_options(quarvel_compiler_config INTERFACE -Werror)
 endif()

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds quarvel and converts the bundled example.
+# Installs what is missing, builds quarvel and converts the bundled example
+# (examples/crate.obj, textures from examples/crate.wad) into a temporary
+# folder, with the compile step off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 scripts/install-deps.sh "${BUILD_PACKAGES[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
-build/quarvel --version </dev/null
+
+# The executable keeps config.ini and logs/ beside itself: give it a folder
+# of its own, with settings that leave studiomdl alone.
+run_dir="$(mktemp -d "${TMPDIR:-/tmp}/quarvel-example.XXXXXX")"
+cp build/quarvel "$run_dir/"
+printf '[AppConfig]\nautocompile = no\n' >"$run_dir/config.ini"
+
+"$run_dir/quarvel" "$PWD/examples/crate.obj" -o "$run_dir/out" </dev/null
+echo
+echo "Converted examples/crate.obj into $run_dir/out:"
+ls -l "$run_dir/out"

@@ -39,6 +39,9 @@ class Logger {
 // The logger of that name, process-wide, with a new file and console handler
 // attached. Creates the logs folder beside the executable when missing.
 Logger& get_logger(const std::string& name);
+// The logger of that name as it stands, without attaching handlers: for code
+// that reports through a module's logger obtained earlier by get_logger.
+Logger* find_logger(const std::string& name);
 // Closes and detaches the logger's handlers, then flushes and closes every
 // handler of the process (closed file handlers reopen on their next record).
 void shutdown_logger(Logger& logger);

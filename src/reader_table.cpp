@@ -1,17 +1,24 @@
 #include "reader_table.hpp"
 
 #include "formats/jmf_reader.hpp"
+#include "formats/obj_reader.hpp"
 #include "formats/rmf_reader.hpp"
 
 namespace quarvel {
 
 const std::map<std::string, ReaderFactory>& reader_table() {
   static const std::map<std::string, ReaderFactory> table{
-      {".rmf", [](const std::string& in, const std::string& out) -> std::unique_ptr<LevelReader> {
-         return std::make_unique<RmfReader>(in, out);
+      {".obj",
+       [](const std::string& input, const std::string& output) -> std::unique_ptr<LevelReader> {
+         return std::make_unique<ObjReader>(input, output);
        }},
-      {".jmf", [](const std::string& in, const std::string& out) -> std::unique_ptr<LevelReader> {
-         return std::make_unique<JmfReader>(in, out);
+      {".rmf",
+       [](const std::string& input, const std::string& output) -> std::unique_ptr<LevelReader> {
+         return std::make_unique<RmfReader>(input, output);
+       }},
+      {".jmf",
+       [](const std::string& input, const std::string& output) -> std::unique_ptr<LevelReader> {
+         return std::make_unique<JmfReader>(input, output);
        }},
   };
   return table;

@@ -1,11 +1,92 @@
 #include "formats/reader.hpp"
-#include <stdexcept>
+
+#include "errors.hpp"
+#include "platform/hostfs.hpp"
+#include "platform/image.hpp"
+#include "platform/winpath.hpp"
+
 namespace quarvel {
-BrushReader::BrushReader(const std::string& i, const std::string& o) : filepath(i), outputdir(o), wadhandler(i, o) { throw std::logic_error("not implemented yet"); }
-void BrushReader::register_texture(const std::string&) { throw std::logic_error("not implemented yet"); }
-void BrushReader::lookup_texture_size(TextureRecord&) { throw std::logic_error("not implemented yet"); }
-std::pair<int, int> BrushReader::get_texture(const std::string&) { throw std::logic_error("not implemented yet"); }
-bool BrushReader::take_in_face(const FaceView&) { throw std::logic_error("not implemented yet"); }
-void BrushReader::addpolyface(const FaceView&) { throw std::logic_error("not implemented yet"); }
-void BrushReader::register_corners(const FaceView&) { throw std::logic_error("not implemented yet"); }
+
+void register_texture_name(const std::string& name, std::vector<std::string>& checked,
+                           std::unordered_set<std::string>& seen, WadHandler& wadhandler,
+                           ReaderResult& result) {
+  if (seen.contains(name)) return;
+  if (!wadhandler.check_texture(name)) result.missing_textures = true;
+  if (name.starts_with('{')) {
+    bool listed = false;
+    for (const auto& masked : result.maskedtextures) listed = listed || masked == name;
+    if (!listed) result.maskedtextures.push_back(name);
+  }
+  checked.push_back(name);
+  seen.insert(name);
+}
+
+BrushReader::BrushReader(const std::string& input_path, const std::string& output_dir)
+    : filepath(input_path),
+      filedir(winpath::folder(input_path)),
+      outputdir(output_dir),
+      wadhandler(filedir, outputdir) {}
+
+void BrushReader::register_texture(const std::string& name) {
+  register_texture_name(name, checked, checked_set_, wadhandler, *this);
+}
+
+void BrushReader::lookup_texture_size(TextureRecord& texture) {
+  if (WadHandler::is_skip_texture(texture.name)) {
+    texture.width = 16;
+    texture.height = 16;
+    return;
+  }
+  const auto [width, height] = get_texture(texture.name);
+  texture.width = width;
+  texture.height = height;
+}
+
+std::pair<int, int> BrushReader::get_texture(const std::string& name) {
+  if (const auto hit = textures.find(name); hit != textures.end()) return hit->second;
+  // check_texture has just placed the image here (kept, copied or extracted).
+  const std::string path = winpath::join(outputdir, name + ".bmp");
+  if (!hostfs::exists(path)) throw MissingTextureException("Could not find texture " + name);
+  const auto size = image_size(path);
+  textures.emplace(name, size);
+  return size;
+}
+
+bool BrushReader::take_in_face(const FaceView& face) {
+  if (WadHandler::skip_face(face.texture)) return false;
+  addpolyface(face);
+  register_corners(face);
+  return true;
+}
+
+void BrushReader::addpolyface(const FaceView& face) {
+  const std::vector<Triangle> triangles = triangulate_face(face.vertices);
+  for (const Triangle& triangle : triangles) {
+    std::vector<PolyPointRef> corners;
+    corners.reserve(3);
+    for (const Vector3D& position : triangle) {
+      // The first corner at that position: a face that holds a position twice
+      // always answers with the earlier corner.
+      const PolyPointRef* found = nullptr;
+      for (const PolyPointRef& corner : face.polypoints) {
+        if (corner->v == position) {
+          found = &corner;
+          break;
+        }
+      }
+      if (!found) throw QuarvelError("Triangle corner is not one of the face's corners");
+      corners.push_back(*found);
+    }
+    allfaces.emplace_back(std::move(corners), face.texture.name);
+  }
+}
+
+void BrushReader::register_corners(const FaceView& face) {
+  for (const PolyPointRef& corner : face.polypoints) {
+    if (!registered_.insert(corner.get()).second) continue;
+    allpolypoints.push_back(corner);
+    vn_map[corner->v].push_back(corner->n);
+  }
+}
+
 }  // namespace quarvel

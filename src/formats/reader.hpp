@@ -32,6 +32,15 @@ class LevelReader : public ReaderResult {
   virtual ~LevelReader() = default;
 };
 
+// Texture registration as every reader does it: the first time an exact name
+// (case-sensitive) is met, ask the WadHandler to place <name>.bmp in the
+// output folder, flag the result when it was found nowhere, and collect names
+// beginning with "{". `checked` keeps the names in the order met; `seen`
+// mirrors it so that the test stays cheap for readers that register per face.
+void register_texture_name(const std::string& name, std::vector<std::string>& checked,
+                           std::unordered_set<std::string>& seen, WadHandler& wadhandler,
+                           ReaderResult& result);
+
 // A face as the shared steps see it: positions, one corner per position in
 // the same order, and the texture record.
 struct FaceView {
@@ -66,7 +75,8 @@ class BrushReader : public LevelReader {
   void register_corners(const FaceView& face);
 
  private:
-  std::unordered_set<const PolyPoint*> registered_;
+  std::unordered_set<std::string> checked_set_;      // mirrors checked
+  std::unordered_set<const PolyPoint*> registered_;  // mirrors allpolypoints
 };
 
 }  // namespace quarvel

@@ -1,10 +1,197 @@
 #include "formats/wad_handler.hpp"
-#include <stdexcept>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "configutil.hpp"
+#include "errors.hpp"
+#include "logutil.hpp"
+#include "platform/hostfs.hpp"
+#include "platform/winpath.hpp"
+
 namespace quarvel {
-bool WadHandler::is_skip_texture(std::string_view) { throw std::logic_error("not implemented yet"); }
-WadHandler::WadHandler(std::string, std::string) {}
-WadHandler::~WadHandler() = default;
-bool WadHandler::check_texture(const std::string&) { throw std::logic_error("not implemented yet"); }
-void WadHandler::set_wadlist(const std::vector<std::string>&) { throw std::logic_error("not implemented yet"); }
-const PaletteImage* WadHandler::get_texture(const std::string&) const { throw std::logic_error("not implemented yet"); }
+
+namespace {
+
+constexpr std::string_view kWadSuffix = ".wad";
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+template <std::size_t N>
+bool in_list(const std::array<std::string_view, N>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// A texture name becomes a file name in the output folder, so it must not be
+// able to name another folder or a device, nor hold bytes no file name takes.
+bool is_safe_file_name(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F;
+  });
+}
+
+// Entries of a folder scan named after the engine's own non-texture packages.
+bool skipped_by_scan(const std::string& file_name) {
+  const std::string stem = file_name.substr(0, file_name.size() - kWadSuffix.size());
+  return in_list(WadHandler::WAD_SKIP_LIST, ascii_lower(stem));
+}
+
+// The package of that file name in folder; on a case-sensitive file system a
+// name differing only in letter case is accepted too, as Windows would.
+std::optional<std::string> find_package_in(const std::string& folder, const std::string& name) {
+  const std::string exact = winpath::join(folder, name);
+  if (hostfs::is_file(exact)) return exact;
+  const std::string wanted = ascii_lower(name);
+  for (const std::string& entry : hostfs::list_wads(folder)) {
+    const std::string candidate = winpath::join(folder, entry);
+    if (ascii_lower(entry) == wanted && hostfs::is_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool WadHandler::is_skip_texture(std::string_view name) {
+  return in_list(SKIP_TEXTURES, ascii_lower(name));
+}
+
+WadHandler::WadHandler(std::string filedir, std::string outputdir)
+    : logger_(&get_logger("wad_handler")),
+      filedir_(std::move(filedir)),
+      outputdir_(std::move(outputdir)) {
+  try {
+    const ConfigUtil* settings = config();
+    if (!settings) throw QuarvelError("The settings are not available");
+    cache_size_ = settings->wad_cache();
+  } catch (...) {
+    shutdown_logger(*logger_);
+    throw;
+  }
+}
+
+WadHandler::~WadHandler() { shutdown_logger(*logger_); }
+
+bool WadHandler::check_texture(const std::string& texture) {
+  if (is_skip_texture(texture)) return true;
+  if (!is_safe_file_name(texture)) {
+    logger_->error("Texture name " + texture + " is not a valid file name");
+    return false;
+  }
+
+  const std::string file_name = texture + ".bmp";
+  const std::string output_file = winpath::join(outputdir_, file_name);
+  if (hostfs::exists(output_file)) return true;
+
+  const std::string input_file = winpath::join(filedir_, file_name);
+  if (hostfs::exists(input_file)) {
+    hostfs::copy_with_times(input_file, output_file);
+    return true;
+  }
+
+  logger_->info("Texture " + texture +
+                ".bmp not found in input file's directory. Searching directory for .wad packages...");
+  if (check_wads(texture)) return true;
+  logger_->info("Texture " + texture +
+                " not found in neither input file's directory or any .wad packages within that "
+                "directory. Please place the .wad package containing the texture in the input "
+                "file's directory and re-run the application or extract the textures manually "
+                "prior to compilation.");
+  return false;
+}
+
+void WadHandler::set_wadlist(const std::vector<std::string>& wads) {
+  std::vector<std::string> kept;
+  std::copy_if(wads.begin(), wads.end(), std::back_inserter(kept),
+               [](const std::string& w) { return !w.empty(); });
+  if (!kept.empty()) wad_list_ = std::move(kept);
+}
+
+const PaletteImage* WadHandler::get_texture(const std::string& texture) const {
+  const auto it = textures_.find(texture);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> WadHandler::cached_packages() const {
+  std::vector<std::string> out;
+  out.reserve(wads_.size());
+  for (const auto& [path, reader] : wads_) out.push_back(path);
+  return out;
+}
+
+const std::vector<std::string>& WadHandler::get_wad_list() {
+  if (wad_list_) return *wad_list_;
+  const ConfigUtil& settings = *config();
+  std::vector<std::string> list = settings.wad_list();
+  const auto append_scan = [&list](const std::string& folder) {
+    for (const std::string& name : hostfs::list_wads(folder))
+      if (!skipped_by_scan(name)) list.push_back(winpath::join(folder, name));
+  };
+  if (const auto mod = settings.mod_path(); mod && !mod->empty()) append_scan(*mod);
+  append_scan(filedir_);
+  wad_list_ = std::move(list);
+  return *wad_list_;
+}
+
+const std::optional<std::string>& WadHandler::resolve_package(const std::string& listed) {
+  if (const auto it = resolved_packages_.find(listed); it != resolved_packages_.end())
+    return it->second;
+
+  std::optional<std::string> found;
+  if (hostfs::exists(listed)) {
+    found = listed;
+  } else {
+    // Levels often name packages by the path they had on their author's
+    // machine; the same file is usually beside the level or in the mod folder.
+    const std::string name = winpath::last_component(listed);
+    if (!name.empty()) {
+      found = find_package_in(filedir_, name);
+      if (!found) {
+        const auto mod = config()->mod_path();
+        if (mod && !mod->empty()) found = find_package_in(*mod, name);
+      }
+    }
+    if (found)
+      logger_->info("Package " + listed + " was not found. Using " + *found + " instead.");
+    else
+      logger_->info("Package " + listed + " was not found. Skipping it.");
+  }
+  return resolved_packages_.emplace(listed, std::move(found)).first->second;
+}
+
+Wad3Reader& WadHandler::get_wad_reader(const std::string& path) {
+  const auto cached = std::find_if(wads_.begin(), wads_.end(),
+                                   [&path](const auto& entry) { return entry.first == path; });
+  if (cached != wads_.end()) return *cached->second;
+
+  // First in, first out: use does not refresh a reader.
+  if (cache_size_ > 0 && wads_.size() >= static_cast<unsigned long long>(cache_size_))
+    wads_.erase(wads_.begin());
+
+  const std::string& file = resolve_package(path).value();
+  if (open_observer_) open_observer_(file);
+  auto reader = std::make_unique<Wad3Reader>(file);
+  wads_.emplace_back(path, std::move(reader));
+  return *wads_.back().second;
+}
+
+bool WadHandler::check_wads(const std::string& texture) {
+  for (const std::string& path : get_wad_list()) {
+    if (!resolve_package(path)) continue;
+    const Wad3Reader& reader = get_wad_reader(path);
+    if (!reader.contains(texture)) continue;
+    const PaletteImage& image = textures_.insert_or_assign(texture, reader[texture]).first->second;
+    logger_->info("Extracting " + texture + " from " + reader.file + ".");
+    save_bmp8(image, winpath::join(outputdir_, texture + ".bmp"));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace quarvel

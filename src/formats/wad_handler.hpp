@@ -3,6 +3,7 @@
 // copied from the input folder, or extracted from a WAD3 package.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,10 +42,21 @@ class WadHandler {
   // Image extracted for that exact name, or nullptr.
   const PaletteImage* get_texture(const std::string& texture) const;
 
+  // Called with the path of every package just before it is opened (tests and
+  // diagnostics watch the cache with it).
+  void set_open_observer(std::function<void(const std::string& path)> observer) {
+    open_observer_ = std::move(observer);
+  }
+  // Listed paths of the packages held open, oldest first.
+  std::vector<std::string> cached_packages() const;
+
  private:
   const std::vector<std::string>& get_wad_list();
   Wad3Reader& get_wad_reader(const std::string& path);
   bool check_wads(const std::string& texture);
+  // The file to open for a listed package: the path itself when it exists,
+  // else a package of that file name in the input or mod folder, else none.
+  const std::optional<std::string>& resolve_package(const std::string& listed);
 
   Logger* logger_ = nullptr;
   std::string filedir_;
@@ -53,6 +65,8 @@ class WadHandler {
   long long cache_size_ = 10;
   std::vector<std::pair<std::string, std::unique_ptr<Wad3Reader>>> wads_;  // insertion order
   std::unordered_map<std::string, PaletteImage> textures_;
+  std::unordered_map<std::string, std::optional<std::string>> resolved_packages_;
+  std::function<void(const std::string&)> open_observer_;
 };
 
 }  // namespace quarvel

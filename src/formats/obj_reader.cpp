@@ -1,0 +1,181 @@
+#include "formats/obj_reader.hpp"
+
+#include "errors.hpp"
+#include "formats/text_lines.hpp"
+#include "formats/text_numbers.hpp"
+#include "logutil.hpp"
+#include "platform/hostfs.hpp"
+#include "platform/winpath.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// Splits text at every single space, calling piece(part) for each part; two
+// spaces in a row give an empty part.
+template <class Piece>
+void for_each_space_piece(std::string_view text, Piece&& piece) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t space = text.find(' ', start);
+    if (space == std::string_view::npos) {
+      piece(text.substr(start));
+      return;
+    }
+    piece(text.substr(start, space - start));
+    start = space + 1;
+  }
+}
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  out += text;
+  out += '\'';
+  return out;
+}
+
+}  // namespace
+
+Vector3D parseCoord(std::string_view text) {
+  std::array<double, 3> values{};
+  std::size_t count = 0;
+  // Every piece must read as a number before the count is looked at.
+  for_each_space_piece(text, [&](std::string_view piece) {
+    const double value = parse_double(piece);
+    if (count < values.size()) values[count] = value;
+    ++count;
+  });
+  if (count != values.size())
+    throw QuarvelError("Expected three numbers but found " + std::to_string(count) + ": " +
+                       std::string(text));
+  return Vector3D(values);
+}
+
+LoggerLease::LoggerLease(const std::string& name) : logger_(&get_logger(name)) {}
+LoggerLease::~LoggerLease() { shutdown_logger(*logger_); }
+
+ObjReader::ObjReader(const std::string& input_path, const std::string& output_dir)
+    : LoggerLease("obj_reader"),
+      filepath(input_path),
+      filedir(winpath::folder(input_path)),
+      logger(&leased_logger()),
+      wadhandler(filedir, output_dir) {
+  try {
+    const std::string text = hostfs::read_file(filepath);
+    TextLines lines(text);
+    read_lines_located(lines, filepath, [this](TextLines& in) {
+      std::string_view line;
+      while (in.next(line)) read_line(line);
+    });
+  } catch (...) {
+    shutdown_logger(*logger);
+    throw;
+  }
+  shutdown_logger(*logger);
+}
+
+void ObjReader::read_line(std::string_view line) {
+  if (line.starts_with('#')) return;
+  line = trim_right(line);
+  if (line.starts_with(vertex_prefix)) {
+    vertexcoords.push_back(parseCoord(line.substr(vertex_prefix.size())));
+  } else if (line.starts_with(texture_coord_prefix)) {
+    texturecoords.push_back(parseCoord(line.substr(texture_coord_prefix.size())));
+  } else if (line.starts_with(vertex_normal_prefix)) {
+    normalcoords.push_back(make_normal(parseCoord(line.substr(vertex_normal_prefix.size()))));
+  } else if (line.starts_with(object_prefix) || line.starts_with(smooth_prefix) ||
+             line.starts_with(group_prefix)) {
+    // Objects, smoothing groups and groups do not shape the model.
+  } else if (line.starts_with(usemtl_prefix)) {
+    current_texture = std::string(line.substr(usemtl_prefix.size()));
+    have_material_ = true;
+    register_texture_name(current_texture, checked, checked_set_, wadhandler, *this);
+  } else if (line.starts_with(poly_face_prefix)) {
+    read_polygon(line, line.substr(poly_face_prefix.size()));
+  }
+}
+
+void ObjReader::read_polygon(std::string_view line, std::string_view specs) {
+  if (WadHandler::is_skip_texture(current_texture)) return;
+  if (!have_material_)
+    throw QuarvelError("Polygon line before any material line: " + std::string(line));
+
+  line_corners_.clear();
+  line_positions_.clear();
+  for_each_space_piece(specs, [&](std::string_view spec) {
+    PolyPointRef corner = make_corner(spec, line);
+    vn_map[corner->v].push_back(corner->n);
+    line_positions_.push_back(corner->v);
+    allpolypoints.push_back(corner);
+    line_corners_.push_back(std::move(corner));
+  });
+
+  std::vector<Triangle> triangles;
+  try {
+    triangles = triangulate_face(line_positions_);
+  } catch (const QuarvelError& failure) {
+    logger->error("Face triangulation failed", failure);
+    throw;
+  }
+  for (const Triangle& triangle : triangles) {
+    std::vector<PolyPointRef> corners;
+    corners.reserve(3);
+    for (const Vector3D& position : triangle) {
+      // A spec repeated within the line makes two corners; the first stands.
+      for (const PolyPointRef& corner : line_corners_) {
+        if (corner->v == position) {
+          corners.push_back(corner);
+          break;
+        }
+      }
+    }
+    if (corners.size() != 3)
+      throw QuarvelError("Triangle corner is not one of the polygon's corners: " +
+                         std::string(line));
+    allfaces.emplace_back(std::move(corners), current_texture);
+  }
+}
+
+PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line) const {
+  std::array<long long, 3> index{};
+  std::size_t count = 0;
+  std::size_t start = 0;
+  try {
+    while (true) {
+      const std::size_t slash = spec.find('/', start);
+      const std::string_view piece = spec.substr(
+          start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+      const long long value = parse_integer(piece);
+      if (count < index.size()) index[count] = value;
+      ++count;
+      if (slash == std::string_view::npos) break;
+      start = slash + 1;
+    }
+  } catch (const ConversionError&) {
+    count = 0;
+  }
+  if (count != index.size())
+    throw ConversionError("Corner " + quoted(spec) +
+                          " is not three whole numbers joined by '/': " + std::string(line));
+
+  // Entries count from 1 into what has been read so far.
+  const auto entry = [&](long long i, std::size_t available, const char* what, const char* whats) {
+    if (i >= 1 && static_cast<unsigned long long>(i) <= available)
+      return static_cast<std::size_t>(i - 1);
+    const std::string refers =
+        "Corner " + quoted(spec) + " refers to " + what + " " + std::to_string(i);
+    if (i < 1)
+      throw QuarvelError(refers + ", but " + whats + " count from 1: " + std::string(line));
+    throw QuarvelError(refers + ", but only " + std::to_string(available) + " " + whats +
+                       " come before it: " + std::string(line));
+  };
+  const std::size_t iv = entry(index[0], vertexcoords.size(), "position", "positions");
+  const std::size_t it =
+      entry(index[1], texturecoords.size(), "texture coordinate", "texture coordinates");
+  const std::size_t in = entry(index[2], normalcoords.size(), "normal", "normals");
+  return std::make_shared<PolyPoint>(vertexcoords[iv], texturecoords[it], normalcoords[in]);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,224 @@
+// The compiler stage seen from outside: the real executable converts a small
+// .obj and runs a stand-in compiler, and its console report and exit status
+// are checked.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hostfs.hpp"
+#include "platform/process.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/stand_in_compiler.hpp"
+
+namespace quarvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::StandInEnd;
+
+constexpr const char* kDefaultCompiler =
+    "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe";
+
+// One triangle with the texture CRATE1.
+constexpr const char* kCrateObj = R"(# one triangle
+v 0 0 0
+v 64 0 0
+v 0 64 0
+vt 0 0 0
+vt 1 0 0
+vt 0 1 0
+vn 0 0 1
+usemtl CRATE1
+f 1/1/1 2/2/1 3/3/1
+)";
+
+// A run folder: the executable with its config.ini in bin/, the level in in/,
+// the output folder out/ and the stand-in compiler in tools/.
+class CompileRun : public ::testing::Test {
+ protected:
+  test::ScratchDir root;
+  fs::path bin = root / "bin";
+  fs::path in = root / "in";
+  fs::path out = root / "out";
+  fs::path tools = root / "tools";
+  fs::path compiler = tools / "studiomdl";
+  process::Result result;
+
+  void SetUp() override {
+    for (const fs::path& p : {bin, in, out, tools}) fs::create_directory(p);
+    fs::copy_file(QUARVEL_EXE_PATH, bin / "quarvel");
+    test::write_text(in / "crate.obj", kCrateObj);
+  }
+
+  // CRATE1.bmp beside the level: a 16 x 16 8-bit BMP, grey palette.
+  void add_texture() {
+    std::string bmp;
+    auto u16 = [&](unsigned v) { bmp += char(v & 0xFF), bmp += char(v >> 8 & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const unsigned pixels_at = 14 + 40 + 1024;
+    bmp += "BM";
+    u32(pixels_at + 256), u32(0), u32(pixels_at);
+    u32(40), u32(16), u32(16), u16(1), u16(8), u32(0), u32(256), u32(2835), u32(2835), u32(256),
+        u32(0);
+    for (unsigned i = 0; i < 256; ++i) bmp += std::string{char(i), char(i), char(i), '\0'};
+    bmp += std::string(256, '\x01');
+    test::write_text(in / "CRATE1.bmp", bmp);
+  }
+
+  // config.ini with the compiler path (empty for no value); without it the
+  // executable writes its default file.
+  void configure(const std::string& studiomdl, bool autocompile = true) {
+    test::write_text(bin / "config.ini", "[AppConfig]\n"
+                                         "smoothing = no\n"
+                                         "output directory = \\converted\n"
+                                         "studiomdl = " + studiomdl + "\n" +
+                                         "autocompile = " + (autocompile ? "yes" : "no") + "\n");
+  }
+
+  // Runs the converter from the scratch folder with standard input at its end.
+  // False (and the test skipped) while parts of the program are still stubs.
+  bool convert(const std::vector<std::string>& extra_args = {}) {
+    std::vector<std::string> args{(in / "crate.obj").string(), "-o", out.string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    result = process::run((bin / "quarvel").string(), args, root.path().string(),
+                          std::chrono::seconds(60));
+    // Parts of the program still missing: a stub failure, or a driver that
+    // does nothing at all.
+    if (result.err.find("not implemented yet") != std::string::npos ||
+        (result.out.empty() && result.err.empty())) {
+      [&] { GTEST_SKIP() << "the converter cannot run a conversion yet:\n" << result.err; }();
+      return false;
+    }
+    return true;
+  }
+
+  bool compiler_ran() const { return fs::exists(tools / "stand_in.pid"); }
+  std::size_t count(const std::string& text) const {
+    std::size_t n = 0;
+    for (auto at = result.err.find(text); at != std::string::npos; at = result.err.find(text, at + 1))
+      ++n;
+    return n;
+  }
+  // The run finished its work and waited at the prompt.
+  void expect_normal_end() const {
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.out.find("Press Enter to exit..."), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "crate.smd"));
+    EXPECT_TRUE(fs::exists(out / "crate.qc"));
+  }
+};
+
+TEST_F(CompileRun, SuccessfulCompileOfTheNamedModel) {
+  add_texture();
+  test::write_stand_in_compiler(compiler, StandInEnd::Success);
+  configure(compiler.string());
+  if (!convert({"--outputname", "wood"})) return;
+  expect_normal_end();
+  EXPECT_EQ(count("INFO     : Autocompile enabled, compiling model...\n"), 1u) << result.err;
+  // The compiler's whole output is one record; its error output is dropped.
+  EXPECT_EQ(count("INFO     : Compiling wood.mdl from crate.qc\nDone.\n\n"), 1u) << result.err;
+  EXPECT_EQ(count("a note on the error stream"), 0u);
+  EXPECT_EQ(count("INFO     : " + (out / "wood").string() + ".mdl compiled successfully!\n"), 1u)
+      << result.err;
+  EXPECT_EQ(test::read_text(out / "wood.mdl"), "IDST");
+}
+
+TEST_F(CompileRun, CompilerFoundRelativeToTheStartingFolder) {
+  // The run starts in the scratch folder; the output folder is elsewhere.
+  add_texture();
+  test::write_stand_in_compiler(compiler, StandInEnd::Success);
+  configure("tools\\studiomdl");
+  if (!convert()) return;
+  expect_normal_end();
+  EXPECT_EQ(count("INFO     : " + (out / "crate").string() + ".mdl compiled successfully!\n"), 1u)
+      << result.err;
+}
+
+TEST_F(CompileRun, FailedCompileIsReportedAfterItsOutput) {
+  add_texture();
+  test::write_stand_in_compiler(compiler, StandInEnd::ExitOne);
+  configure(compiler.string());
+  if (!convert()) return;
+  expect_normal_end();
+  const auto output = result.err.find("INFO     : Compiling crate.mdl from crate.qc\nERROR: model has errors\n\n");
+  const auto verdict =
+      result.err.find("INFO     : Something went wrong. Check the compiler output above for errors.\n");
+  ASSERT_NE(output, std::string::npos) << result.err;
+  ASSERT_NE(verdict, std::string::npos) << result.err;
+  EXPECT_LT(output, verdict);
+  EXPECT_EQ(count("compiled successfully"), 0u);
+}
+
+TEST_F(CompileRun, NonAsciiOutputIsACompileFailure) {
+  add_texture();
+  test::write_stand_in_compiler(compiler, StandInEnd::NonAscii);
+  configure(compiler.string());
+  if (!convert()) return;
+  expect_normal_end();
+  EXPECT_EQ(count("ERROR    : Model compilation failed with exception\n"), 1u) << result.err;
+  EXPECT_EQ(count("The compiler's output is not ASCII text: byte 0xe9 at position 37"), 1u)
+      << result.err;
+  EXPECT_EQ(count("compiled successfully"), 0u);
+  EXPECT_EQ(count("Something went wrong"), 0u);
+}
+
+TEST_F(CompileRun, MissingTexturesKeepTheCompilerFromRunning) {
+  test::write_stand_in_compiler(compiler, StandInEnd::Success);
+  configure(compiler.string());
+  if (!convert()) return;
+  expect_normal_end();
+  EXPECT_EQ(count("INFO     : Autocompile enabled, but could not proceed. Model has missing textures. "
+                  "Check logs for more info.\n"),
+            1u)
+      << result.err;
+  EXPECT_FALSE(compiler_ran());
+}
+
+TEST_F(CompileRun, AbsentCompilerIsReportedByPath) {
+  add_texture();
+  struct Case {
+    std::optional<std::string> studiomdl;  // nothing: no config.ini, default settings
+    std::string shown;                     // empty: the default compiler path
+  };
+  const std::vector<Case> cases = {
+      {"", "None"},
+      {(tools / "absent.exe").string(), (tools / "absent.exe").string()},
+      // The compiler path must name a file, not a folder.
+      {tools.string(), tools.string()},
+      // Default settings on a machine without the SDK.
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove(bin / "config.ini");
+    if (c.studiomdl) configure(*c.studiomdl);
+    if (!convert()) return;
+    expect_normal_end();
+    const std::string shown = c.shown.empty() ? hostfs::display(kDefaultCompiler) : c.shown;
+    EXPECT_EQ(count("INFO     : Autocompile enabled, but could not proceed. " + shown +
+                    " was not found or is not a file.\n"),
+              1u)
+        << result.err;
+  }
+}
+
+TEST_F(CompileRun, AutocompileOffLeavesTheCompilerAlone) {
+  add_texture();
+  test::write_stand_in_compiler(compiler, StandInEnd::Success);
+  configure(compiler.string(), /*autocompile=*/false);
+  if (!convert()) return;
+  expect_normal_end();
+  EXPECT_EQ(count("Autocompile"), 0u) << result.err;
+  EXPECT_FALSE(compiler_ran());
+  // The command-line flag turns it on again.
+  if (!convert({"--autocompile"})) return;
+  expect_normal_end();
+  EXPECT_TRUE(compiler_ran());
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,265 @@
+#include "formats/obj_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_settings.hpp"
+
+namespace quarvel {
+namespace {
+
+using test::TempFolder;
+
+// Four positions of a square, with texture coordinates and normals, as the
+// head of most fixtures.
+constexpr const char* kSquareLists = R"(v 0 0 0
+v 64 0 0
+v 64 64 0
+v 0 64 0
+vt 0 0 0
+vt 1 0 0
+vt 1 1 0
+vt 0 1 0
+vn 0 0 1
+vn 0 0 1
+vn 0 0 1
+vn 0 0 1
+)";
+
+class ObjReading : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  test::ScopedSettings settings{folder};
+
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path() / "out");
+    for (const char* name : {"CRATE", "{fence", "METAL"})
+      folder.write(std::string("in/") + name + ".bmp", "bmp");
+  }
+
+  std::unique_ptr<ObjReader> read(const std::string& text) {
+    folder.write("in/level.obj", text);
+    return std::make_unique<ObjReader>(folder.text("in/level.obj"), folder.text("out"));
+  }
+
+  struct Failure {
+    std::string kind;
+    std::string text;
+    std::uint64_t line = 0;
+  };
+  // The failure raised while reading text: its kind, its text and its line.
+  Failure failure(const std::string& text) {
+    try {
+      read(text);
+    } catch (const QuarvelError& e) {
+      const auto& at = e.input_location();
+      return {e.kind(), e.what(), at && at->line ? *at->line : 0};
+    }
+    ADD_FAILURE() << "no failure for:\n" << text;
+    return {};
+  }
+};
+
+bool holds(const std::vector<PolyPointRef>& corners, const PolyPointRef& corner) {
+  return std::find(corners.begin(), corners.end(), corner) != corners.end();
+}
+
+TEST_F(ObjReading, SquareBecomesTwoTrianglesOfTheLinesOwnCorners) {
+  const auto r = read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 2/2/2 3/3/3 4/4/4\n");
+  ASSERT_EQ(r->allfaces.size(), 2u);
+  ASSERT_EQ(r->allpolypoints.size(), 4u);
+  for (const PolyFace& triangle : r->allfaces) {
+    EXPECT_EQ(triangle.texture, "CRATE");
+    for (const PolyPointRef& corner : triangle.polypoints)
+      EXPECT_TRUE(holds(r->allpolypoints, corner));
+  }
+  // Corners take their entries from the lists as read.
+  EXPECT_EQ(r->allpolypoints[2]->v, Vector3D(64, 64, 0));
+  EXPECT_EQ(r->allpolypoints[2]->t, Vector3D(1, 1, 0));
+  EXPECT_EQ(r->allpolypoints[2]->n, r->normalcoords[2]);
+  EXPECT_FALSE(r->missing_textures);
+  EXPECT_TRUE(folder.exists("out/CRATE.bmp"));
+}
+
+TEST_F(ObjReading, ToolMaterialInAnyCaseAddsNothing) {
+  const auto r = read(std::string(kSquareLists) +
+                      "usemtl CLIP\nf 1/1/1 2/2/2 3/3/3\n"
+                      "usemtl Sky\nf 1/1/1 2/2/2 3/3/3\n"
+                      "usemtl aaaTrigger\nf 1/1/1 2/2/2 3/3/3 4/4/4\n");
+  EXPECT_TRUE(r->allfaces.empty());
+  EXPECT_TRUE(r->allpolypoints.empty());
+  EXPECT_TRUE(r->vn_map.empty());
+  EXPECT_EQ(r->checked, (std::vector<std::string>{"CLIP", "Sky", "aaaTrigger"}));
+  EXPECT_FALSE(r->missing_textures);
+}
+
+TEST_F(ObjReading, EveryCornerAddsItsNormalWithoutIdentityTest) {
+  // Three corners at (0,0,0) naming normal line 1, over two polygon lines.
+  const auto r = read(std::string(kSquareLists) +
+                      "vn 1 0 0\n"
+                      "usemtl CRATE\n"
+                      "f 1/1/1 2/2/2 3/3/3\n"
+                      "f 1/1/1 3/3/3 4/4/4\n"
+                      "f 1/1/5 4/4/4 2/2/2\n");
+  const auto& at_origin = r->vn_map.at(Vector3D(0, 0, 0));
+  ASSERT_EQ(at_origin.size(), 3u);
+  EXPECT_EQ(at_origin[0], r->normalcoords[0]);  // the very vector of the normal line
+  EXPECT_EQ(at_origin[1], r->normalcoords[0]);
+  EXPECT_EQ(at_origin[2], r->normalcoords[4]);  // file order
+  EXPECT_EQ(r->allpolypoints.size(), 9u);
+  EXPECT_EQ(r->allfaces.size(), 3u);
+}
+
+TEST_F(ObjReading, RepeatedSpecMakesTwoCornersAndTrianglesUseTheFirst) {
+  const auto r =
+      read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 1/1/1 2/2/2 3/3/3 4/4/4\n");
+  ASSERT_EQ(r->allpolypoints.size(), 5u);
+  EXPECT_NE(r->allpolypoints[0], r->allpolypoints[1]);
+  EXPECT_EQ(r->vn_map.at(Vector3D(0, 0, 0)).size(), 2u);
+  bool met = false;
+  for (const PolyFace& triangle : r->allfaces)
+    for (const PolyPointRef& corner : triangle.polypoints)
+      if (corner->v == Vector3D(0, 0, 0)) {
+        met = true;
+        EXPECT_EQ(corner, r->allpolypoints[0]);
+      }
+  EXPECT_TRUE(met);
+}
+
+TEST_F(ObjReading, LinesAreToldApartByTheirFirstCharactersOnly) {
+  const auto r = read(std::string(kSquareLists) +
+                      "#v 9 9 9\n"
+                      " v 9 9 9\n"
+                      "V 9 9 9\n"
+                      "vp 1 2 3\n"
+                      "mtllib level.mtl\n"
+                      "o brushes\ng world\ns off\n"
+                      "\n"
+                      "Usemtl METAL\n"
+                      "usemtl CRATE\n"
+                      "  f 1/1/1 2/2/2 3/3/3\n"
+                      "f 1/1/1 2/2/2 3/3/3\n"
+                      "# f 4/4/4 3/3/3 2/2/2\n");
+  EXPECT_EQ(r->vertexcoords.size(), 4u);
+  EXPECT_EQ(r->checked, std::vector<std::string>{"CRATE"});
+  EXPECT_EQ(r->allfaces.size(), 1u);
+}
+
+TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
+  testing::internal::CaptureStderr();
+  const auto r = read(std::string(kSquareLists) +
+                      "usemtl {fence\n"
+                      "usemtl GONE\n"
+                      "usemtl METAL\n"  // never used by a polygon: registered all the same
+                      "usemtl {fence\n"
+                      "usemtl GONE\n"
+                      "f 1/1/1 2/2/2 3/3/3\n");
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r->checked, (std::vector<std::string>{"{fence", "GONE", "METAL"}));
+  EXPECT_EQ(r->maskedtextures, std::vector<std::string>{"{fence"});
+  EXPECT_TRUE(folder.exists("out/METAL.bmp"));
+  // A texture found nowhere is flagged, and the reading still completes.
+  EXPECT_TRUE(r->missing_textures);
+  ASSERT_EQ(r->allfaces.size(), 1u);
+  EXPECT_EQ(r->allfaces[0].texture, "GONE");
+  // One search for GONE, not two.
+  const std::string searched = "Texture GONE.bmp not found in input file's directory";
+  const auto first = console.find(searched);
+  ASSERT_NE(first, std::string::npos) << console;
+  EXPECT_EQ(console.find(searched, first + 1), std::string::npos) << console;
+}
+
+TEST_F(ObjReading, TrailingWhiteSpaceAndLineEndsDoNotMatter) {
+  const std::string plain = std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 2/2/2 3/3/3 4/4/4\n";
+  std::string padded;
+  for (char c : std::string(kSquareLists))
+    padded += c == '\n' ? std::string(" \t\r") : std::string(1, c);
+  padded += "usemtl CRATE  \rf 1/1/1 2/2/2 3/3/3 4/4/4   ";
+  const auto a = read(plain);
+  const auto b = read(padded);
+  EXPECT_EQ(b->checked, std::vector<std::string>{"CRATE"});
+  ASSERT_EQ(a->allfaces.size(), b->allfaces.size());
+  for (std::size_t i = 0; i < a->allfaces.size(); ++i)
+    EXPECT_EQ(a->allfaces[i].vertices, b->allfaces[i].vertices);
+}
+
+TEST_F(ObjReading, TextureCoordinateKeepsItsThirdNumber) {
+  const auto r = read(
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25 7\nvn 0 0 1\n"
+      "usemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
+  EXPECT_EQ(r->allpolypoints[0]->t, Vector3D(0.5, 0.25, 7));
+}
+
+TEST_F(ObjReading, BadCornersFailNamingTheLine) {
+  const std::string lists = kSquareLists;  // 12 lines
+  struct Case {
+    std::string tail;
+    std::string text;
+    std::uint64_t line;
+  };
+  const std::vector<Case> plain_failures{
+      {"f 1/1/1 2/2/2 3/3/3\n", "Polygon line before any material line: f 1/1/1 2/2/2 3/3/3", 13},
+      {"usemtl CRATE\nf 1/1/1 2/2/2 5/3/3\n",
+       "Corner '5/3/3' refers to position 5, but only 4 positions come before it: "
+       "f 1/1/1 2/2/2 5/3/3",
+       14},
+      {"usemtl CRATE\nf 1/1/1 2/9/2 3/3/3\n",
+       "Corner '2/9/2' refers to texture coordinate 9, but only 4 texture coordinates come "
+       "before it: f 1/1/1 2/9/2 3/3/3",
+       14},
+      {"usemtl CRATE\nf 0/1/1 2/2/2 3/3/3\n",
+       "Corner '0/1/1' refers to position 0, but positions count from 1: f 0/1/1 2/2/2 3/3/3", 14},
+      {"usemtl CRATE\nf 1/1/-1 2/2/2 3/3/3\n",
+       "Corner '1/1/-1' refers to normal -1, but normals count from 1: f 1/1/-1 2/2/2 3/3/3", 14},
+      {"v 1 2\n", "Expected three numbers but found 2: 1 2", 13},
+      {"vn 1 2 3 4\n", "Expected three numbers but found 4: 1 2 3 4", 13},
+  };
+  for (const auto& c : plain_failures) {
+    const Failure f = failure(lists + c.tail);
+    EXPECT_EQ(f.kind, "QuarvelError") << c.text;  // not one the driver stops on in order
+    EXPECT_EQ(f.text, c.text);
+    EXPECT_EQ(f.line, c.line) << c.text;
+  }
+  const std::vector<Case> conversion_failures{
+      {"usemtl CRATE\nf 1//1 2/2/2 3/3/3\n",
+       "Corner '1//1' is not three whole numbers joined by '/': f 1//1 2/2/2 3/3/3", 14},
+      {"usemtl CRATE\nf 1/1 2/2/2 3/3/3\n",
+       "Corner '1/1' is not three whole numbers joined by '/': f 1/1 2/2/2 3/3/3", 14},
+      {"usemtl CRATE\nf 1/1/1  2/2/2 3/3/3\n",
+       "Corner '' is not three whole numbers joined by '/': f 1/1/1  2/2/2 3/3/3", 14},
+      {"vt 1  2 3\n", "Could not convert '' to a number", 13},
+      {"v 1 2 x\n", "Could not convert 'x' to a number", 13},
+  };
+  for (const auto& c : conversion_failures) {
+    const Failure f = failure(lists + c.tail);
+    EXPECT_EQ(f.kind, "ConversionError") << c.text;
+    EXPECT_EQ(f.text, c.text);
+    EXPECT_EQ(f.line, c.line) << c.text;
+  }
+}
+
+TEST_F(ObjReading, TriangulationFailureIsLoggedThenPassedOn) {
+  testing::internal::CaptureStderr();
+  try {
+    read("v 0 0 0\nv 1 0 0\nv 2 0 0\nvt 0 0 0\nvn 0 0 1\nusemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
+    ADD_FAILURE() << "no failure";
+  } catch (const InvalidSolidException& e) {
+    EXPECT_EQ(e.input_location()->line, 7u);
+  }
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_NE(console.find("ERROR    : Face triangulation failed"), std::string::npos) << console;
+}
+
+TEST_F(ObjReading, MissingFileFailsUncaught) {
+  EXPECT_THROW(ObjReader(folder.text("in/none.obj"), folder.text("out")), QuarvelError);
+}
+
+}  // namespace
+}  // namespace quarvel

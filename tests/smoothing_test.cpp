@@ -1,0 +1,145 @@
+#include "smoothing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors.hpp"
+#include "geoutil_normals.hpp"
+
+namespace quarvel {
+namespace {
+
+struct DecisionCase {
+  std::string base_name;
+  bool settings_smoothing;
+  double settings_threshold;
+  std::optional<double> expected;
+};
+
+TEST(SmoothingDecision, SettingsAndNameSuffix) {
+  const std::vector<DecisionCase> cases = {
+      {"crate", false, 60.0, std::nullopt},
+      {"crate", true, 60.0, 60.0},
+      {"crate", true, -5.0, -5.0},
+      {"crate_smooth", false, 60.0, 0.0},
+      {"crate_SMOOTH45", true, 60.0, 45.0},
+      {"crate_sMooth45", false, 60.0, 45.0},
+      {"crate_smooth045", false, 60.0, 45.0},
+      {"crate_smooth0", true, 60.0, 0.0},
+      {"crate_smooth1234", false, 60.0, std::nullopt},
+      {"crate_smooth1234", true, 30.0, 30.0},
+      {"crate_smooth45x", false, 60.0, std::nullopt},
+      {"crate_smooth12\n", false, 60.0, std::nullopt},
+      {"cratesmooth45", false, 60.0, std::nullopt},
+      {"_smooth999", false, 60.0, 999.0},
+  };
+  for (const DecisionCase& c : cases)
+    EXPECT_EQ(smoothing_threshold(c.base_name, c.settings_smoothing, c.settings_threshold),
+              c.expected)
+        << c.base_name;
+}
+
+// A reader result built corner by corner; every corner at a position adds its
+// normal record to that position's list.
+struct Mesh {
+  ReaderResult r;
+  PolyPointRef add(const Vector3D& position, const NormalRef& normal) {
+    auto corner = std::make_shared<PolyPoint>(position, Vector3D(0, 0, 0), normal);
+    r.allpolypoints.push_back(corner);
+    r.vn_map[position].push_back(normal);
+    return corner;
+  }
+};
+
+const Vector3D kOrigin(0, 0, 0);
+
+// The corner of a box: three faces meeting at right angles.
+struct BoxCorner : Mesh {
+  std::vector<NormalRef> faces{make_normal(Vector3D(-1, 0, 0)), make_normal(Vector3D(0, -1, 0)),
+                               make_normal(Vector3D(0, 0, -1))};
+  std::vector<PolyPointRef> corners;
+  BoxCorner() {
+    for (const NormalRef& n : faces) corners.push_back(add(kOrigin, n));
+    // A second corner of the first face, elsewhere.
+    corners.push_back(add(Vector3D(0, 0, 64), faces[0]));
+  }
+};
+
+TEST(Smoothing, BoxCornerJoinsOnlyFromNinetyDegreesOrForAllEdges) {
+  struct Case {
+    double threshold;
+    bool joined;
+  };
+  for (const Case c : {Case{60, false}, Case{89, false}, Case{90, true}, Case{0, true},
+                       Case{-5, true}}) {
+    BoxCorner box;
+    apply_smoothing(box.r, c.threshold);
+    const Vector3D mean = average_normals(box.faces);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(*box.corners[i]->n, c.joined ? mean : *box.faces[i]) << c.threshold;
+    // The lone corner elsewhere keeps its face normal in every case.
+    EXPECT_EQ(*box.corners[3]->n, *box.faces[0]) << c.threshold;
+    // Each corner gets a record of its own; the reader's lists stay as read.
+    EXPECT_NE(box.corners[0]->n, box.faces[0]);
+    EXPECT_NE(box.corners[0]->n, box.corners[1]->n);
+    EXPECT_EQ(box.r.vn_map.at(kOrigin), box.faces);
+  }
+}
+
+TEST(Smoothing, OppositeNormalsJoinAtOneEightyDegrees) {
+  {
+    Mesh m;
+    const auto up = m.add(kOrigin, make_normal(Vector3D(1, 0, 0)));
+    const auto down = m.add(kOrigin, make_normal(Vector3D(-1, 0, 0)));
+    const auto side = m.add(kOrigin, make_normal(Vector3D(0, 1, 0)));
+    apply_smoothing(m.r, 180);
+    for (const auto& c : {up, down, side}) EXPECT_EQ(*c->n, Vector3D(0, 1, 0));
+  }
+  {
+    Mesh m;
+    const auto up = m.add(kOrigin, make_normal(Vector3D(1, 0, 0)));
+    const auto down = m.add(kOrigin, make_normal(Vector3D(-1, 0, 0)));
+    apply_smoothing(m.r, 179.9);
+    EXPECT_EQ(*up->n, Vector3D(1, 0, 0));
+    EXPECT_EQ(*down->n, Vector3D(-1, 0, 0));
+  }
+}
+
+TEST(Smoothing, OppositeNormalsCannotBeAveraged) {
+  for (double threshold : {0.0, 180.0}) {
+    Mesh m;
+    m.add(kOrigin, make_normal(Vector3D(0, 0, 1)));
+    m.add(kOrigin, make_normal(Vector3D(0, 0, -1)));
+    EXPECT_THROW(apply_smoothing(m.r, threshold), ZeroDivisionError) << threshold;
+  }
+}
+
+TEST(Smoothing, ChainOfNearNormalsAtOnePosition) {
+  Mesh m;
+  const NormalRef a = make_normal(Vector3D(1, 0, 0));
+  const NormalRef b = make_normal(Vector3D(std::cos(deg2rad(40)), std::sin(deg2rad(40)), 0));
+  const NormalRef c = make_normal(Vector3D(std::cos(deg2rad(80)), std::sin(deg2rad(80)), 0));
+  const auto ca = m.add(kOrigin, a), cb = m.add(kOrigin, b), cc = m.add(kOrigin, c);
+  apply_smoothing(m.r, 45);
+  EXPECT_EQ(*ca->n, average_normals({a, b}));
+  EXPECT_EQ(*cb->n, average_normals({a, b}));
+  EXPECT_EQ(*cc->n, *c);
+}
+
+TEST(Smoothing, SharedRecordTwiceKeepsItsValueWhileTheOtherGetsTheMean) {
+  Mesh m;
+  const NormalRef a = make_normal(Vector3D(1, 0, 0));
+  const NormalRef b = make_normal(Vector3D(std::cos(deg2rad(30)), std::sin(deg2rad(30)), 0));
+  const auto c1 = m.add(kOrigin, a), c2 = m.add(kOrigin, a), c3 = m.add(kOrigin, b);
+  apply_smoothing(m.r, 45);
+  EXPECT_EQ(*c1->n, *a);
+  EXPECT_EQ(*c2->n, *a);
+  EXPECT_EQ(*c3->n, average_normals({a, b}));
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,25 @@
+#pragma once
+// A stand-in for the model compiler, written by the tests as a shell script.
+// Like studiomdl it takes "<name>.qc" and works in its working folder: it
+// reads the script, checks that the mesh named by "$body studio" and every
+// texture named in the mesh exist (otherwise it prints an error and exits 1),
+// prints "Compiling <model>.mdl from <name>.qc" and a line on its error stream,
+// then ends as chosen below. It writes its process id to stand_in.pid beside
+// itself.
+
+#include <filesystem>
+
+namespace quarvel::test {
+
+enum class StandInEnd {
+  Success,      // writes <model>.mdl, prints "Done.", exit status 0
+  ExitOne,      // prints "ERROR: model has errors", exit status 1
+  NonAscii,     // prints a line holding the byte 0xE9, writes <model>.mdl, status 0
+  Sleep,        // sleeps 30 seconds (as the same process)
+  LargeOutput,  // 1 MiB of "e" on the error stream, then 1 MiB of "o" on standard
+                // output, then as Success
+};
+
+void write_stand_in_compiler(const std::filesystem::path& script, StandInEnd end);
+
+}  // namespace quarvel::test

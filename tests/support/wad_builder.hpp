@@ -1,0 +1,102 @@
+#pragma once
+// Writes WAD3 packages for tests and benchmarks: lumps laid out the way the
+// texture tools write them (header, four mip levels, colour count, palette,
+// two padding bytes), then the directory.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::test::wadkit {
+
+struct LumpSpec {
+  std::string name;      // up to 16 raw bytes; exactly 16 leaves no NUL
+  std::uint32_t width = 16;
+  std::uint32_t height = 16;
+  std::string pixels;    // full-size indices; generated from the name when empty
+  std::array<std::uint8_t, 768> palette{};
+  std::string dir_name;  // name in the directory; the lump's name when empty
+  // Bytes after the full-size block that still count as part of it.
+  std::uint32_t extra_block_bytes = 0;
+};
+
+inline void put_u32(std::string& out, std::uint32_t v) {
+  for (int s = 0; s < 32; s += 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+}
+
+inline void patch_u32(std::string& bytes, std::size_t at, std::uint32_t v) {
+  for (int s = 0; s < 32; s += 8) bytes[at + static_cast<std::size_t>(s / 8)] = static_cast<char>((v >> s) & 0xFF);
+}
+
+inline std::uint32_t get_u32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes.at(at + i));
+  return v;
+}
+
+inline std::string padded_name(const std::string& name) {
+  std::string out = name.substr(0, 16);
+  out.resize(16, '\0');
+  return out;
+}
+
+// Deterministic pixels and palette, different for every seed.
+inline std::string pattern_pixels(std::uint32_t w, std::uint32_t h, unsigned seed) {
+  std::string out(static_cast<std::size_t>(w) * h, '\0');
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>((i * 7 + seed * 31 + i / w) & 0xFF);
+  return out;
+}
+
+inline std::array<std::uint8_t, 768> pattern_palette(unsigned seed) {
+  std::array<std::uint8_t, 768> p{};
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>((i * 13 + seed * 101) & 0xFF);
+  return p;
+}
+
+inline std::string lump_bytes(const LumpSpec& t) {
+  const std::uint32_t n = t.width * t.height;
+  const std::uint32_t base = 40 + n + t.extra_block_bytes;
+  std::string out = padded_name(t.name);
+  put_u32(out, t.width);
+  put_u32(out, t.height);
+  put_u32(out, 40);
+  put_u32(out, base);
+  put_u32(out, base + n / 4);
+  put_u32(out, base + n / 4 + n / 16);
+  out += t.pixels.empty() ? pattern_pixels(t.width, t.height, static_cast<unsigned>(t.name.size())) : t.pixels;
+  out.append(t.extra_block_bytes, '\x55');
+  out.append(n / 4 + n / 16 + n / 64, '\x77');  // smaller mip levels, never read
+  out += '\x00';
+  out += '\x01';  // colour count 256
+  out.append(reinterpret_cast<const char*>(t.palette.data()), t.palette.size());
+  out.append(2, '\0');  // padding
+  return out;
+}
+
+// A whole package; `lump_offsets` receives each lump's position when given.
+inline std::string wad_bytes(const std::vector<LumpSpec>& lumps,
+                             std::vector<std::size_t>* lump_offsets = nullptr) {
+  std::string out = "WAD3";
+  put_u32(out, static_cast<std::uint32_t>(lumps.size()));
+  put_u32(out, 0);  // directory offset, patched below
+  std::string dir;
+  for (const LumpSpec& t : lumps) {
+    const std::string lump = lump_bytes(t);
+    if (lump_offsets) lump_offsets->push_back(out.size());
+    put_u32(dir, static_cast<std::uint32_t>(out.size()));
+    put_u32(dir, static_cast<std::uint32_t>(lump.size()));
+    put_u32(dir, static_cast<std::uint32_t>(lump.size()));
+    dir += '\x43';  // mip texture
+    dir += '\0';    // not compressed
+    dir += std::string(2, '\0');
+    dir += padded_name(t.dir_name.empty() ? t.name : t.dir_name);
+    out += lump;
+  }
+  patch_u32(out, 8, static_cast<std::uint32_t>(out.size()));
+  out += dir;
+  return out;
+}
+
+}  // namespace quarvel::test::wadkit
