@@ -39,7 +39,8 @@ const fs::path kExe = QUARVEL_EXE_PATH;
 struct Scratch {
   fs::path path;
   explicit Scratch(const std::string& name)
-      : path(fs::temp_directory_path() / ("quarvel_bench_" + name + "_" + std::to_string(::getpid()))) {
+      : path(fs::temp_directory_path() /
+             ("quarvel_bench_" + name + "_" + std::to_string(::getpid()))) {
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -50,7 +51,8 @@ struct Scratch {
 };
 
 std::unique_ptr<quarvel::LevelReader> read_level(const fs::path& input, const fs::path& out) {
-  if (input.extension() == ".rmf") return std::make_unique<quarvel::RmfReader>(input.string(), out.string());
+  if (input.extension() == ".rmf")
+    return std::make_unique<quarvel::RmfReader>(input.string(), out.string());
   return std::make_unique<quarvel::JmfReader>(input.string(), out.string());
 }
 
@@ -132,7 +134,8 @@ ChildRun measured_run(const std::vector<std::string>& args) {
   for (const auto& a : args) command += " '" + a + "'";
   ChildRun run;
   if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%d %ld %lf", &run.status, &run.peak_kib, &run.seconds) != 3) run.status = -1;
+    if (std::fscanf(p, "%d %ld %lf", &run.status, &run.peak_kib, &run.seconds) != 3)
+      run.status = -1;
     ::pclose(p);
   }
   return run;
@@ -173,8 +176,10 @@ void BM_ConvertEndToEnd(benchmark::State& state, const char* sample) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_ReadLevel, rmf_ms_soccer, "rmf/msr_ms_soccer.rmf")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadLevel, jmf_zoo_npcs, "jmf/hlusdk_zoo_npcs.jmf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadLevel, rmf_ms_soccer, "rmf/msr_ms_soccer.rmf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadLevel, jmf_zoo_npcs, "jmf/hlusdk_zoo_npcs.jmf")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ConvertEndToEnd, rmf_ms_soccer, "rmf/msr_ms_soccer.rmf")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

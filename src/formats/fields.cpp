@@ -28,9 +28,13 @@ std::int32_t read_int(ByteReader& r) { return r.i32("an integer"); }
 double read_float(ByteReader& r) { return static_cast<double>(r.f32("a float")); }
 double read_double(ByteReader& r) { return r.f64("a double"); }
 
-std::string read_string(ByteReader& r, std::size_t n) { return std::string(r.bytes(n, "a string")); }
+std::string read_string(ByteReader& r, std::size_t n) {
+  return std::string(r.bytes(n, "a string"));
+}
 
-std::string read_ntstring(ByteReader& r, std::size_t n) { return up_to_nul(r.bytes(n, "a string")); }
+std::string read_ntstring(ByteReader& r, std::size_t n) {
+  return up_to_nul(r.bytes(n, "a string"));
+}
 
 std::string read_lpstring(ByteReader& r) {
   const int length = r.i8("a string length");

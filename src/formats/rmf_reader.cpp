@@ -20,12 +20,12 @@ constexpr std::size_t kVisGroupNameSize = 128;
 constexpr std::size_t kTextureNameSize = 256;
 constexpr std::size_t kPathNameSize = 128;
 constexpr std::size_t kVectorSize = 12;
-constexpr std::size_t kSkipAfterDocInfo = 7;      // after the text following the visgroups
-constexpr std::size_t kSkipBeforeWorld = 4;       // after the text following the objects
-constexpr std::size_t kSkipAfterWorld = 12;       // before the path count
-constexpr std::size_t kSkipVisGroupPad = 1;       // after a visgroup colour
-constexpr std::size_t kSkipVisGroupTail = 3;      // after a visgroup's visible flag
-constexpr std::size_t kSkipSolidHeader = 4;       // after a solid's colour
+constexpr std::size_t kSkipAfterDocInfo = 7;  // after the text following the visgroups
+constexpr std::size_t kSkipBeforeWorld = 4;   // after the text following the objects
+constexpr std::size_t kSkipAfterWorld = 12;   // before the path count
+constexpr std::size_t kSkipVisGroupPad = 1;   // after a visgroup colour
+constexpr std::size_t kSkipVisGroupTail = 3;  // after a visgroup's visible flag
+constexpr std::size_t kSkipSolidHeader = 4;   // after a solid's colour
 constexpr std::size_t kSkipFaceAfterName = 4;
 constexpr std::size_t kSkipFaceAfterScales = 16;
 constexpr std::size_t kSkipEntityAfterClass = 4;
@@ -125,7 +125,8 @@ RmfReader::ObjectRead RmfReader::readobject(ByteReader& r) {
     --open.back().left;
     Group* parent = open.back().group;
     std::int32_t count = 0;
-    std::shared_ptr<MapObject> member = readobjectbody(r, count).first;  // its visgroup id is not used
+    std::shared_ptr<MapObject> member =
+        readobjectbody(r, count).first;  // its visgroup id is not used
     member->group = parent;
     parent->objects.push_back(member);
     if (count > 0) open.push_back({static_cast<Group*>(member.get()), count});

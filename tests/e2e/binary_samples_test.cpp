@@ -23,7 +23,8 @@ std::vector<std::string> binary_samples(const fs::path& samples) {
   for (const char* folder : {"rmf", "jmf"}) {
     for (const auto& e : fs::directory_iterator(samples / folder)) {
       const std::string ext = e.path().extension().string();
-      if (ext == ".rmf" || ext == ".jmf") files.push_back(std::string(folder) + "/" + e.path().filename().string());
+      if (ext == ".rmf" || ext == ".jmf")
+        files.push_back(std::string(folder) + "/" + e.path().filename().string());
     }
   }
   std::sort(files.begin(), files.end());
