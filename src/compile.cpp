@@ -16,6 +16,13 @@ namespace {
 
 constexpr std::chrono::seconds kCompileTimeLimit{30};
 
+// The stage reports through the driver's logger, which the driver obtained
+// (with its handlers) before reading began.
+Logger& driver_logger() {
+  if (Logger* existing = find_logger("quarvel")) return *existing;
+  return get_logger("quarvel");
+}
+
 // The compiler's report as text: every byte must be ASCII.
 std::string decode_ascii(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -36,8 +43,7 @@ void compile_model(const ReaderResult& reader, const std::string& base_name,
                    const std::string& output_dir, const std::string& model_name,
                    const ConfigUtil& cfg) {
   if (!cfg.autocompile()) return;
-  // The stage reports through the driver's logger, which the driver set up.
-  Logger& log = *find_logger("quarvel");
+  Logger& log = driver_logger();
 
   const std::optional<std::string> studiomdl = cfg.studiomdl();
   if (!studiomdl || !hostfs::is_file(*studiomdl)) {

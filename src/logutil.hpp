@@ -39,7 +39,8 @@ class Logger {
 // The logger of that name, process-wide, with a new file and console handler
 // attached. Creates the logs folder beside the executable when missing.
 Logger& get_logger(const std::string& name);
-// The logger of that name as it stands, without attaching handlers: for code
+// The logger of that name as it stands, without attaching handlers, or
+// nullptr while it has no handlers (never obtained, or shut down): for code
 // that reports through a module's logger obtained earlier by get_logger.
 Logger* find_logger(const std::string& name);
 // Closes and detaches the logger's handlers, then flushes and closes every

@@ -16,7 +16,9 @@ namespace {
 constexpr std::string_view kBreak = hostfs::kLineBreak;
 
 // The writers report through the driver's logger, which the driver obtained
-// (with its handlers) before reading began.
+// (with its handlers) before reading began: asking get_logger again would
+// attach a second pair and double every line. Used on their own (tests,
+// benchmarks) the writers obtain it once themselves.
 Logger& driver_logger() {
   if (Logger* existing = find_logger("quarvel")) return *existing;
   return get_logger("quarvel");

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "configutil.hpp"
 #include "errors.hpp"
 #include "geoutil_normals.hpp"
+#include "stages.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel {
 namespace {
@@ -139,6 +142,48 @@ TEST(Smoothing, SharedRecordTwiceKeepsItsValueWhileTheOtherGetsTheMean) {
   EXPECT_EQ(*c1->n, *a);
   EXPECT_EQ(*c2->n, *a);
   EXPECT_EQ(*c3->n, average_normals({a, b}));
+}
+
+TEST(SmoothingStage, SettingsAndBaseNameChooseTheSmoothing) {
+  struct Case {
+    std::string ini_lines;
+    std::vector<const char*> options;
+    std::string base_name;
+    bool joined;
+  };
+  const std::vector<Case> cases = {
+      {"smoothing = no\n", {}, "crate", false},
+      {"smoothing = no\n", {}, "crate_smooth", true},
+      {"smoothing = yes\nsmoothing threshold = 60.0\n", {}, "crate", false},
+      {"smoothing = yes\nsmoothing threshold = 90\n", {}, "crate", true},
+      {"smoothing = yes\nsmoothing threshold = 90\n", {}, "crate_smooth45", false},
+      {"smoothing = no\n", {"--smoothing", "-5"}, "crate", true},
+      // The threshold is not read while smoothing is off.
+      {"smoothing = no\nsmoothing threshold = abc\n", {}, "crate", false},
+      {"smoothing = no\nsmoothing threshold = abc\n", {}, "crate_smooth", true},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    test::write_text(dir / "config.ini", "[AppConfig]\n" + c.ini_lines);
+    ConfigUtil cfg((dir / "config.ini").string());
+    std::vector<const char*> argv{"quarvel", "crate.map"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    cfg.parseargs(static_cast<int>(argv.size()), argv.data());
+    BoxCorner box;
+    smooth_normals(box.r, c.base_name, cfg);
+    const Vector3D expected = c.joined ? average_normals(box.faces) : *box.faces[1];
+    EXPECT_EQ(*box.corners[1]->n, expected) << c.ini_lines << c.base_name;
+  }
+}
+
+TEST(SmoothingStage, UnreadableThresholdFailsWhenSmoothingIsOn) {
+  test::ScratchDir dir;
+  test::write_text(dir / "config.ini", "[AppConfig]\nsmoothing = yes\nsmoothing threshold = abc\n");
+  ConfigUtil cfg((dir / "config.ini").string());
+  const char* argv[] = {"quarvel", "crate.map"};
+  cfg.parseargs(2, argv);
+  BoxCorner box;
+  EXPECT_THROW(smooth_normals(box.r, "crate", cfg), ConversionError);
 }
 
 }  // namespace

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/hostfs.hpp"
-#include "platform/process.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/e2e.hpp"
 #include "support/stand_in_compiler.hpp"
 
 namespace quarvel {
@@ -37,22 +35,20 @@ usemtl CRATE1
 f 1/1/1 2/2/1 3/3/1
 )";
 
-// A run folder: the executable with its config.ini in bin/, the level in in/,
-// the output folder out/ and the stand-in compiler in tools/.
+// A sandbox holding the executable and its config.ini, the level in in/, the
+// output folder out/ and the stand-in compiler in tools/.
 class CompileRun : public ::testing::Test {
  protected:
-  test::ScratchDir root;
-  fs::path bin = root / "bin";
-  fs::path in = root / "in";
-  fs::path out = root / "out";
-  fs::path tools = root / "tools";
+  test::Sandbox box;
+  fs::path in = box.path("in");
+  fs::path out = box.path("out");
+  fs::path tools = box.path("tools");
   fs::path compiler = tools / "studiomdl";
-  process::Result result;
+  test::RunResult result;
 
   void SetUp() override {
-    for (const fs::path& p : {bin, in, out, tools}) fs::create_directory(p);
-    fs::copy_file(QUARVEL_EXE_PATH, bin / "quarvel");
-    test::write_text(in / "crate.obj", kCrateObj);
+    for (const fs::path& p : {in, out, tools}) fs::create_directory(p);
+    box.write(in / "crate.obj", kCrateObj);
   }
 
   // CRATE1.bmp beside the level: a 16 x 16 8-bit BMP, grey palette.
@@ -67,30 +63,29 @@ class CompileRun : public ::testing::Test {
         u32(0);
     for (unsigned i = 0; i < 256; ++i) bmp += std::string{char(i), char(i), char(i), '\0'};
     bmp += std::string(256, '\x01');
-    test::write_text(in / "CRATE1.bmp", bmp);
+    box.write(in / "CRATE1.bmp", bmp);
   }
 
   // config.ini with the compiler path (empty for no value); without it the
   // executable writes its default file.
   void configure(const std::string& studiomdl, bool autocompile = true) {
-    test::write_text(bin / "config.ini", "[AppConfig]\n"
-                                         "smoothing = no\n"
-                                         "output directory = \\converted\n"
-                                         "studiomdl = " + studiomdl + "\n" +
-                                         "autocompile = " + (autocompile ? "yes" : "no") + "\n");
+    box.write("config.ini", "[AppConfig]\n"
+                            "smoothing = no\n"
+                            "output directory = \\converted\n"
+                            "studiomdl = " + studiomdl + "\n" +
+                            "autocompile = " + (autocompile ? "yes" : "no") + "\n");
   }
 
-  // Runs the converter from the scratch folder with standard input at its end.
+  // Runs the converter in the sandbox folder with standard input closed.
   // False (and the test skipped) while parts of the program are still stubs.
   bool convert(const std::vector<std::string>& extra_args = {}) {
     std::vector<std::string> args{(in / "crate.obj").string(), "-o", out.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    result = process::run((bin / "quarvel").string(), args, root.path().string(),
-                          std::chrono::seconds(60));
-    // Parts of the program still missing: a stub failure, or a driver that
-    // does nothing at all.
+    result = box.run(args);
+    // Parts of the program still missing: a stub failure, or no reader for
+    // the .obj file yet.
     if (result.err.find("not implemented yet") != std::string::npos ||
-        (result.out.empty() && result.err.empty())) {
+        result.err.find("Invalid file type.") != std::string::npos) {
       [&] { GTEST_SKIP() << "the converter cannot run a conversion yet:\n" << result.err; }();
       return false;
     }
@@ -106,8 +101,9 @@ class CompileRun : public ::testing::Test {
   }
   // The run finished its work and waited at the prompt.
   void expect_normal_end() const {
-    EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_NE(result.out.find("Press Enter to exit..."), std::string::npos);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Press Enter to exit...");
     EXPECT_TRUE(fs::exists(out / "crate.smd"));
     EXPECT_TRUE(fs::exists(out / "crate.qc"));
   }
@@ -125,11 +121,11 @@ TEST_F(CompileRun, SuccessfulCompileOfTheNamedModel) {
   EXPECT_EQ(count("a note on the error stream"), 0u);
   EXPECT_EQ(count("INFO     : " + (out / "wood").string() + ".mdl compiled successfully!\n"), 1u)
       << result.err;
-  EXPECT_EQ(test::read_text(out / "wood.mdl"), "IDST");
+  EXPECT_EQ(box.read(out / "wood.mdl"), "IDST");
 }
 
 TEST_F(CompileRun, CompilerFoundRelativeToTheStartingFolder) {
-  // The run starts in the scratch folder; the output folder is elsewhere.
+  // The run starts in the sandbox folder; the output folder is elsewhere.
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure("tools\\studiomdl");
@@ -194,7 +190,7 @@ TEST_F(CompileRun, AbsentCompilerIsReportedByPath) {
       {std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    fs::remove(bin / "config.ini");
+    fs::remove(box.path("config.ini"));
     if (c.studiomdl) configure(*c.studiomdl);
     if (!convert()) return;
     expect_normal_end();

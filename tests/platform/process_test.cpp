@@ -1,3 +1,7 @@
+// The stand-in compiler is a shell script and the checks use POSIX process
+// calls, so these tests run on POSIX hosts.
+#ifndef _WIN32
+
 #include "platform/process.hpp"
 
 #include <gtest/gtest.h>
@@ -154,3 +158,5 @@ TEST(ProcessRun, CompilerThatCannotStartIsReported) {
 
 }  // namespace
 }  // namespace quarvel
+
+#endif  // _WIN32

@@ -1,51 +1,35 @@
 #pragma once
-// A fresh temporary folder for one test, removed with everything in it when
-// the test's object goes away.
+// A fresh temporary folder for one test (a ScratchDir), removed with
+// everything in it when the test's object goes away, with the file helpers
+// the reader and writer tests use.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+
+#include "support/scratch_dir.hpp"
 
 namespace quarvel::test {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::random_device seed;
-    const auto base = std::filesystem::temp_directory_path();
-    do {
-      path_ = base / ("quarvel-test-" + std::to_string(seed()));
-    } while (!std::filesystem::create_directory(path_));
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
   // The path of rel below the folder, as a path text for the program.
   std::string text(const std::filesystem::path& rel = {}) const {
-    return rel.empty() ? path_.string() : (path_ / rel).string();
+    return rel.empty() ? path().string() : (path() / rel).string();
   }
+  // Writes bytes unchanged, creating missing parent folders.
   void write(const std::filesystem::path& rel, const std::string& bytes) const {
-    const auto file = path_ / rel;
+    const auto file = path() / rel;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    write_text(file, bytes);
   }
-  std::string read(const std::filesystem::path& rel) const {
-    std::ifstream in(path_ / rel, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string read(const std::filesystem::path& rel) const { return read_text(path() / rel); }
   bool exists(const std::filesystem::path& rel) const {
-    return std::filesystem::exists(path_ / rel);
+    return std::filesystem::exists(path() / rel);
   }
 
  private:
-  std::filesystem::path path_;
+  ScratchDir dir_;
 };
 
 }  // namespace quarvel::test
