@@ -21,7 +21,6 @@
 #include "formats/map_tokens.hpp"
 #include "logutil.hpp"
 #include "platform/image.hpp"
-#include "test_paths.hpp"
 
 namespace {
 
@@ -146,7 +145,7 @@ void read_level(benchmark::State& state, const fs::path& level, const fs::path& 
 }
 
 void BM_SampleMap(benchmark::State& state, const char* name) {
-  const fs::path level = fs::path(quarvel::test::kSamplesDir) / "map" / name;
+  const fs::path level = fs::path(QUARVEL_SAMPLES_DIR) / "map" / name;
   if (!fs::exists(level)) {
     state.SkipWithError("sample levels not found");
     return;
@@ -206,7 +205,7 @@ void faces_of(benchmark::State& state, const std::vector<std::vector<quarvel::Pl
 }
 
 void BM_FacesFromPlanes_ManySided(benchmark::State& state) {
-  const fs::path level = fs::path(quarvel::test::kSamplesDir) / "map" / "ericw_qbsp_many_sided_face.map";
+  const fs::path level = fs::path(QUARVEL_SAMPLES_DIR) / "map" / "ericw_qbsp_many_sided_face.map";
   if (!fs::exists(level)) {
     state.SkipWithError("sample levels not found");
     return;

@@ -90,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(Samples, MapSample, ::testing::ValuesIn(sample_maps()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MapSample);
 
+// The same level saved by the editor as .map and as .jmf gives the same mesh
+// size.
+TEST(MapSamples, SameTriangleCountAsTheLevelsJmfCopy) {
+  const fs::path map = samples() / "map" / "hlusdk_zoo_npcs.map";
+  const fs::path jmf = samples() / "jmf" / "hlusdk_zoo_npcs.jmf";
+  if (!fs::exists(map) || !fs::exists(jmf)) GTEST_SKIP() << "sample levels not found";
+  Sandbox map_box;
+  Sandbox jmf_box;
+  const Conversion from_map = convert(map_box, map);
+  const Conversion from_jmf = convert(jmf_box, jmf);
+  ASSERT_EQ(from_map.run.status, 0) << from_map.run.err;
+  ASSERT_EQ(from_jmf.run.status, 0) << from_jmf.run.err;
+  EXPECT_EQ(smd_triangle_count(from_map.smd), 4825);
+  EXPECT_EQ(smd_triangle_count(from_jmf.smd), smd_triangle_count(from_map.smd));
+}
+
 TEST(MapSamples, ArePresent) {
   if (!fs::exists(samples() / "map")) GTEST_SKIP() << "sample levels not found";
   EXPECT_FALSE(sample_maps().empty());
