@@ -15,7 +15,7 @@ run_dir="$(mktemp -d "${TMPDIR:-/tmp}/quarvel-example.XXXXXX")"
 cp build/quarvel "$run_dir/"
 printf '[AppConfig]\nautocompile = no\n' >"$run_dir/config.ini"
 
-"$run_dir/quarvel" "$PWD/examples/props.map" -o "$run_dir/out" </dev/null
+"$run_dir/quarvel" "$PWD/$QUARVEL_EXAMPLE" -o "$run_dir/out" </dev/null
 echo
-echo "Converted examples/props.map into $run_dir/out:"
+echo "Converted $QUARVEL_EXAMPLE into $run_dir/out:"
 ls -l "$run_dir/out"
