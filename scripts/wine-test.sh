@@ -16,4 +16,4 @@ ctest --test-dir build-win --output-on-failure </dev/null
 
 python3 tests/wine/wine_e2e.py --exe build-win/quarvel.exe \
   --studiomdl build-win/tests/studiomdl.exe --host-exe build-test/quarvel \
-  --example "$QUARVEL_EXAMPLE" </dev/null
+  --example "$QUARVEL_EXAMPLE" --samples ../shared/samples </dev/null

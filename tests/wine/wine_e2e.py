@@ -14,6 +14,8 @@ usage: wine_e2e.py --exe quarvel.exe --studiomdl studiomdl.exe
 
 import argparse
 import datetime
+import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -103,6 +105,7 @@ def main():
     ap.add_argument("--studiomdl", required=True)
     ap.add_argument("--host-exe", required=True)
     ap.add_argument("--example", required=True)
+    ap.add_argument("--samples", help="folder of sample levels with expected.json (optional)")
     ap.add_argument("--wine", default=shutil.which("wine") or "/usr/lib/wine/wine64")
     opts = ap.parse_args()
 
@@ -202,6 +205,37 @@ def main():
             expect(status == 0, f"status {status}: {err}")
             expect("Something went wrong. Check the compiler output above for errors." in err, err)
             expect(out.endswith("Press Enter to exit..."), repr(out))
+
+        @test
+        def sample_levels_give_the_expected_meshes():
+            """Every sample that converts gives the mesh and script whose hashes
+            expected.json lists (written with LF there, CR LF here)."""
+            if not opts.samples or not os.path.isdir(opts.samples):
+                print("       (no sample levels: skipped)")
+                return
+            # Quake's liquid textures begin with "*", which no Windows file name can hold.
+            not_on_windows = {"map/ericw_LibreQuake_e3m4.map"}
+            with open(os.path.join(opts.samples, "expected.json")) as f:
+                expected = [e for e in json.load(f)
+                            if e["status"] == 0 and e["file"] not in not_on_windows]
+            box.fresh()
+            box.config(settings("C:\\quarvel\\out"))
+            samples = "Z:" + os.path.abspath(opts.samples).replace("/", "\\")
+            wrong = []
+            for entry in expected:
+                shutil.rmtree(box.c_path("quarvel", "out"), ignore_errors=True)
+                level = samples + "\\" + entry["file"].replace("/", "\\")
+                status, _, err = box.run(level)
+                stem = os.path.splitext(os.path.basename(entry["file"]))[0]
+                got = []
+                for ext in (".smd", ".qc"):
+                    path = box.c_path("quarvel", "out", stem + ext)
+                    data = read_bytes(path) if os.path.isfile(path) else b""
+                    got.append(hashlib.sha256(data.replace(b"\r\n", b"\n")).hexdigest())
+                if status != 0 or got != [entry["smd_sha256"], entry["qc_sha256"]]:
+                    wrong.append(f"{entry['file']}: status {status} {err[-300:]}")
+            expect(not wrong, "\n".join(wrong))
+            print(f"       ({len(expected)} sample levels match)")
 
         passed = failed = 0
         for fn in tests:
