@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds quarvel and converts the bundled example
-# (examples/crate.obj, textures from examples/crate.wad) into a temporary
-# folder, with the compile step off.
+# level (examples/props.map, whose "wad" key names examples/props.wad) into a
+# temporary folder, with the compile step off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -15,7 +15,7 @@ run_dir="$(mktemp -d "${TMPDIR:-/tmp}/quarvel-example.XXXXXX")"
 cp build/quarvel "$run_dir/"
 printf '[AppConfig]\nautocompile = no\n' >"$run_dir/config.ini"
 
-"$run_dir/quarvel" "$PWD/examples/crate.obj" -o "$run_dir/out" </dev/null
+"$run_dir/quarvel" "$PWD/$QUARVEL_EXAMPLE" -o "$run_dir/out" </dev/null
 echo
-echo "Converted examples/crate.obj into $run_dir/out:"
+echo "Converted $QUARVEL_EXAMPLE into $run_dir/out:"
 ls -l "$run_dir/out"

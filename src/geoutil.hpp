@@ -32,6 +32,9 @@ struct PolyPoint {
   Vector3D v;   // position
   Vector3D t;   // texture coordinate: [0] u, [1] v
   NormalRef n;  // vertex normal; replaced by smoothing
+  // Set once the corner is in a reader's corner list: the identity test of
+  // corner registration without a set of addresses beside the list.
+  bool listed = false;
 };
 using PolyPointRef = std::shared_ptr<PolyPoint>;
 

@@ -229,6 +229,13 @@ Logger& get_logger(const std::string& name) {
   return logger;
 }
 
+Logger* find_logger(const std::string& name) {
+  const auto& loggers = all_loggers();
+  const auto it = loggers.find(name);
+  if (it == loggers.end() || it->second->handlers.empty()) return nullptr;
+  return it->second.get();
+}
+
 void shutdown_logger(Logger& logger) {
   const auto own = logger.handlers;
   for (const auto& handler : own) {

@@ -89,7 +89,7 @@ int convert(int argc, char** argv, std::string& input_path) {
     console::prompt();
     ConfigUtil::app_exit(2, "File type must be .obj, .rmf, or .jmf!");
   }
-  const std::unique_ptr<LevelReader> reader =
+  std::unique_ptr<LevelReader> reader =
       construct_reader(log, row->second, input_path, output_dir);
 
   const std::string model_name = cfg->qc_outname().value_or(base_name);
@@ -97,6 +97,12 @@ int convert(int argc, char** argv, std::string& input_path) {
   write_smd(*reader, extension, base_name, output_dir);
   write_qc(*reader, base_name, model_name, output_dir, *cfg);
   compile_model(*reader, base_name, output_dir, model_name, *cfg);
+
+  // The reader lives until the process ends. Its millions of small corner
+  // records are left for the operating system to reclaim: freeing them one
+  // by one just before exiting costs as much as writing the mesh.
+  [[maybe_unused]] static LevelReader* kept_until_exit = nullptr;
+  kept_until_exit = reader.release();
 
   shutdown_logger(log);
   console::prompt();

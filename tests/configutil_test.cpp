@@ -1,7 +1,7 @@
 #include "configutil.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "support/process_id.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -44,7 +44,7 @@ class ConfigUtilTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
-           ("quarvel_configutil_" + std::to_string(::getpid()) + "_" + info->name());
+           ("quarvel_configutil_" + std::to_string(::quarvel::test::process_id()) + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

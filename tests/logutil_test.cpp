@@ -6,9 +6,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "errors.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel {
 namespace {
@@ -29,8 +31,10 @@ Clock::time_point local_time(int year, int month, int day, int hour, int minute,
   return Clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(millis);
 }
 
+// Read in text mode: the log file holds the platform's line breaks, which
+// text mode turns back into "\n" on Windows.
 std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -39,9 +43,8 @@ std::string slurp(const fs::path& p) {
 class LogUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "quarvel-log-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    base_ = templ;
+    scratch_ = std::make_unique<test::ScratchDir>();
+    base_ = scratch_->path();
     set_log_base_dir_for_testing(base_.string());
     set_clock(local_time(2023, 6, 1, 14, 5, 9, 42));
   }
@@ -63,6 +66,7 @@ class LogUtilTest : public ::testing::Test {
            suffix;
   }
 
+  std::unique_ptr<test::ScratchDir> scratch_;
   fs::path base_;
 };
 

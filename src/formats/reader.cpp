@@ -86,7 +86,8 @@ void BrushReader::addpolyface(const FaceView& face) {
 
 void BrushReader::register_corners(const FaceView& face) {
   for (const PolyPointRef& corner : face.polypoints) {
-    if (!registered_.insert(corner.get()).second) continue;
+    if (corner->listed) continue;
+    corner->listed = true;
     allpolypoints.push_back(corner);
     vn_map[corner->v].push_back(corner->n);
   }

@@ -76,7 +76,6 @@ class BrushReader : public LevelReader {
 
  private:
   std::unordered_set<std::string> checked_set_;      // mirrors checked
-  std::unordered_set<const PolyPoint*> registered_;  // mirrors allpolypoints
 };
 
 }  // namespace quarvel

@@ -82,6 +82,9 @@ TEST_F(ReaderSteps, TextureUsedByManyFacesIsCheckedAndOpenedOnce) {
 }
 
 TEST_F(ReaderSteps, NamesDifferingInCaseAreSeparateTextures) {
+#ifdef _WIN32
+  GTEST_SKIP() << "two files whose names differ only in case need a case-sensitive file system";
+#endif
   folder.write("in/{Fence.bmp", bmp_bytes(16, 32));
   folder.write("in/{fence.bmp", bmp_bytes(128, 64));
   StepReader reader(input, output);

@@ -177,7 +177,9 @@ TEST_F(WadHandlerTest, OutputFileWinsAndInputFileIsCopiedWithItsTimes) {
   root.write("out/Crate.bmp", "kept as it is");
   root.write("maps/Crate.bmp", "other picture");
   const std::string wood_in = root.write("maps/Wood.bmp", "wood picture");
-  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  // Whole seconds: every file system keeps those exactly.
+  const auto old_time = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() -
+                                                                 std::chrono::hours(24 * 400));
   fs::last_write_time(wood_in, old_time);
   auto h = handler();
 
@@ -322,7 +324,12 @@ TEST_F(WadHandlerTest, MissingPackageIsLookedForBesideTheLevelThenInModFolder) {
   const std::string log = testing::internal::GetCapturedStderr();
 
   const std::string found_hl = winpath::join(input, "halflife.wad");
+#ifdef _WIN32
+  // A file system without letter case finds the package under the name asked for.
+  const std::string found_liquids = winpath::join(mod_folder(), "LIQUIDS.WAD");
+#else
   const std::string found_liquids = winpath::join(mod_folder(), "Liquids.wad");
+#endif
   EXPECT_EQ(count_of(log, "INFO     : Package " + gone + " was not found. Skipping it.\n"), 1u) << log;
   EXPECT_EQ(count_of(log, "INFO     : Package " + halflife + " was not found. Using " + found_hl + " instead.\n"), 1u)
       << log;

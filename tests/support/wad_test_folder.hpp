@@ -3,7 +3,7 @@
 // in it when the test ends.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "support/process_id.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +19,7 @@ class WadTestFolder {
     if (info) name += std::string(info->test_suite_name()) + "-" + info->name() + "-";
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
+    path_ = std::filesystem::temp_directory_path() / (name + std::to_string(::quarvel::test::process_id()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

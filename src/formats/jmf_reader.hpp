@@ -1,0 +1,51 @@
+#pragma once
+// Reader of .jmf level files (J.A.C.K). Faces store a texture coordinate with
+// every vertex. Every brush of every entity is converted; the class name only
+// decides where the entity is filed.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/byte_reader.hpp"
+#include "formats/reader.hpp"
+#include "formats/scene.hpp"
+
+namespace quarvel {
+
+class JmfReader : public BrushReader {
+ public:
+  JmfReader(const std::string& input_path, const std::string& output_dir);
+
+  std::vector<JGroup> groups;                         // file order
+  std::map<std::int32_t, std::int32_t> group_parents;  // id → parent id, when not 0
+  std::vector<std::shared_ptr<Entity>> entities;      // class not "worldspawn"
+  std::vector<std::shared_ptr<Brush>> brushes;        // of every "worldspawn" entity
+  Properties properties;                              // of the last "worldspawn" entity
+  // The file's visibility groups and paths are read past, never stored.
+  std::map<std::int32_t, VisGroup> visgroups;
+  std::vector<EntityPath> entity_paths;
+
+  // The first group in file order with that id, or nullptr.
+  const JGroup* getgroup(std::int32_t id) const;
+
+ private:
+  void readfile(ByteReader& r);
+  void readbgimage(ByteReader& r);
+  void readgroup(ByteReader& r);
+  void readvisgroup(ByteReader& r);
+  void readcamera(ByteReader& r);
+  void readpath(ByteReader& r);
+  void readpathnode(ByteReader& r);
+  std::shared_ptr<Entity> readentity(ByteReader& r);
+  std::shared_ptr<Brush> readbrush(ByteReader& r);
+  std::unique_ptr<JFace> readface(ByteReader& r);
+  void readcurve(ByteReader& r);
+
+  std::unordered_map<std::int32_t, std::size_t> first_group_with_id_;
+};
+
+}  // namespace quarvel

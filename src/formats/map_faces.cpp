@@ -1,0 +1,161 @@
+#include "formats/map_faces.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "errors.hpp"
+
+namespace quarvel::map {
+
+Face::Face(std::vector<Vector3D> positions, TextureRecord texture_, const Vector3D& normal)
+    : Face(positions, std::move(texture_), normal, Reorder{}) {}
+
+Face::Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder)
+    : texture(std::move(texture_)) {
+  vertices = sort_vertices(positions, normal);
+
+  const double w = texture.width;
+  const double h = texture.height;
+  const double sx = texture.scalex;
+  const double sy = texture.scaley;
+  if (w == 0.0 || sx == 0.0 || h == 0.0 || sy == 0.0)
+    throw ZeroDivisionError("float division by zero");
+
+  // Every corner holds the plane's one normal: smoothing tells corners of
+  // one face apart from corners that merely have an equal normal.
+  const NormalRef shared_normal = make_normal(normal);
+  polypoints.reserve(vertices.size());
+  for (const Vector3D& p : vertices) {
+    const double u = ((dot(p, texture.rightaxis) / w / sx) + (texture.shiftx / w));
+    const double v = ((dot(p, texture.downaxis) / h / sy) + (texture.shifty / h));
+    polypoints.push_back(std::make_shared<PolyPoint>(p, Vector3D(u, -v, 0.0), shared_normal));
+  }
+}
+
+bool is_vertex_outside(const Vector3D& p, const std::vector<Plane>& planes) {
+  for (const Plane& plane : planes)
+    if (point_relation(plane, p) == 1) return true;
+  return false;
+}
+
+namespace {
+
+// The first corner already kept for the brush that lies within the weld
+// tolerance of p, or p itself (then kept). Exact repeats find their twin.
+Vector3D weld(const Vector3D& p, std::vector<Vector3D>& kept) {
+  for (const Vector3D& c : kept) {
+    if (std::fabs(c.x() - p.x()) <= WELD_TOLERANCE && std::fabs(c.y() - p.y()) <= WELD_TOLERANCE &&
+        std::fabs(c.z() - p.z()) <= WELD_TOLERANCE)
+      return c;
+  }
+  kept.push_back(p);
+  return p;
+}
+
+// A brush's planes prepared for trying every triple: the cross product of
+// every ordered pair of normals and each plane's foot point normal * d, so
+// that the triple loop does no repeated work. Every value is computed exactly
+// as intersection_3planes and point_relation compute it, so the corners come
+// out bit for bit the same. The buffers are kept from brush to brush.
+class PlaneTriples {
+ public:
+  void prepare(const std::vector<Plane>& planes) {
+    planes_ = &planes;
+    n_ = planes.size();
+    last_rejecting_ = 0;
+    crosses_.resize(n_ * n_);
+    feet_.clear();
+    for (std::size_t a = 0; a < n_; ++a) {
+      feet_.push_back(planes[a].normal * planes[a].d);
+      for (std::size_t b = 0; b < n_; ++b)
+        if (a != b) crosses_[a * n_ + b] = cross(planes[a].normal, planes[b].normal);
+    }
+  }
+
+  // intersection_3planes (plane i, plane j, plane k).
+  std::optional<Vector3D> intersection(std::size_t i, std::size_t j, std::size_t k) const {
+    const std::vector<Plane>& planes = *planes_;
+    const Vector3D& x = crosses_[j * n_ + k];
+    const double den = dot(planes[i].normal, x);
+    if (std::fabs(den) < EPSILON) return std::nullopt;
+    const Vector3D& y = crosses_[k * n_ + i];
+    const Vector3D& z = crosses_[i * n_ + j];
+    const double d1 = planes[i].d;
+    const double d2 = planes[j].d;
+    const double d3 = planes[k].d;
+    return Vector3D(((d1 * x[0] + d2 * y[0]) + d3 * z[0]) / den,
+                    ((d1 * x[1] + d2 * y[1]) + d3 * z[1]) / den,
+                    ((d1 * x[2] + d2 * y[2]) + d3 * z[2]) / den);
+  }
+
+  // is_vertex_outside (p, planes). Whether some plane has p in front does
+  // not depend on the order the planes are tried in, so the plane that
+  // rejected the previous point is tried first: neighbouring triples tend to
+  // be rejected by the same plane.
+  bool outside(const Vector3D& p) {
+    if (in_front(last_rejecting_, p)) return true;
+    for (std::size_t m = 0; m < n_; ++m) {
+      if (m != last_rejecting_ && in_front(m, p)) {
+        last_rejecting_ = m;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // point_relation (plane m, p) == +1.
+  bool in_front(std::size_t m, const Vector3D& p) const {
+    const double dist = dot((*planes_)[m].normal, p - feet_[m]);
+    return !(std::fabs(dist) < EPSILON) && dist > 0;
+  }
+
+  const std::vector<Plane>* planes_ = nullptr;
+  std::size_t n_ = 0;
+  std::vector<Vector3D> crosses_;  // [a * n + b] = normal a x normal b
+  std::vector<Vector3D> feet_;
+  std::size_t last_rejecting_ = 0;
+};
+
+// Buffers of one brush's reconstruction, reused for the next brush.
+struct Workspace {
+  PlaneTriples triples;
+  std::vector<std::vector<Vector3D>> collectors;
+  std::vector<Vector3D> kept;
+};
+
+}  // namespace
+
+std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
+  const std::size_t n = planes.size();
+  if (n == 0) return {};
+  thread_local Workspace work;
+  work.triples.prepare(planes);
+  if (work.collectors.size() < n) work.collectors.resize(n);
+  for (std::size_t i = 0; i < n; ++i) work.collectors[i].clear();
+  work.kept.clear();
+
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      for (std::size_t k = j + 1; k < n; ++k) {
+        const std::optional<Vector3D> p = work.triples.intersection(i, j, k);
+        if (!p || work.triples.outside(*p)) continue;
+        const Vector3D corner = weld(*p, work.kept);
+        work.collectors[i].push_back(corner);
+        work.collectors[j].push_back(corner);
+        work.collectors[k].push_back(corner);
+      }
+    }
+  }
+
+  for (std::size_t i = 0; i < n; ++i)
+    if (work.collectors[i].size() < 3) throw QuarvelError("uh oh");
+
+  std::vector<Face> faces;
+  faces.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    faces.emplace_back(work.collectors[i], planes[i].texture, planes[i].normal, Face::Reorder{});
+  return faces;
+}
+
+}  // namespace quarvel::map

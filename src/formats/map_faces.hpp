@@ -1,0 +1,42 @@
+#pragma once
+// A MAP brush stores planes, not polygons: its faces are rebuilt by
+// intersecting every three of its planes and keeping the points that lie
+// inside the brush.
+
+#include <vector>
+
+#include "formats/reader.hpp"
+#include "geoutil.hpp"
+
+namespace quarvel::map {
+
+// Intersection points of one brush closer than this in every coordinate are
+// one corner. A corner shared by four or more planes is computed once per
+// triple of them, and the results can differ in their last bits; left apart,
+// such near-twins make slivers that neither the corner ordering nor the
+// triangulation can handle.
+inline constexpr double WELD_TOLERANCE = 1e-6;
+
+// One face of a brush: corners counter-clockwise as seen from the tip of the
+// plane's normal, each with its Valve 220 texture coordinate.
+struct Face {
+  Face(std::vector<Vector3D> positions, TextureRecord texture_, const Vector3D& normal);
+  // Same, reordering the caller's list in place instead of a copy of it.
+  struct Reorder {};
+  Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder);
+
+  std::vector<Vector3D> vertices;
+  TextureRecord texture;
+  std::vector<PolyPointRef> polypoints;  // one per vertex; all share one normal
+
+  FaceView view() const { return FaceView{vertices, polypoints, texture}; }
+};
+
+// True when p lies in front of some plane (planes tested in order).
+bool is_vertex_outside(const Vector3D& p, const std::vector<Plane>& planes);
+
+// One face per plane, in plane order. A plane that gets fewer than three
+// corners (it touches the brush in an edge or not at all) fails with "uh oh".
+std::vector<Face> faces_from_planes(const std::vector<Plane>& planes);
+
+}  // namespace quarvel::map

@@ -1,0 +1,160 @@
+#include "formats/map_reader.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "errors.hpp"
+#include "formats/map_tokens.hpp"
+#include "formats/text_lines.hpp"
+#include "platform/hostfs.hpp"
+
+namespace quarvel {
+
+namespace {
+
+constexpr std::size_t kPlaneTokens = 31;
+// Token positions of the numbers of a plane line, in the order they are read:
+// the three points, then right axis and shift, down axis and shift, rotation
+// and the two scales.
+constexpr std::size_t kNumberTokens[] = {1,  2,  3,  6,  7,  8,  11, 12, 13, 17,
+                                         18, 19, 20, 23, 24, 25, 26, 28, 29, 30};
+constexpr std::size_t kNameToken = 15;
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+MapReader::MapReader(const std::string& input_path, const std::string& output_dir)
+    : BrushReader(input_path, output_dir) {
+  const std::string text = hostfs::read_file(filepath);
+  TextLines lines(text);
+  try {
+    parse(lines);
+  } catch (QuarvelError& e) {
+    e.set_input_location(InputLocation{filepath, failure_line_, std::nullopt});
+    throw;
+  }
+}
+
+// File level: every line beginning with "{" opens an entity; other lines
+// are skipped.
+void MapReader::parse(TextLines& lines) {
+  std::string_view line;
+  while (lines.next(line)) {
+    failure_line_ = lines.line_number();
+    if (!starts_with(trim(line), "{")) continue;
+    map::Entity entity = readentity(lines);
+    if (entity.classname == "worldspawn") {
+      properties = entity.properties;
+      brushes = entity.brushes;
+    } else {
+      entities.push_back(std::move(entity));
+    }
+  }
+}
+
+// Blank lines are skipped like comments; only "}" or the end of the file
+// ends the entity.
+map::Entity MapReader::readentity(TextLines& lines) {
+  map::Entity entity;
+  std::string_view raw;
+  while (lines.next(raw)) {
+    failure_line_ = lines.line_number();
+    const std::string_view line = trim(raw);
+    if (line.empty() || starts_with(line, "//")) continue;
+    if (starts_with(line, "\"")) {
+      readkeyvalue(line, entity);
+    } else if (starts_with(line, "{")) {
+      std::shared_ptr<const map::Brush> brush = readbrush(lines);
+      entity.brushes.push_back(brush);
+      brushes.push_back(std::move(brush));
+    } else if (starts_with(line, "}")) {
+      break;
+    } else {
+      throw QuarvelError("Unexpected entity data: " + std::string(line));
+    }
+  }
+  return entity;
+}
+
+void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
+  const std::vector<std::string_view> pieces = map::split_at(line, '"');
+  if (pieces.size() > 5) throw QuarvelError("Invalid keyvalue: " + map::quoted_list(pieces) + ".");
+  if (pieces.size() < 4)
+    throw QuarvelError("Invalid keyvalue line (expected \"key\" \"value\"): " + std::string(line));
+
+  std::string key(trim(pieces[1]));
+  std::string value(trim(pieces[3]));
+  if (key == "classname") {
+    entity.classname = value;
+  } else if (key == "wad" && entity.classname == "worldspawn") {
+    std::vector<std::string> wads;
+    for (const std::string_view wad : map::split_at(value, ';')) wads.emplace_back(wad);
+    wadhandler.set_wadlist(wads);
+  }
+  entity.properties.insert_or_assign(std::move(key), std::move(value));
+}
+
+// Blank lines are skipped like comments; only "}" or the end of the file
+// ends the brush. Its faces are all built before the first is taken in.
+std::shared_ptr<const map::Brush> MapReader::readbrush(TextLines& lines) {
+  const std::uint64_t open_line = lines.line_number();
+  std::optional<std::uint64_t> close_line;
+  std::vector<Plane> planes;
+  std::string_view raw;
+  while (lines.next(raw)) {
+    failure_line_ = lines.line_number();
+    const std::string_view line = trim(raw);
+    if (line.empty() || starts_with(line, "//")) continue;
+    if (starts_with(line, "(")) {
+      planes.push_back(readplane(line));
+    } else if (starts_with(line, "}")) {
+      close_line = lines.line_number();
+      break;
+    } else {
+      throw QuarvelError("Unexpected face data: " + std::string(line));
+    }
+  }
+
+  // Failures of the brush as a whole point at its closing line, or at its
+  // opening line when the file ends first.
+  failure_line_ = close_line.value_or(open_line);
+  auto brush = std::make_shared<map::Brush>();
+  brush->faces = map::faces_from_planes(planes);
+  for (const map::Face& face : brush->faces) take_in_face(face.view());
+  return brush;
+}
+
+Plane MapReader::readplane(std::string_view line) {
+  map::split_space(line, tokens_);
+  if (tokens_.size() != kPlaneTokens)
+    throw QuarvelError("Unexpected face data: " + std::string(line));
+
+  double numbers[std::size(kNumberTokens)];
+  for (std::size_t i = 0; i < std::size(kNumberTokens); ++i)
+    numbers[i] = map::parse_number(tokens_[kNumberTokens[i]]);
+
+  TextureRecord texture;
+  texture.name = std::string(tokens_[kNameToken]);
+  texture.rightaxis = {numbers[9], numbers[10], numbers[11]};
+  texture.shiftx = numbers[12];
+  texture.downaxis = {numbers[13], numbers[14], numbers[15]};
+  texture.shifty = numbers[16];
+  texture.angle = numbers[17];
+  texture.scalex = numbers[18];
+  texture.scaley = numbers[19];
+  texture.width = 16;
+  texture.height = 16;
+
+  register_texture(texture.name);
+  lookup_texture_size(texture);
+
+  plane_points_.assign({Vector3D(numbers[0], numbers[1], numbers[2]),
+                        Vector3D(numbers[3], numbers[4], numbers[5]),
+                        Vector3D(numbers[6], numbers[7], numbers[8])});
+  return Plane(plane_points_, std::move(texture));
+}
+
+}  // namespace quarvel

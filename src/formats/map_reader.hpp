@@ -1,0 +1,56 @@
+#pragma once
+// Reader of Valve 220 .map levels: entities of key/value lines and brushes,
+// each brush a list of planes given by three points and a texture projection.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/map_faces.hpp"
+#include "formats/reader.hpp"
+#include "formats/text_lines.hpp"
+
+namespace quarvel {
+
+namespace map {
+
+// One brush: a face per plane, in plane order, tool-textured faces included.
+struct Brush {
+  std::vector<Face> faces;
+};
+
+struct Entity {
+  std::string classname;  // empty without a "classname" key
+  std::unordered_map<std::string, std::string> properties;  // a later key replaces
+  std::vector<std::shared_ptr<const Brush>> brushes;        // file order
+};
+
+}  // namespace map
+
+class MapReader : public BrushReader {
+ public:
+  // Reads the whole level: every entity's brushes are converted.
+  MapReader(const std::string& input_path, const std::string& output_dir);
+
+  std::vector<map::Entity> entities;  // all but worldspawn, in file order
+  std::unordered_map<std::string, std::string> properties;  // of worldspawn
+  // Brushes in reading order; from the worldspawn's end on, its own brushes
+  // followed by those of later entities.
+  std::vector<std::shared_ptr<const map::Brush>> brushes;
+
+ private:
+  void parse(TextLines& lines);
+  map::Entity readentity(TextLines& lines);
+  std::shared_ptr<const map::Brush> readbrush(TextLines& lines);
+  void readkeyvalue(std::string_view line, map::Entity& entity);
+  Plane readplane(std::string_view line);
+
+  std::vector<std::string_view> tokens_;  // reused by every plane line
+  std::vector<Vector3D> plane_points_;    // likewise
+  std::uint64_t failure_line_ = 0;        // the line a failure is reported at
+};
+
+}  // namespace quarvel

@@ -1,0 +1,278 @@
+#include "formats/rmf_reader.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "errors.hpp"
+#include "formats/fields.hpp"
+#include "platform/hostfs.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// Fixed sizes and unread stretches of the RMF layout.
+namespace RmfLayout {
+constexpr std::size_t kSignatureSize = 3;
+constexpr std::string_view kSignature = "RMF";
+constexpr std::size_t kVisGroupRecordSize = 140;
+constexpr std::size_t kVisGroupNameSize = 128;
+constexpr std::size_t kTextureNameSize = 256;
+constexpr std::size_t kPathNameSize = 128;
+constexpr std::size_t kVectorSize = 12;
+constexpr std::size_t kSkipAfterDocInfo = 7;  // after the text following the visgroups
+constexpr std::size_t kSkipBeforeWorld = 4;   // after the text following the objects
+constexpr std::size_t kSkipAfterWorld = 12;   // before the path count
+constexpr std::size_t kSkipVisGroupPad = 1;   // after a visgroup colour
+constexpr std::size_t kSkipVisGroupTail = 3;  // after a visgroup's visible flag
+constexpr std::size_t kSkipSolidHeader = 4;   // after a solid's colour
+constexpr std::size_t kSkipFaceAfterName = 4;
+constexpr std::size_t kSkipFaceAfterScales = 16;
+constexpr std::size_t kSkipEntityAfterClass = 4;
+constexpr std::size_t kSkipEntityBeforeOrigin = 14;
+constexpr std::size_t kSkipEntityTail = 4;
+}  // namespace RmfLayout
+
+using namespace RmfLayout;
+
+Properties read_property_pairs(ByteReader& r, std::int32_t count) {
+  Properties out;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::string name = read_lpstring(r);
+    out.insert_or_assign(std::move(name), read_lpstring(r));
+  }
+  return out;
+}
+
+}  // namespace
+
+RmfReader::RmfReader(const std::string& input_path, const std::string& output_dir)
+    : BrushReader(input_path, output_dir) {
+  const std::string data = hostfs::read_file(filepath);
+  ByteReader r(data);
+  try {
+    readfile(r);
+  } catch (QuarvelError& e) {
+    e.set_input_location(InputLocation{filepath, std::nullopt, r.offset()});
+    throw;
+  }
+}
+
+void RmfReader::readfile(ByteReader& r) {
+  version = read_float(r);
+  // A file too short for the signature has a wrong signature, not a short one.
+  if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
+    throw InvalidFormatException(filepath + " is not a valid RMF file.");
+  }
+
+  const std::int32_t visgroup_count = read_int(r);
+  require_records(r, visgroup_count, kVisGroupRecordSize, "a visibility group");
+  for (std::int32_t i = 0; i < visgroup_count; ++i) readvisgroup(r);
+
+  read_lpstring(r);
+  r.skip(kSkipAfterDocInfo);
+
+  const std::int32_t object_count = read_int(r);
+  for (std::int32_t i = 0; i < object_count; ++i) {
+    const ObjectRead object = readobject(r);
+    link(object);
+    addobject(object.first);
+  }
+
+  read_lpstring(r);
+  r.skip(kSkipBeforeWorld);
+  properties.insert_or_assign("spawnflags", read_int(r));
+  const std::int32_t property_count = read_int(r);
+  for (std::int32_t i = 0; i < property_count; ++i) {
+    std::string name = read_lpstring(r);
+    properties.insert_or_assign(std::move(name), read_lpstring(r));
+  }
+  r.skip(kSkipAfterWorld);
+
+  const std::int32_t path_count = read_int(r);
+  for (std::int32_t i = 0; i < path_count; ++i) entity_paths.push_back(readpath(r));
+  // Whatever follows the last path is not part of the level.
+}
+
+void RmfReader::readvisgroup(ByteReader& r) {
+  std::string name = read_ntstring(r, kVisGroupNameSize);
+  const ColourRGB colour = read_colour(r);
+  r.skip(kSkipVisGroupPad);
+  const std::int32_t id = read_int(r);
+  const bool visible = read_bool(r);
+  r.skip(kSkipVisGroupTail);
+  visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
+}
+
+RmfReader::ObjectRead RmfReader::readobject(ByteReader& r) {
+  std::int32_t member_count = 0;
+  ObjectRead top = readobjectbody(r, member_count);
+
+  // Groups hold object records, groups among them, to any depth the file
+  // has. Their members are read with an explicit stack rather than by
+  // recursion, so that deep nesting cannot exhaust the call stack.
+  struct OpenGroup {
+    Group* group;
+    std::int32_t left;
+  };
+  std::vector<OpenGroup> open;
+  if (member_count > 0) open.push_back({static_cast<Group*>(top.first.get()), member_count});
+  while (!open.empty()) {
+    if (open.back().left <= 0) {
+      open.pop_back();
+      continue;
+    }
+    --open.back().left;
+    Group* parent = open.back().group;
+    std::int32_t count = 0;
+    std::shared_ptr<MapObject> member =
+        readobjectbody(r, count).first;  // its visgroup id is not used
+    member->group = parent;
+    parent->objects.push_back(member);
+    if (count > 0) open.push_back({static_cast<Group*>(member.get()), count});
+  }
+  return top;
+}
+
+// One object record without the members of a group: for a group, its header
+// is read and member_count receives the number of member records that follow.
+RmfReader::ObjectRead RmfReader::readobjectbody(ByteReader& r, std::int32_t& member_count) {
+  member_count = 0;
+  const std::string type = read_lpstring(r);
+  if (type == "CMapSolid") return readbrush(r);
+  if (type == "CMapEntity") return readentity(r);
+  if (type == "CMapGroup") return readgroup(r, member_count);
+  throw QuarvelError("Invalid object type: " + type);
+}
+
+// The group record up to its members: the group is created with no members
+// at once; member_count receives the number of member records that follow.
+RmfReader::ObjectRead RmfReader::readgroup(ByteReader& r, std::int32_t& member_count) {
+  const std::int32_t visgroup_id = read_int(r);
+  const ColourRGB colour = read_colour(r);
+  auto group = std::make_shared<Group>(colour, std::vector<std::shared_ptr<MapObject>>{});
+  member_count = read_int(r);
+  return {group, visgroup_id};
+}
+
+std::pair<std::shared_ptr<Brush>, std::int32_t> RmfReader::readbrush(ByteReader& r) {
+  const std::int32_t visgroup_id = read_int(r);
+  const ColourRGB colour = read_colour(r);
+  r.skip(kSkipSolidHeader);
+  const std::int32_t face_count = read_int(r);
+  std::vector<std::unique_ptr<BrushFace>> faces;
+  for (std::int32_t i = 0; i < face_count; ++i) {
+    std::unique_ptr<Face> face = readface(r);
+    if (take_in_face(face->view())) faces.push_back(std::move(face));
+  }
+  return {std::make_shared<Brush>(std::move(faces), colour), visgroup_id};
+}
+
+std::unique_ptr<Face> RmfReader::readface(ByteReader& r) {
+  TextureRecord texture;
+  texture.name = read_ntstring(r, kTextureNameSize);
+  register_texture(texture.name);
+  r.skip(kSkipFaceAfterName);
+  texture.rightaxis = read_vector3D(r);
+  texture.shiftx = read_float(r);
+  texture.downaxis = read_vector3D(r);
+  texture.shifty = read_float(r);
+  texture.angle = read_float(r);
+  texture.scalex = read_float(r);
+  texture.scaley = read_float(r);
+  lookup_texture_size(texture);
+  r.skip(kSkipFaceAfterScales);
+
+  const std::int32_t vertex_count = read_int(r);
+  require_records(r, vertex_count, kVectorSize, "a vector");
+  std::vector<Vector3D> vertices;
+  for (std::int32_t i = 0; i < vertex_count; ++i) vertices.emplace_back(read_vector3D(r));
+  std::reverse(vertices.begin(), vertices.end());
+
+  std::array<Vector3D, 3> plane_points;
+  for (std::size_t i = 3; i-- > 0;) plane_points[i] = Vector3D(read_vector3D(r));
+
+  return std::make_unique<Face>(std::move(vertices), plane_points, std::move(texture));
+}
+
+std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReader& r) {
+  const std::int32_t visgroup_id = read_int(r);
+  const ColourRGB colour = read_colour(r);
+  const std::int32_t brush_count = read_int(r);
+  std::vector<std::shared_ptr<Brush>> entity_brushes;
+  for (std::int32_t i = 0; i < brush_count; ++i) {
+    read_lpstring(r);  // the object type of the brush; not compared
+    entity_brushes.push_back(readbrush(r).first);
+  }
+  std::string classname = read_lpstring(r);
+  r.skip(kSkipEntityAfterClass);
+  const std::int32_t flags = read_int(r);
+  Properties entity_properties = read_property_pairs(r, read_int(r));
+  r.skip(kSkipEntityBeforeOrigin);
+  const Triple origin = read_vector3D(r);
+  r.skip(kSkipEntityTail);
+  return {std::make_shared<Entity>(std::move(entity_brushes), colour, std::move(classname), flags,
+                                   std::move(entity_properties), origin),
+          visgroup_id};
+}
+
+void RmfReader::link(const ObjectRead& object) {
+  const auto& [target, visgroup_id] = object;
+  if (visgroup_id <= 0) return;
+  if (const auto it = visgroups.find(visgroup_id); it != visgroups.end()) {
+    target->visgroup = &it->second;
+  }
+}
+
+void RmfReader::addobject(const std::shared_ptr<MapObject>& object) {
+  // Lists one object; a group is numbered and returned so that its members
+  // are listed next (depth first, a group before its members).
+  const auto list = [this](const std::shared_ptr<MapObject>& o) -> Group* {
+    if (auto entity = std::dynamic_pointer_cast<Entity>(o)) {
+      entities.push_back(std::move(entity));
+    } else if (auto brush = std::dynamic_pointer_cast<Brush>(o)) {
+      brushes.push_back(std::move(brush));
+    } else if (auto group = std::dynamic_pointer_cast<Group>(o)) {
+      group->id = static_cast<int>(groups.size());
+      groups.push_back(group);
+      return group.get();
+    }
+    return nullptr;
+  };
+
+  struct OpenGroup {
+    const Group* group;
+    std::size_t next;
+  };
+  std::vector<OpenGroup> open;
+  if (const Group* g = list(object)) open.push_back({g, 0});
+  while (!open.empty()) {
+    OpenGroup& top = open.back();
+    if (top.next == top.group->objects.size()) {
+      open.pop_back();
+      continue;
+    }
+    const std::shared_ptr<MapObject>& member = top.group->objects[top.next++];
+    if (const Group* g = list(member)) open.push_back({g, 0});
+  }
+}
+
+EntityPath RmfReader::readpath(ByteReader& r) {
+  std::string name = read_ntstring(r, kPathNameSize);
+  std::string classname = read_ntstring(r, kPathNameSize);
+  const std::int32_t pathtype = read_int(r);
+  const std::int32_t node_count = read_int(r);
+  std::vector<PathNode> nodes;
+  for (std::int32_t i = 0; i < node_count; ++i) nodes.push_back(readpathnode(r));
+  return EntityPath(std::move(name), std::move(classname), pathtype, std::move(nodes));
+}
+
+PathNode RmfReader::readpathnode(ByteReader& r) {
+  const Triple position = read_vector3D(r);
+  const std::int32_t index = read_int(r);
+  std::string name_override = read_ntstring(r, kPathNameSize);
+  Properties node_properties = read_property_pairs(r, read_int(r));
+  return PathNode(position, index, std::move(name_override), std::move(node_properties));
+}
+
+}  // namespace quarvel

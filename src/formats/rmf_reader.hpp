@@ -1,0 +1,54 @@
+#pragma once
+// Reader of .rmf level files: world brushes, entities, groups of objects,
+// visibility groups and paths. Every brush, wherever it stands, is converted;
+// faces are taken in in file order.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "formats/byte_reader.hpp"
+#include "formats/reader.hpp"
+#include "formats/scene.hpp"
+
+namespace quarvel {
+
+class RmfReader : public BrushReader {
+ public:
+  RmfReader(const std::string& input_path, const std::string& output_dir);
+
+  // "spawnflags" holds the integer of the world's spawn flags field unless a
+  // world property pair of that name replaced it with its text.
+  using WorldProperties = std::map<std::string, std::variant<std::int32_t, std::string>>;
+
+  double version = 0.0;
+  std::map<std::int32_t, VisGroup> visgroups;        // by id; a later record replaces
+  std::vector<std::shared_ptr<Entity>> entities;     // top level and in groups
+  std::vector<std::shared_ptr<Brush>> brushes;       // top level and in groups
+  std::vector<std::shared_ptr<Group>> groups;        // id = position here
+  WorldProperties properties;
+  std::vector<EntityPath> entity_paths;
+
+ private:
+  // An object together with the visibility group id read from its body.
+  using ObjectRead = std::pair<std::shared_ptr<MapObject>, std::int32_t>;
+
+  void readfile(ByteReader& r);
+  void readvisgroup(ByteReader& r);
+  ObjectRead readobject(ByteReader& r);
+  ObjectRead readobjectbody(ByteReader& r, std::int32_t& member_count);
+  std::pair<std::shared_ptr<Brush>, std::int32_t> readbrush(ByteReader& r);
+  std::unique_ptr<Face> readface(ByteReader& r);
+  std::pair<std::shared_ptr<Entity>, std::int32_t> readentity(ByteReader& r);
+  ObjectRead readgroup(ByteReader& r, std::int32_t& member_count);
+  void link(const ObjectRead& object);
+  void addobject(const std::shared_ptr<MapObject>& object);
+  EntityPath readpath(ByteReader& r);
+  PathNode readpathnode(ByteReader& r);
+};
+
+}  // namespace quarvel

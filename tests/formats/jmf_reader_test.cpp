@@ -1,0 +1,369 @@
+#include "formats/jmf_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "formats/level_fixture.hpp"
+#include "support/byte_writer.hpp"
+
+namespace quarvel {
+namespace {
+
+using test::ByteWriter;
+using test::LevelFolder;
+
+// ---- Writing JMF fixtures -------------------------------------------------
+
+struct JmfVertex {
+  float x, y, z, u, v;
+};
+
+struct JmfFace {
+  std::string texture = "NULL";
+  std::vector<JmfVertex> vertices;
+  Triple normal{0, 0, 1};
+};
+
+struct JmfBrush {
+  std::vector<JmfFace> faces;
+  std::int32_t group = 0;
+  std::int32_t curves = 0;
+};
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct JmfEntity {
+  std::string classname = "info_target";
+  Triple origin{0, 0, 0};
+  std::int32_t group = 0;
+  std::int32_t flags = 0;
+  Pairs properties;
+  std::vector<JmfBrush> brushes;
+};
+
+struct JmfGroup {
+  std::int32_t id, parent;
+  std::uint8_t red = 0;
+};
+
+void put_vec(ByteWriter& w, const Triple& v) {
+  w.vec(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+void put_face(ByteWriter& w, const JmfFace& f) {
+  w.i32(0).i32(static_cast<std::int32_t>(f.vertices.size()));
+  w.vec(1, 0, 0).f32(0).vec(0, -1, 0).f32(0).f32(1).f32(1).f32(0).i32(0).zeros(16);
+  w.fixed(f.texture, 64);
+  put_vec(w, f.normal);
+  w.f32(0).i32(0);
+  for (const auto& v : f.vertices) w.vec(v.x, v.y, v.z).f32(v.u).f32(v.v).f32(99);
+}
+
+void put_brush(ByteWriter& w, const JmfBrush& b) {
+  w.i32(b.curves).i32(0).i32(b.group).i32(0).rgba(1, 2, 3, 4).i32(2).i32(11).i32(12);
+  w.i32(static_cast<std::int32_t>(b.faces.size()));
+  for (const auto& f : b.faces) put_face(w, f);
+  for (int i = 0; i < b.curves; ++i) w.zeros(37004);
+}
+
+// The entity up to the first of its 13 texts.
+void put_entity_head(ByteWriter& w, const JmfEntity& e) {
+  w.lp2(e.classname);
+  put_vec(w, e.origin);
+  w.i32(0).i32(e.group).i32(0).rgba(5, 6, 7, 8);
+}
+
+void put_entity(ByteWriter& w, const JmfEntity& e) {
+  put_entity_head(w, e);
+  for (int i = 0; i < 13; ++i) w.lp2(i % 2 ? "" : "text");
+  w.i32(e.flags).vec(0, 90, 0).i32(0).zeros(4).i32(0).i32(0).i16(0).i16(0).i32(0);
+  w.f32(0).f32(0).f32(0).zeros(28);
+  w.i32(static_cast<std::int32_t>(e.properties.size()));
+  for (const auto& [k, v] : e.properties) w.lp2(k).lp2(v);
+  w.i32(2).i32(1).i32(2);  // visibility group ids
+  w.i32(static_cast<std::int32_t>(e.brushes.size()));
+  for (const auto& b : e.brushes) put_brush(w, b);
+}
+
+// Everything before the entities: export paths, background images (from
+// version 122), groups, one visibility group, cameras and one path.
+ByteWriter jmf_begin(std::int32_t version = 122, const std::vector<JmfGroup>& groups = {}) {
+  ByteWriter w;
+  w.raw("JHMF").i32(version).i32(2).lp2("C:\\export\\a.map").lp2("");
+  if (version >= 122) {
+    for (int i = 0; i < 3; ++i) w.lp2("bg.bmp").f64(1.0).i32(1).i32(2).i32(3).i32(4).i32(5).i32(6);
+  }
+  w.i32(static_cast<std::int32_t>(groups.size()));
+  for (const auto& g : groups) w.i32(g.id).i32(g.parent).i32(0).i32(0).rgba(g.red, 0, 0, 255);
+  w.i32(1).lp2("visgroup").i32(1).rgba(1, 1, 1, 1).boolean(true);
+  w.vec(0, 0, 0).vec(1, 1, 1);
+  w.i32(1).vec(0, 0, 0).vec(1, 0, 0).i32(0).rgba(0, 0, 0, 0);
+  w.i32(1).lp2("path").lp2("path_corner").i32(0).zeros(4).rgba(0, 0, 0, 0).i32(1);
+  w.lp2("node").lp2("").vec(1, 2, 3).vec(0, 0, 0).i32(0).rgba(0, 0, 0, 0);
+  w.i32(1).lp2("speed").lp2("10");
+  return w;
+}
+
+JmfReader read(const LevelFolder& folder, const std::string& bytes) {
+  return JmfReader(folder.write("level.jmf", bytes), folder.output());
+}
+
+JmfFace crate_face() {
+  JmfFace f;
+  f.texture = "CRATE";
+  f.vertices = {{0, 0, 0, 0.5f, 0.25f}, {64, 0, 0, 1, 0.25f}, {64, 64, 0, 1, 1}, {0, 64, 0, 0, 1}};
+  f.normal = {0, 0, 2};
+  return f;
+}
+
+// ---- Reading -------------------------------------------------------------
+
+TEST(JmfReader, Versions121And122) {
+  for (const std::int32_t version : {121, 122}) {
+    LevelFolder folder;
+    folder.add_texture("CRATE", 16, 16);
+    ByteWriter w = jmf_begin(version);
+    JmfEntity world;
+    world.classname = "worldspawn";
+    world.properties = {{"wad", "a.wad"}};
+    JmfFace clip = crate_face();
+    clip.texture = "origin";
+    world.brushes = {JmfBrush{{crate_face(), clip}}};
+    put_entity(w, world);
+    const JmfReader reader = read(folder, w.bytes());
+
+    ASSERT_EQ(reader.brushes.size(), 1u) << version;
+    ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is dropped";
+    const BrushFace& face = *reader.brushes[0]->faces[0];
+    EXPECT_EQ(face.polypoints[0]->t, Vector3D(0.5, -0.25, 0)) << "whatever the texture's size";
+    EXPECT_EQ(*face.polypoints[0]->n, Vector3D(0, 0, 2));
+    EXPECT_EQ(reader.allfaces.size(), 2u);
+    EXPECT_EQ(reader.allpolypoints.size(), 4u);
+    EXPECT_EQ(reader.properties, (Properties{{"wad", "a.wad"}}));
+    EXPECT_TRUE(reader.entities.empty());
+    EXPECT_TRUE(reader.visgroups.empty());
+    EXPECT_TRUE(reader.entity_paths.empty());
+  }
+}
+
+TEST(JmfReader, EntityListEndsQuietlyOnlyAtATextLength) {
+  LevelFolder folder;
+  folder.add_texture("CRATE", 16, 16);
+  ByteWriter w = jmf_begin();
+  JmfEntity door;
+  door.classname = "func_door";
+  door.brushes = {JmfBrush{{crate_face()}}};
+  put_entity(w, door);
+  const std::string whole = w.bytes();
+
+  ByteWriter head;
+  put_entity_head(head, JmfEntity{});
+  const std::size_t origin_at = whole.size() + 4 + std::string("info_target").size();
+  const std::size_t first_text_at = whole.size() + head.size();
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t entities;
+  };
+  std::vector<Case> quiet{
+      {"end of file after the last entity", whole, 1},
+      {"1 stray byte", whole + "\x01", 1},
+      {"3 stray bytes", whole + "abc", 1},
+  };
+  ByteWriter cut_in_text_length(w);
+  put_entity_head(cut_in_text_length, JmfEntity{});
+  cut_in_text_length.lp2("text").raw("\x02\x00");
+  quiet.push_back({"inside the length of the second text", cut_in_text_length.bytes(), 1});
+  for (const auto& c : quiet) {
+    const JmfReader reader = read(folder, c.bytes);
+    EXPECT_EQ(reader.entities.size(), c.entities) << c.name;
+    EXPECT_EQ(reader.allfaces.size(), 2u) << c.name;
+  }
+
+  struct Truncated {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    std::size_t offset;
+  };
+  ByteWriter cut_in_text(w);
+  put_entity_head(cut_in_text, JmfEntity{});
+  cut_in_text.i32(10).raw("abc");
+  const std::vector<Truncated> truncated{
+      {"inside the origin", whole + (head.bytes().substr(0, origin_at - whole.size() + 5)),
+       "Unexpected end of file while reading a vector", origin_at},
+      {"inside the characters of a text", cut_in_text.bytes(),
+       "Unexpected end of file while reading a string", first_text_at + 4},
+  };
+  for (const auto& c : truncated) {
+    try {
+      read(folder, c.bytes);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const TruncatedInput& e) {
+      EXPECT_STREQ(e.what(), c.text) << c.name;
+      EXPECT_EQ(e.input_location()->offset, c.offset) << c.name;
+    }
+  }
+}
+
+TEST(JmfReader, WorldspawnEntitiesAndOtherClasses) {
+  LevelFolder folder;
+  folder.add_texture("CRATE", 16, 16);
+  ByteWriter w = jmf_begin(121);
+  JmfEntity first;
+  first.classname = "worldspawn";
+  first.properties = {{"wad", "first.wad"}, {"skyname", "desert"}};
+  first.brushes = {JmfBrush{{crate_face()}}};
+  JmfEntity second = first;
+  second.properties = {{"wad", "second.wad"}, {"wad", "last pair wins"}};
+  JmfEntity upper = first;
+  upper.classname = "Worldspawn";
+  upper.flags = 768;
+  JmfEntity point;
+  point.classname = "info_player_start";
+  point.origin = {1, 2, 3};
+  put_entity(w, first);
+  put_entity(w, point);
+  put_entity(w, second);
+  put_entity(w, upper);
+  const JmfReader reader = read(folder, w.bytes());
+
+  EXPECT_EQ(reader.brushes.size(), 2u);
+  EXPECT_EQ(reader.properties, (Properties{{"wad", "last pair wins"}}));
+  ASSERT_EQ(reader.entities.size(), 2u);
+  EXPECT_EQ(reader.entities[0]->classname, "info_player_start");
+  EXPECT_EQ(reader.entities[0]->origin, (Triple{1, 2, 3}));
+  EXPECT_EQ(reader.entities[1]->classname, "Worldspawn");
+  EXPECT_EQ(reader.entities[1]->flags, 768);
+  EXPECT_FALSE(reader.entities[1]->origin);
+  EXPECT_EQ(std::get<ColourRGBA>(reader.entities[1]->colour), (ColourRGBA{5, 6, 7, 8}));
+  EXPECT_EQ(reader.allfaces.size(), 6u) << "brushes of every class are converted";
+}
+
+TEST(JmfReader, GroupLookup) {
+  LevelFolder folder;
+  ByteWriter w = jmf_begin(122, {{7, 0, 1}, {3, 7, 2}, {7, 3, 3}, {0, 0, 4}, {3, 9, 5}});
+  const auto entity_in = [](std::int32_t group, std::int32_t brush_group) {
+    JmfEntity e;
+    e.group = group;
+    e.brushes = {JmfBrush{{}, brush_group}};
+    return e;
+  };
+  put_entity(w, entity_in(7, 3));
+  put_entity(w, entity_in(0, 5));
+  const JmfReader reader = read(folder, w.bytes());
+
+  ASSERT_EQ(reader.groups.size(), 5u);
+  EXPECT_EQ(reader.groups[1].colour, (ColourRGBA{2, 0, 0, 255}));
+  EXPECT_EQ(reader.group_parents, (std::map<std::int32_t, std::int32_t>{{3, 9}, {7, 3}}));
+  const auto linked = [](const MapObject& o) { return std::get<const JGroup*>(o.group); };
+  ASSERT_EQ(reader.entities.size(), 2u);
+  EXPECT_EQ(linked(*reader.entities[0]), &reader.groups[0]) << "first group with the id";
+  EXPECT_EQ(linked(*reader.entities[0]->brushes[0]), &reader.groups[1]);
+  EXPECT_EQ(linked(*reader.entities[1]), &reader.groups[3]) << "id 0 links a group with id 0";
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.entities[1]->brushes[0]->group));
+  EXPECT_EQ(reader.getgroup(42), nullptr);
+
+  ByteWriter ungrouped = jmf_begin(122, {{1, 0}});
+  put_entity(ungrouped, entity_in(0, 0));
+  const JmfReader none = read(folder, ungrouped.bytes());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(none.entities.at(0)->group));
+  EXPECT_TRUE(none.group_parents.empty());
+}
+
+TEST(JmfReader, CurvesAreSkippedAndCountsBelowOneReadNothing) {
+  LevelFolder folder;
+  folder.add_texture("CRATE", 16, 16);
+  ByteWriter w = jmf_begin();
+  JmfEntity e;
+  e.brushes = {JmfBrush{{crate_face()}, 0, 2}, JmfBrush{{crate_face()}}};
+  put_entity(w, e);
+  JmfEntity after;
+  after.classname = "after_curves";
+  put_entity(w, after);
+  // An entity with negative property, visibility group and brush counts.
+  put_entity_head(w, JmfEntity{});
+  for (int i = 0; i < 13; ++i) w.lp2("");
+  w.zeros(80).i32(-1).i32(-1).i32(-1);
+  const JmfReader reader = read(folder, w.bytes());
+
+  ASSERT_EQ(reader.entities.size(), 3u);
+  EXPECT_EQ(reader.entities[0]->brushes.size(), 2u);
+  EXPECT_EQ(reader.entities[1]->classname, "after_curves");
+  EXPECT_TRUE(reader.entities[2]->brushes.empty());
+  EXPECT_TRUE(reader.entities[2]->properties.empty());
+  EXPECT_EQ(reader.allfaces.size(), 4u);
+}
+
+TEST(JmfReader, EmptyEntityList) {
+  LevelFolder folder;
+  const JmfReader reader = read(folder, jmf_begin().bytes());
+  EXPECT_TRUE(reader.entities.empty());
+  EXPECT_TRUE(reader.brushes.empty());
+  EXPECT_TRUE(reader.allfaces.empty());
+  EXPECT_TRUE(reader.vn_map.empty());
+}
+
+// ---- Failures ------------------------------------------------------------
+
+TEST(JmfReader, FailuresBeforeTheEntities) {
+  LevelFolder folder;
+  for (const std::string& bytes : {std::string("JHM"), std::string("JHMX\x7A\0\0\0", 8)}) {
+    const std::string path = folder.write("level.jmf", bytes);
+    try {
+      JmfReader reader(path, folder.output());
+      ADD_FAILURE() << "no failure";
+    } catch (const InvalidFormatException& e) {
+      EXPECT_EQ(e.what(), path + " is not a valid JMF file.");
+    }
+  }
+
+  ByteWriter export_path;
+  export_path.raw("JHMF").i32(122).i32(1).raw("\x05\x00");
+  EXPECT_THROW(read(folder, export_path.bytes()), EndOfFileException);
+
+  ByteWriter groups;
+  groups.raw("JHMF").i32(121).i32(0).i32(2000000000).zeros(100);
+  try {
+    read(folder, groups.bytes());
+    FAIL() << "no failure";
+  } catch (const TruncatedInput& e) {
+    EXPECT_STREQ(e.what(), "Unexpected end of file while reading a group");
+    EXPECT_EQ(e.input_location()->offset, 16u);
+  }
+
+  ByteWriter vertices = jmf_begin();
+  JmfEntity e;
+  JmfFace tool;  // a tool texture needs no image
+  tool.vertices = {{0, 0, 0, 0, 0}};
+  e.brushes = {JmfBrush{{tool}}};
+  put_entity(vertices, e);
+  std::string huge = vertices.bytes();
+  const std::size_t vertex_count_at = huge.size() - 24 - 156 + 4;
+  huge.replace(vertex_count_at, 4, ByteWriter().i32(2000000000).bytes());
+  EXPECT_THROW(read(folder, huge), TruncatedInput);
+}
+
+TEST(JmfReader, MissingTextureEndsTheReadingThoughCoordinatesAreStored) {
+  LevelFolder folder;
+  ByteWriter w = jmf_begin();
+  JmfEntity e;
+  e.brushes = {JmfBrush{{crate_face()}}};
+  put_entity(w, e);
+  try {
+    read(folder, w.bytes());
+    FAIL() << "no failure";
+  } catch (const MissingTextureException& failure) {
+    EXPECT_STREQ(failure.what(), "Could not find texture CRATE");
+    ASSERT_TRUE(failure.input_location());
+    EXPECT_TRUE(failure.input_location()->offset);
+  }
+}
+
+}  // namespace
+}  // namespace quarvel

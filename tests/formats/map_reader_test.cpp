@@ -1,0 +1,395 @@
+#include "formats/map_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "errors.hpp"
+#include "platform/image.hpp"
+#include "support/bmp_fixture.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_settings.hpp"
+#include "support/wad_builder.hpp"
+
+namespace quarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A cube from -64 to 64; each face's three points run clockwise as seen
+// from outside. The top face is the documented example line.
+constexpr const char* kCubeBrush = R"(
+{
+( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( 64 -64 -64 ) ( 64 64 -64 ) ( -64 64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( 64 64 64 ) ( 64 64 -64 ) ( 64 -64 -64 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+}
+)";
+
+// The cube brush with a line put between its second and third plane lines.
+std::string with_line_before_third_plane(const std::string& line) {
+  std::string cube = kCubeBrush;
+  cube.insert(cube.find("( 64 64 64 ) ( 64 64 -64 )"), line + "\n");
+  return cube;
+}
+
+std::string worldspawn(const std::string& body) {
+  return "{\n\"classname\" \"worldspawn\"\n" + body + "}\n";
+}
+
+// A level in a fresh input folder, with stand-in texture images beside it,
+// read into a separate output folder.
+class MapReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { add_texture("CRATE1", 64, 64); }
+
+  void add_texture(const std::string& name, std::uint32_t width, std::uint32_t height) {
+    folder_.write(fs::path("in") / (name + ".bmp"), test::bmp_bytes(width, height));
+  }
+
+  std::unique_ptr<MapReader> read(const std::string& text) {
+    folder_.write("in/level.map", text);
+    fs::create_directories(folder_.path() / "out");
+    return std::make_unique<MapReader>(folder_.text("in/level.map"), folder_.text("out"));
+  }
+
+  // The failure's text and the line it is reported at.
+  template <class Kind = QuarvelError>
+  std::pair<std::string, std::uint64_t> failure(const std::string& text) {
+    try {
+      read(text);
+    } catch (const Kind& e) {
+      const auto& where = e.input_location();
+      return {e.what(), where && where->line ? *where->line : 0};
+    }
+    ADD_FAILURE() << "no failure";
+    return {};
+  }
+
+  test::TempFolder folder_;
+  test::ScopedSettings settings_{folder_};
+  const fs::path root_ = folder_.path();
+};
+
+TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
+  const auto reader = read(worldspawn(kCubeBrush));
+
+  ASSERT_EQ(reader->brushes.size(), 1u);
+  const auto& faces = reader->brushes[0]->faces;
+  ASSERT_EQ(faces.size(), 6u);
+  for (const map::Face& face : faces) {
+    ASSERT_EQ(face.vertices.size(), 4u);
+    ASSERT_EQ(face.polypoints.size(), 4u);
+    // One normal vector per face, held by every corner.
+    for (const PolyPointRef& corner : face.polypoints)
+      EXPECT_EQ(corner->n.get(), face.polypoints[0]->n.get());
+  }
+  EXPECT_EQ(*faces[0].polypoints[0]->n, Vector3D(0, 0, 1));
+  EXPECT_EQ(*faces[3].polypoints[0]->n, Vector3D(-1, 0, 0));
+
+  EXPECT_EQ(reader->allfaces.size(), 12u);
+  EXPECT_EQ(reader->allpolypoints.size(), 24u);
+  EXPECT_EQ(reader->vn_map.size(), 8u);
+  for (const auto& [position, normals] : reader->vn_map) EXPECT_EQ(normals.size(), 3u);
+  EXPECT_EQ(reader->properties.at("classname"), "worldspawn");
+  EXPECT_TRUE(reader->entities.empty());
+  EXPECT_FALSE(reader->missing_textures);
+}
+
+TEST_F(MapReaderTest, TopFaceCornersAreCounterClockwiseWithValveTextureCoordinates) {
+  const auto reader = read(worldspawn(kCubeBrush));
+  const map::Face& top = reader->brushes[0]->faces[0];
+  // Counter-clockwise as seen from above, from wherever the ordering starts.
+  const std::vector<Vector3D> ring{{-64, 64, 64}, {-64, -64, 64}, {64, -64, 64}, {64, 64, 64}};
+  std::size_t start = 0;
+  while (start < 4 && !(top.vertices[0] == ring[start])) ++start;
+  ASSERT_LT(start, 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(top.vertices[i], ring[(start + i) % 4]);
+
+  for (const PolyPointRef& corner : top.polypoints) {
+    if (corner->v == Vector3D(-64, 64, 64)) {
+      EXPECT_EQ(corner->t, Vector3D(-1, 1, 0));
+    }
+    if (corner->v == Vector3D(64, -64, 64)) {
+      EXPECT_EQ(corner->t, Vector3D(1, -1, 0));
+    }
+  }
+}
+
+TEST(MapFace, TextureCoordinatesFollowAxesShiftsScalesAndImageSize) {
+  struct Case {
+    std::array<double, 3> right;
+    double shiftx, scalex;
+    std::array<double, 3> down;
+    double shifty, scaley;
+    int width, height;
+    Vector3D corner, expected;
+  };
+  const std::vector<Case> cases{
+      {{1, 0, 0}, 16, 0.5, {0, -1, 0}, 0, 1, 64, 64, {32, 0, 0}, {1.25, 0, 0}},
+      {{1, 0, 0}, 0, 1, {0, -1, 0}, 0, 1, 64, 64, {-64, 64, 0}, {-1, 1, 0}},
+      // v = ((-32 / 128) / 2) + (8 / 128), stored negated.
+      {{0, 1, 0}, 0, 1, {0, 0, -1}, 8, 2, 32, 128, {0, 0, 32}, {0, 0.0625, 0}},
+  };
+  for (const Case& c : cases) {
+    TextureRecord texture;
+    texture.name = "T";
+    texture.rightaxis = c.right;
+    texture.shiftx = c.shiftx;
+    texture.scalex = c.scalex;
+    texture.downaxis = c.down;
+    texture.shifty = c.shifty;
+    texture.scaley = c.scaley;
+    texture.width = c.width;
+    texture.height = c.height;
+    const Vector3D a = c.corner;
+    const map::Face face({a, a + Vector3D(1, 0, 0), a + Vector3D(0, 1, 0)}, texture,
+                         Vector3D(0, 0, 1));
+    bool seen = false;
+    for (const PolyPointRef& corner : face.polypoints) {
+      if (!(corner->v == a)) continue;
+      seen = true;
+      EXPECT_EQ(corner->t, c.expected) << c.corner.x() << " " << c.corner.y() << " " << c.corner.z();
+    }
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST(MapFace, ZeroScaleIsDivisionByZero) {
+  TextureRecord texture;
+  texture.width = texture.height = 16;
+  texture.scalex = 0;
+  texture.scaley = 1;
+  EXPECT_THROW(map::Face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, texture, Vector3D(0, 0, 1)),
+               ZeroDivisionError);
+}
+
+TEST_F(MapReaderTest, PlaneLineWithoutThirtyOneTokensIsUnexpectedFaceData) {
+  const std::vector<std::string> lines{
+      // 30 tokens: the last scale is missing.
+      "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1",
+      // 32 tokens.
+      "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1 1",
+      // 21 tokens: the older layout without texture axes.
+      "( 480 1088 928 ) ( 480 1089 928 ) ( 480 1088 929 ) OUT_WALL4B 0 32 0 1 1",
+  };
+  for (const std::string& line : lines) {
+    const auto [text, at] = failure(worldspawn("{\n\t " + line + "  \t\n}\n"));
+    EXPECT_EQ(text, "Unexpected face data: " + line);
+    EXPECT_EQ(at, 4u);
+  }
+}
+
+TEST_F(MapReaderTest, UnexpectedLinesInEntityAndBrush) {
+  EXPECT_EQ(failure(worldspawn("  junk here\n")).first, "Unexpected entity data: junk here");
+  // A plane line outside any brush.
+  EXPECT_EQ(failure("{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n"),
+            std::make_pair(std::string("Unexpected entity data: ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A "
+                                       "[ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1"),
+                           std::uint64_t{2}));
+  EXPECT_EQ(failure(worldspawn("{\n\"key\" \"value\"\n}\n")),
+            std::make_pair(std::string("Unexpected face data: \"key\" \"value\""), std::uint64_t{4}));
+}
+
+TEST_F(MapReaderTest, NumberTokenThatIsNoNumberIsConversionFailure) {
+  const auto [text, at] = failure<ConversionError>(worldspawn(
+      "{\n( -64 64 64 ) ( 64 abc 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n"));
+  EXPECT_EQ(text, "could not convert string to float: 'abc'");
+  EXPECT_EQ(at, 4u);
+  // The points are read before the texture axes, in token order.
+  EXPECT_EQ(failure<ConversionError>(worldspawn("{\n( -64 64 64 ) ( 64 64 64 ) ( 64 -64 x ) "
+                                                "CRATE1 [ y 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n"))
+                .first,
+            "could not convert string to float: 'x'");
+}
+
+TEST_F(MapReaderTest, KeyValueLinesWithTooManyOrTooFewQuotes) {
+  EXPECT_EQ(failure(worldspawn("\"a\" \"b\" \"c\"\n")).first,
+            "Invalid keyvalue: ['', 'a', ' ', 'b', ' ', 'c', ''].");
+  // A piece with a single quote is shown in double quotes; backslash and tab escaped.
+  EXPECT_EQ(failure(worldspawn("\"it's\"\t\"C:\\maps\" \"x\"\n")).first,
+            "Invalid keyvalue: ['', \"it's\", '\\t', 'C:\\\\maps', ' ', 'x', ''].");
+  const auto [text, at] = failure(worldspawn("\"message\" hello\n"));
+  EXPECT_NE(text.find("\"message\" hello"), std::string::npos) << text;
+  EXPECT_EQ(at, 3u);
+}
+
+TEST_F(MapReaderTest, KeyValuePairsAreTrimmedAndLaterKeysReplace) {
+  const auto reader = read(
+      "{\n\"classname\" \"worldspawn\"\n\" message \" \"  one \"\n\"message\" \"two\"\n"
+      "\"open\" \"ended\n}\n"
+      "{\n\"origin\" \"1 2 3\"\n\"classname\" \"info_null\"\n}\n");
+  EXPECT_EQ(reader->properties.at("message"), "two");
+  EXPECT_EQ(reader->properties.at("open"), "ended");
+  ASSERT_EQ(reader->entities.size(), 1u);
+  EXPECT_EQ(reader->entities[0].classname, "info_null");
+  EXPECT_EQ(reader->entities[0].properties.at("origin"), "1 2 3");
+}
+
+// The "wad" key names the packages only once the entity is known to be the
+// worldspawn. The package lies outside the input folder, so only the key can
+// make it searched.
+TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
+  test::wadkit::LumpSpec lump;
+  lump.name = "INPACK";
+  lump.width = 32;
+  folder_.write("packages/pack.wad", test::wadkit::wad_bytes({lump}));
+  const std::string wad = "\"wad\" \"" + folder_.text("packages/none.wad") + ";" +
+                          folder_.text("packages/pack.wad") + ";\"\n";
+  std::string brush = kCubeBrush;
+  for (std::size_t at; (at = brush.find("CRATE1")) != std::string::npos;) brush.replace(at, 6, "INPACK");
+
+  EXPECT_EQ(failure<MissingTextureException>("{\n" + wad + "\"classname\" \"worldspawn\"\n" + brush + "}\n")
+                .first,
+            "Could not find texture INPACK");
+
+  // Another entity's "wad" key changes nothing.
+  EXPECT_EQ(failure<MissingTextureException>("{\n\"classname\" \"worldspawn\"\n}\n{\n"
+                                             "\"classname\" \"func_wall\"\n" + wad + brush + "}\n")
+                .first,
+            "Could not find texture INPACK");
+  // Once the worldspawn is known, the key names the packages.
+  const auto reader = read("{\n\"classname\" \"worldspawn\"\n" + wad + brush + "}\n");
+  EXPECT_EQ(reader->properties.at("wad"),
+            folder_.text("packages/none.wad") + ";" + folder_.text("packages/pack.wad") + ";");
+  EXPECT_TRUE(folder_.exists("out/INPACK.bmp"));
+  EXPECT_FALSE(reader->missing_textures);
+}
+
+TEST_F(MapReaderTest, BlankLinesAreSkippedAtEveryLevel) {
+  const std::string cube = with_line_before_third_plane("\n   ");
+  const auto reader = read("\n{\n\n\"classname\" \"worldspawn\"\n\n" + cube + "\n}\n\n\n" +
+                           "{\n\"classname\" \"func_door\"\n\n" + cube + "}\n");
+  EXPECT_EQ(reader->allfaces.size(), 24u);
+  ASSERT_EQ(reader->entities.size(), 1u);
+  EXPECT_EQ(reader->entities[0].brushes.size(), 1u);
+  // The world's brush list, followed by the door's brush.
+  EXPECT_EQ(reader->brushes.size(), 2u);
+}
+
+TEST_F(MapReaderTest, CommentsAndUnclosedEntityAtEndOfFile) {
+  const std::string cube = with_line_before_third_plane("  // a comment inside a brush");
+  const auto reader = read("// file comment\nstray text\n{\n// entity comment\n"
+                           "\"classname\" \"worldspawn\"\n" + cube);
+  EXPECT_EQ(reader->allfaces.size(), 12u);
+}
+
+TEST_F(MapReaderTest, EmptyBrushAndEntityWithoutBrushesGiveNothing) {
+  const auto reader = read(worldspawn("{\n}\n") + "{\n\"classname\" \"light\"\n}\n");
+  EXPECT_TRUE(reader->allfaces.empty());
+  EXPECT_TRUE(reader->allpolypoints.empty());
+  EXPECT_TRUE(reader->vn_map.empty());
+  ASSERT_EQ(reader->brushes.size(), 1u);
+  EXPECT_TRUE(reader->brushes[0]->faces.empty());
+}
+
+TEST_F(MapReaderTest, PlaneTouchingNothingIsUhOh) {
+  std::string cube = kCubeBrush;
+  // Parallel to the top face, 64 units farther out.
+  cube.insert(cube.find("}"),
+              "( -64 64 128 ) ( 64 64 128 ) ( 64 -64 128 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n");
+  // Reported at the brush's closing line.
+  EXPECT_EQ(failure(worldspawn(cube)), std::make_pair(std::string("uh oh"), std::uint64_t{12}));
+  // A brush cut short by the end of the file is reported at its opening line.
+  cube.erase(cube.rfind("}"));
+  EXPECT_EQ(failure("{\n\"classname\" \"worldspawn\"\n" + cube),
+            std::make_pair(std::string("uh oh"), std::uint64_t{4}));
+}
+
+TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
+  std::string cube = kCubeBrush;
+  const auto at = cube.find("CRATE1", cube.find("( 64 -64 -64 )"));
+  cube.replace(at, 6, "Clip");
+  const auto reader = read(worldspawn(cube));
+  ASSERT_EQ(reader->brushes[0]->faces.size(), 6u);
+  EXPECT_EQ(reader->brushes[0]->faces[1].texture.name, "Clip");
+  EXPECT_EQ(reader->brushes[0]->faces[1].texture.width, 16);
+  EXPECT_EQ(reader->allfaces.size(), 10u);
+  EXPECT_EQ(reader->allpolypoints.size(), 20u);
+  for (const PolyFace& face : reader->allfaces) EXPECT_EQ(face.texture, "CRATE1");
+  EXPECT_FALSE(fs::exists(root_ / "out" / "Clip.bmp"));
+}
+
+// Four sides meeting in one apex: every side face collects the apex once
+// for each triple of side planes. At a non-integer apex those triples give
+// positions that differ in their last bits; they are welded into one.
+TEST_F(MapReaderTest, FourSidedPyramidConverts) {
+  for (const std::string apex : {"0 0 64", "-14.6 13.9 75.8"}) {
+    std::string brush = R"(
+{
+( -64 -64 0 ) ( 64 -64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( @ ) ( -64 -64 0 ) ( -64 64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( -64 64 0 ) ( 64 64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( 64 64 0 ) ( 64 -64 0 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( @ ) ( 64 -64 0 ) ( -64 -64 0 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+}
+)";
+    for (std::size_t at; (at = brush.find('@')) != std::string::npos;) brush.replace(at, 1, apex);
+    const auto reader = read(worldspawn(brush));
+    EXPECT_EQ(reader->allfaces.size(), 6u) << apex;
+    ASSERT_EQ(reader->vn_map.size(), 5u) << apex;
+    // Each side face holds three corners at the apex.
+    for (const auto& [position, normals] : reader->vn_map)
+      EXPECT_EQ(normals.size(), position.z() == 0 ? 3u : 12u) << apex;
+  }
+}
+
+// faces_from_planes precomputes per-plane data; its corners must be exactly
+// those of the plain triple loop over intersection_3planes and
+// is_vertex_outside, with the same welding.
+TEST(MapFacesFromPlanes, SameCornersAsThePlainTripleLoop) {
+  // A 40-sided prism with non-integer corners, cut by two slanted planes.
+  std::vector<Plane> planes;
+  TextureRecord texture;
+  texture.name = "T";
+  texture.rightaxis = {1, 0, 0};
+  texture.downaxis = {0, 0, -1};
+  texture.scalex = texture.scaley = 1;
+  texture.width = texture.height = 64;
+  const int sides = 40;
+  const auto ring = [&](int k, double z) {
+    const double a = 2 * 3.141592653589793 * k / sides;
+    return Vector3D(100.3 * std::cos(a) + 0.7, 100.3 * std::sin(a) - 1.1, z);
+  };
+  for (int k = 0; k < sides; ++k)  // clockwise as seen from outside
+    planes.emplace_back(std::vector<Vector3D>{ring(k, 10), ring(k + 1, 10), ring(k + 1, -10)}, texture);
+  planes.emplace_back(std::vector<Vector3D>{{0, 10, 31.5}, {10, 0, 33.25}, {0, 0, 30.5}}, texture);
+  planes.emplace_back(std::vector<Vector3D>{{10, 0, -29.5}, {0, 10, -31.75}, {0, 0, -30.5}}, texture);
+
+  std::vector<std::vector<Vector3D>> collectors(planes.size());
+  std::vector<Vector3D> kept;
+  for (std::size_t i = 0; i < planes.size(); ++i)
+    for (std::size_t j = i + 1; j < planes.size(); ++j)
+      for (std::size_t k = j + 1; k < planes.size(); ++k) {
+        const auto p = intersection_3planes(planes[i], planes[j], planes[k]);
+        if (!p || map::is_vertex_outside(*p, planes)) continue;
+        Vector3D corner = *p;
+        const auto near = [&](const Vector3D& c) {
+          return std::fabs(c.x() - p->x()) <= 1e-6 && std::fabs(c.y() - p->y()) <= 1e-6 &&
+                 std::fabs(c.z() - p->z()) <= 1e-6;
+        };
+        const auto twin = std::find_if(kept.begin(), kept.end(), near);
+        if (twin == kept.end()) kept.push_back(corner);
+        else corner = *twin;
+        for (const std::size_t m : {i, j, k}) collectors[m].push_back(corner);
+      }
+
+  const std::vector<map::Face> faces = map::faces_from_planes(planes);
+  ASSERT_EQ(faces.size(), planes.size());
+  for (std::size_t m = 0; m < planes.size(); ++m) {
+    const map::Face expected(collectors[m], planes[m].texture, planes[m].normal);
+    EXPECT_EQ(faces[m].vertices, expected.vertices) << "face " << m;
+  }
+  EXPECT_EQ(faces[sides].vertices.size(), std::size_t{sides});
+}
+
+}  // namespace
+}  // namespace quarvel

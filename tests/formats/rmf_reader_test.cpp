@@ -1,0 +1,410 @@
+#include "formats/rmf_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "formats/level_fixture.hpp"
+#include "support/byte_writer.hpp"
+
+namespace quarvel {
+namespace {
+
+using test::ByteWriter;
+using test::LevelFolder;
+
+// ---- Writing RMF fixtures -------------------------------------------------
+
+struct RmfFace {
+  std::string texture = "CLIP";
+  std::vector<Triple> vertices;  // in file order (the reader reverses them)
+  std::array<Triple, 3> plane{Triple{0, 0, 0}, Triple{0, 0, 1}, Triple{1, 0, 0}};  // file order
+  Triple right{1, 0, 0};
+  Triple down{0, 0, -1};
+  float shiftx = 0, shifty = 0, angle = 0, scalex = 1, scaley = 1;
+};
+
+void put_vec(ByteWriter& w, const Triple& v) {
+  w.vec(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+void put_face(ByteWriter& w, const RmfFace& f) {
+  w.fixed(f.texture, 256).zeros(4);
+  put_vec(w, f.right);
+  w.f32(f.shiftx);
+  put_vec(w, f.down);
+  w.f32(f.shifty).f32(f.angle).f32(f.scalex).f32(f.scaley).zeros(16);
+  w.i32(static_cast<std::int32_t>(f.vertices.size()));
+  for (const auto& v : f.vertices) put_vec(w, v);
+  for (const auto& p : f.plane) put_vec(w, p);
+}
+
+// A solid body (no type text).
+void put_solid_body(ByteWriter& w, std::int32_t visgroup, const std::vector<RmfFace>& faces) {
+  w.i32(visgroup).rgb(10, 20, 30).zeros(4).i32(static_cast<std::int32_t>(faces.size()));
+  for (const auto& f : faces) put_face(w, f);
+}
+
+void put_solid(ByteWriter& w, std::int32_t visgroup, const std::vector<RmfFace>& faces = {}) {
+  w.lp("CMapSolid");
+  put_solid_body(w, visgroup, faces);
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+void put_pairs(ByteWriter& w, const Pairs& pairs) {
+  w.i32(static_cast<std::int32_t>(pairs.size()));
+  for (const auto& [k, v] : pairs) w.lp(k).lp(v);
+}
+
+void put_entity(ByteWriter& w, std::int32_t visgroup, const std::string& classname,
+                const std::vector<std::vector<RmfFace>>& brushes, const Pairs& props = {},
+                Triple origin = {0, 0, 0}, std::int32_t flags = 0) {
+  w.lp("CMapEntity").i32(visgroup).rgb(1, 2, 3).i32(static_cast<std::int32_t>(brushes.size()));
+  for (const auto& b : brushes) {
+    w.lp("anything");
+    put_solid_body(w, 7, b);
+  }
+  w.lp(classname).zeros(4).i32(flags);
+  put_pairs(w, props);
+  w.zeros(14);
+  put_vec(w, origin);
+  w.zeros(4);
+}
+
+void put_group(ByteWriter& w, std::int32_t visgroup, std::int32_t members) {
+  w.lp("CMapGroup").i32(visgroup).rgb(4, 5, 6).i32(members);
+}
+
+struct RmfVisGroup {
+  std::string name;
+  std::int32_t id;
+  bool visible;
+};
+
+// Version, signature, visgroups and the unread stretch before the objects;
+// the object count comes next.
+ByteWriter rmf_begin(const std::vector<RmfVisGroup>& visgroups = {}, float version = 2.2f) {
+  ByteWriter w;
+  w.f32(version).raw("RMF").i32(static_cast<std::int32_t>(visgroups.size()));
+  for (const auto& v : visgroups) {
+    w.fixed(v.name, 128).rgb(9, 8, 7).zeros(1).i32(v.id).boolean(v.visible).zeros(3);
+  }
+  w.lp("docinfo").zeros(7);
+  return w;
+}
+
+// The world after the objects; the path count comes next.
+void put_world(ByteWriter& w, std::int32_t spawnflags = 0, const Pairs& props = {}) {
+  w.lp("worldspawn").zeros(4).i32(spawnflags);
+  put_pairs(w, props);
+  w.zeros(12);
+}
+
+RmfReader read(const LevelFolder& folder, const std::string& bytes) {
+  return RmfReader(folder.write("level.rmf", bytes), folder.output());
+}
+
+// A quad in the plane y = 0 with the projection example's vertex (32, 0, 16).
+RmfFace crate_face() {
+  RmfFace f;
+  f.texture = "CRATE";
+  f.vertices = {{0, 0, 16}, {32, 0, 16}, {32, 0, 0}, {0, 0, 0}};
+  f.plane = {Triple{0, 0, 16}, Triple{32, 0, 16}, Triple{32, 0, 0}};
+  return f;
+}
+
+std::int32_t group_id(const std::shared_ptr<MapObject>& o) {
+  return *std::dynamic_pointer_cast<Group>(o)->id;
+}
+
+// ---- Reading -------------------------------------------------------------
+
+TEST(RmfReader, FacesAreReversedProjectedAndTakenIn) {
+  LevelFolder folder;
+  folder.add_texture("CRATE", 64, 64);
+  RmfFace clip = crate_face();
+  clip.texture = "clip";
+  ByteWriter w = rmf_begin();
+  w.i32(1);
+  put_solid(w, 0, {crate_face(), clip});
+  put_world(w);
+  w.i32(0);
+  const RmfReader reader = read(folder, w.bytes());
+
+  ASSERT_EQ(reader.brushes.size(), 1u);
+  ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is dropped";
+  const auto& face = dynamic_cast<const Face&>(*reader.brushes[0]->faces[0]);
+  EXPECT_EQ(face.vertices, (std::vector<Vector3D>{{0, 0, 0}, {32, 0, 0}, {32, 0, 16}, {0, 0, 16}}));
+  EXPECT_EQ(face.plane_points[0], Vector3D(32, 0, 0));
+  EXPECT_EQ(face.plane_points[2], Vector3D(0, 0, 16));
+  EXPECT_EQ(face.texture.width, 64);
+  EXPECT_EQ(face.polypoints[2]->t, Vector3D(0.5, 0.25, 0));
+
+  ASSERT_EQ(reader.allfaces.size(), 2u);
+  EXPECT_EQ(reader.allpolypoints.size(), 4u);
+  EXPECT_EQ(reader.allfaces[0].polypoints[0], face.polypoints[0]) << "corners are shared";
+  EXPECT_EQ(reader.allfaces[0].texture, "CRATE");
+  EXPECT_EQ(reader.checked, (std::vector<std::string>{"CRATE", "clip"}));
+  EXPECT_FALSE(reader.missing_textures);
+}
+
+TEST(RmfReader, GroupsAreNumberedDepthFirstAndMembersListed) {
+  // G1 {brush, G2 {entity}, G3}, G4
+  LevelFolder folder;
+  ByteWriter w = rmf_begin();
+  w.i32(2);
+  put_group(w, 0, 3);
+  put_solid(w, 0);
+  put_group(w, 0, 1);
+  put_entity(w, 0, "info_target", {});
+  put_group(w, 0, 0);
+  put_group(w, 0, -4);  // a negative member count reads no members
+  put_world(w);
+  w.i32(0);
+  const RmfReader reader = read(folder, w.bytes());
+
+  ASSERT_EQ(reader.groups.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.groups[static_cast<std::size_t>(i)]->id, i);
+  const auto& g1 = *reader.groups[0];
+  ASSERT_EQ(g1.objects.size(), 3u);
+  EXPECT_EQ(g1.objects[0], reader.brushes.at(0));
+  EXPECT_EQ(group_id(g1.objects[1]), 1);
+  EXPECT_EQ(group_id(g1.objects[2]), 2);
+  ASSERT_EQ(reader.groups[1]->objects.size(), 1u);
+  EXPECT_EQ(reader.groups[1]->objects[0], reader.entities.at(0));
+  EXPECT_TRUE(reader.groups[3]->objects.empty());
+  EXPECT_EQ(reader.brushes.size(), 1u);
+  EXPECT_EQ(reader.entities.size(), 1u);
+
+  EXPECT_EQ(std::get<Group*>(reader.brushes[0]->group), reader.groups[0].get());
+  EXPECT_EQ(std::get<Group*>(reader.entities[0]->group), reader.groups[1].get());
+  EXPECT_EQ(std::get<Group*>(reader.groups[1]->group), reader.groups[0].get());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.groups[0]->group));
+}
+
+TEST(RmfReader, DeeplyNestedGroupsDoNotExhaustTheStack) {
+  LevelFolder folder;
+  constexpr int kDepth = 200000;
+  ByteWriter w = rmf_begin();
+  w.i32(1);
+  for (int i = 0; i < kDepth; ++i) put_group(w, 0, 1);
+  put_solid(w, 0);
+  put_world(w);
+  w.i32(0);
+  const RmfReader reader = read(folder, w.bytes());
+  EXPECT_EQ(reader.groups.size(), static_cast<std::size_t>(kDepth));
+  EXPECT_EQ(reader.groups.back()->id, kDepth - 1);
+  EXPECT_EQ(reader.brushes.size(), 1u);
+}
+
+TEST(RmfReader, OnlyTopLevelObjectsWithAKnownPositiveIdAreLinked) {
+  LevelFolder folder;
+  ByteWriter w = rmf_begin({{"first", 5, true}, {"neg", -1, true}, {"zero", 0, false},
+                            {"second", 5, false}});
+  w.i32(6);
+  put_solid(w, 5);   // linked to the later record with id 5
+  put_solid(w, 0);   // id 0: not linked, though a record has id 0
+  put_solid(w, -1);  // negative
+  put_solid(w, 9);   // no record
+  put_entity(w, 5, "info_target", {{}});  // its brush keeps no visgroup
+  put_group(w, 0, 1);
+  put_solid(w, 5);  // member of a group: not linked
+  put_world(w);
+  w.i32(0);
+  const RmfReader reader = read(folder, w.bytes());
+
+  ASSERT_EQ(reader.visgroups.size(), 3u);
+  const VisGroup& five = reader.visgroups.at(5);
+  EXPECT_EQ(five.name, "second");
+  EXPECT_FALSE(five.visible);
+  EXPECT_EQ(std::get<ColourRGB>(five.colour), (ColourRGB{9, 8, 7}));
+  ASSERT_EQ(reader.brushes.size(), 5u);
+  EXPECT_EQ(reader.brushes[0]->visgroup, &five);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(reader.brushes[i]->visgroup, nullptr) << i;
+  ASSERT_EQ(reader.entities.size(), 1u);
+  EXPECT_EQ(reader.entities[0]->visgroup, &five);
+  EXPECT_EQ(reader.entities[0]->brushes.at(0)->visgroup, nullptr);
+}
+
+TEST(RmfReader, EntitiesWorldAndPaths) {
+  LevelFolder folder;
+  folder.add_texture("CRATE", 64, 64);
+  ByteWriter w = rmf_begin();
+  w.i32(2);
+  put_entity(w, 0, "info_player_start", {}, {{"angle", "90"}, {"angle", "180"}, {"k", "v"}},
+             {1.5, -2, 3}, 12);
+  put_entity(w, 0, "func_door", {{crate_face()}}, {}, {7, 7, 7});
+  put_world(w, 256, {{"wad", "a.wad"}, {"spawnflags", "3"}, {"message", "hi"}});
+  w.i32(1);
+  w.fixed("path1", 128).fixed("path_corner", 128).i32(2).i32(2);
+  put_vec(w, {1, 2, 3});
+  w.i32(0).fixed("first", 128);
+  put_pairs(w, {{"speed", "100"}, {"wait", "2"}});
+  put_vec(w, {4, 5, 6});
+  w.i32(1).fixed("", 128);
+  put_pairs(w, {});
+  w.raw("trailing bytes are not read");
+  const RmfReader reader = read(folder, w.bytes());
+
+  ASSERT_EQ(reader.entities.size(), 2u);
+  const Entity& point = *reader.entities[0];
+  EXPECT_EQ(point.classname, "info_player_start");
+  EXPECT_EQ(point.flags, 12);
+  EXPECT_EQ(point.properties, (Properties{{"angle", "180"}, {"k", "v"}}));
+  ASSERT_TRUE(point.origin);
+  EXPECT_EQ(*point.origin, (Triple{1.5, -2, 3}));
+  EXPECT_EQ(std::get<ColourRGB>(point.colour), (ColourRGB{1, 2, 3}));
+
+  const Entity& door = *reader.entities[1];
+  EXPECT_FALSE(door.origin);
+  ASSERT_EQ(door.brushes.size(), 1u);
+  EXPECT_EQ(door.brushes[0]->faces.size(), 1u);
+  EXPECT_TRUE(reader.brushes.empty()) << "brushes of entities are not listed";
+  EXPECT_EQ(reader.allfaces.size(), 2u) << "a brush in any entity is converted";
+
+  EXPECT_EQ(reader.properties.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(reader.properties.at("spawnflags")), "3");
+  EXPECT_EQ(std::get<std::string>(reader.properties.at("wad")), "a.wad");
+
+  ASSERT_EQ(reader.entity_paths.size(), 1u);
+  const EntityPath& path = reader.entity_paths[0];
+  EXPECT_EQ(path.name, "path1");
+  EXPECT_EQ(path.classname, "path_corner");
+  EXPECT_EQ(path.pathtype, 2);
+  ASSERT_EQ(path.nodes.size(), 2u);
+  EXPECT_EQ(path.nodes[0].name_override, "first");
+  EXPECT_EQ(path.nodes[0].properties, (Properties{{"speed", "100"}, {"wait", "2"}}));
+  EXPECT_EQ(path.nodes[1].position, (Triple{4, 5, 6}));
+  EXPECT_EQ(path.nodes[1].index, 1);
+  EXPECT_TRUE(path.nodes[1].properties.empty());
+}
+
+TEST(RmfReader, SpawnflagsFieldIsAnIntegerUnlessAPairReplacesIt) {
+  LevelFolder folder;
+  ByteWriter w = rmf_begin({}, 0.0f);  // any version is accepted
+  w.i32(0);
+  put_world(w, -5, {{"wad", ""}});
+  w.i32(0);
+  const RmfReader reader = read(folder, w.bytes());
+  EXPECT_EQ(reader.version, 0.0);
+  EXPECT_EQ(std::get<std::int32_t>(reader.properties.at("spawnflags")), -5);
+}
+
+TEST(RmfReader, NegativeCountsReadNothing) {
+  LevelFolder folder;
+  ByteWriter w;
+  w.f32(2.2f).raw("RMF").i32(-3).lp("").zeros(7);
+  w.i32(3);
+  w.lp("CMapSolid").i32(0).rgb(0, 0, 0).zeros(4).i32(-1);                       // faces
+  w.lp("CMapEntity").i32(0).rgb(0, 0, 0).i32(-2).lp("info_null").zeros(4).i32(0)  // brushes
+      .i32(-7).zeros(14);                                                          // properties
+  put_vec(w, {1, 1, 1});
+  w.zeros(4);
+  RmfFace no_vertices;  // tool texture, vertex count below zero
+  w.lp("CMapSolid").i32(0).rgb(0, 0, 0).zeros(4).i32(1);
+  {
+    ByteWriter f;
+    put_face(f, no_vertices);
+    std::string bytes = f.bytes();
+    const std::string minus_one = ByteWriter().i32(-1).bytes();
+    bytes.replace(320, 4, minus_one);
+    w.raw(bytes);
+  }
+  w.lp("").zeros(4).i32(0).i32(-9).zeros(12);  // world properties
+  w.i32(1).fixed("p", 128).fixed("c", 128).i32(0).i32(-1);  // nodes
+  const RmfReader reader = read(folder, w.bytes());
+  EXPECT_TRUE(reader.visgroups.empty());
+  EXPECT_EQ(reader.brushes.size(), 2u);
+  EXPECT_TRUE(reader.brushes[1]->faces.empty());
+  EXPECT_EQ(reader.entities.at(0)->classname, "info_null");
+  EXPECT_TRUE(reader.entities[0]->properties.empty());
+  EXPECT_TRUE(reader.entity_paths.at(0).nodes.empty());
+  EXPECT_EQ(reader.properties.size(), 1u);
+
+  ByteWriter none = rmf_begin();
+  none.i32(-1);  // objects
+  put_world(none);
+  none.i32(-1);  // paths
+  const RmfReader empty = read(folder, none.bytes());
+  EXPECT_TRUE(empty.brushes.empty());
+  EXPECT_TRUE(empty.entity_paths.empty());
+  EXPECT_TRUE(empty.allfaces.empty());
+}
+
+// ---- Failures ------------------------------------------------------------
+
+template <class Kind>
+void expect_failure(const std::string& bytes, const std::string& text, std::size_t offset) {
+  LevelFolder folder;
+  const std::string path = folder.write("level.rmf", bytes);
+  try {
+    RmfReader reader(path, folder.output());
+    ADD_FAILURE() << text << ": no failure";
+  } catch (const Kind& e) {
+    EXPECT_EQ(e.what(), text);
+    ASSERT_TRUE(e.input_location()) << text;
+    EXPECT_EQ(e.input_location()->offset, offset) << text;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << text << ": other failure: " << e.what();
+  }
+}
+
+TEST(RmfReader, WrongSignatureOrTooShortForIt) {
+  const std::vector<std::string> files{
+      ByteWriter().f32(2.2f).raw("rmf").i32(0).bytes(),
+      ByteWriter().f32(2.2f).bytes(),
+      ByteWriter().f32(2.2f).raw("RM").bytes(),
+  };
+  for (const auto& bytes : files) {
+    LevelFolder folder;
+    const std::string path = folder.write("level.rmf", bytes);
+    try {
+      RmfReader reader(path, folder.output());
+      ADD_FAILURE() << "no failure";
+    } catch (const InvalidFormatException& e) {
+      EXPECT_EQ(e.what(), path + " is not a valid RMF file.");
+    }
+  }
+}
+
+TEST(RmfReader, FailuresCarryTheirOffset) {
+  ByteWriter objects = rmf_begin();
+  const std::size_t object_count_at = objects.size();
+  objects.i32(1);
+
+  ByteWriter bad_type = objects;
+  bad_type.lp("CMapThing").zeros(40);
+
+  ByteWriter huge_visgroups;
+  huge_visgroups.f32(2.2f).raw("RMF").i32(2000000000).zeros(300);
+
+  ByteWriter huge_vertices = objects;
+  RmfFace tool;
+  put_solid(huge_vertices, 0, {tool});
+  std::string huge_vertex_bytes = huge_vertices.bytes();
+  const std::size_t vertex_count_at = object_count_at + 4 + 10 + 15 + 320;
+  huge_vertex_bytes.replace(vertex_count_at, 4, ByteWriter().i32(2000000000).bytes());
+
+  ByteWriter huge_objects;
+  huge_objects.f32(2.2f).raw("RMF").i32(0).lp("").zeros(7).i32(2000000000);
+  put_solid(huge_objects, 0);
+
+  expect_failure<QuarvelError>(bad_type.bytes(), "Invalid object type: CMapThing",
+                               object_count_at + 4 + 10);
+  expect_failure<TruncatedInput>("\x01\x02\x03", "Unexpected end of file while reading a float",
+                                 0);
+  expect_failure<TruncatedInput>(huge_visgroups.bytes(),
+                                 "Unexpected end of file while reading a visibility group", 11);
+  expect_failure<TruncatedInput>(huge_vertex_bytes, "Unexpected end of file while reading a vector",
+                                 vertex_count_at + 4);
+  expect_failure<TruncatedInput>(huge_objects.bytes(),
+                                 "Unexpected end of file while reading a string length",
+                                 huge_objects.size());
+}
+
+}  // namespace
+}  // namespace quarvel
