@@ -37,6 +37,11 @@ InvalidSolidException::InvalidSolidException(const std::string& cause,
       vertices_(vertices) {}
 
 std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon) {
+  if (polygon.size() > MAX_POLYGON_CORNERS)
+    throw InvalidSolidException("Triangulation failed: the polygon has " +
+                                    std::to_string(polygon.size()) + " corners, more than the " +
+                                    std::to_string(MAX_POLYGON_CORNERS) + " a polygon may have",
+                                polygon);
   // Whatever stops the cutting, the caller learns which polygon it was, as
   // given (repeated corners included); partial results are dropped.
   try {

@@ -105,7 +105,11 @@ class InvalidSolidException : public QuarvelError {
 };
 
 using Triangle = std::array<Vector3D, 3>;
-// Every triangle of the polygon, or InvalidSolidException.
+// The most corners a polygon may have. Cutting one costs up to the cube of
+// its corner count; real faces have a few hundred corners at most.
+inline constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
+// Every triangle of the polygon, or InvalidSolidException (also for a
+// polygon of more than MAX_POLYGON_CORNERS corners).
 std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon);
 
 }  // namespace quarvel

@@ -1,6 +1,7 @@
 #include "formats/map_faces.hpp"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "errors.hpp"
@@ -129,21 +130,38 @@ struct Workspace {
 std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
   const std::size_t n = planes.size();
   if (n == 0) return {};
+  if (n > MAX_BRUSH_PLANES)
+    throw QuarvelError("Brush has " + std::to_string(n) + " planes, more than the " +
+                       std::to_string(MAX_BRUSH_PLANES) + " a brush may have");
   thread_local Workspace work;
   work.triples.prepare(planes);
   if (work.collectors.size() < n) work.collectors.resize(n);
   for (std::size_t i = 0; i < n; ++i) work.collectors[i].clear();
   work.kept.clear();
 
+  std::size_t gathered = 0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       for (std::size_t k = j + 1; k < n; ++k) {
         const std::optional<Vector3D> p = work.triples.intersection(i, j, k);
         if (!p || work.triples.outside(*p)) continue;
         const Vector3D corner = weld(*p, work.kept);
-        work.collectors[i].push_back(corner);
-        work.collectors[j].push_back(corner);
-        work.collectors[k].push_back(corner);
+        for (const std::size_t face : {i, j, k}) {
+          std::vector<Vector3D>& collector = work.collectors[face];
+          if (collector.size() == MAX_FACE_CORNERS)
+            throw QuarvelError("Face " + std::to_string(face + 1) +
+                               " of the brush gathers more than the " +
+                               std::to_string(MAX_FACE_CORNERS) +
+                               " corners a face may have (a corner where many planes meet "
+                               "counts once for every three of them)");
+          collector.push_back(corner);
+        }
+        gathered += 3;
+        if (gathered > MAX_BRUSH_CORNERS)
+          throw QuarvelError("The faces of the brush gather more than the " +
+                             std::to_string(MAX_BRUSH_CORNERS) +
+                             " corners a brush may have (a corner where many planes meet "
+                             "counts once for every three of them)");
       }
     }
   }

@@ -32,11 +32,23 @@ struct Face {
   FaceView view() const { return FaceView{vertices, polypoints, texture}; }
 };
 
+// Limits of the face rebuilding, above any real brush (the largest known has
+// 362 planes, a face of 360 corners and 2160 corner findings in all). Every
+// triple of planes is tried against every plane: a round brush of 512 planes
+// takes a second, one of 1024 a quarter of a minute. A corner where k planes
+// meet is found once per triple of them, so a cone of many sides piles up
+// copies of its apex, and ordering a face costs the square of what it gathered:
+// a cone of 64 sides (1953 copies in every side face) takes a second.
+inline constexpr std::size_t MAX_BRUSH_PLANES = 512;
+inline constexpr std::size_t MAX_FACE_CORNERS = 2048;    // gathered by one face, copies included
+inline constexpr std::size_t MAX_BRUSH_CORNERS = 131072;  // gathered by all faces of a brush
+
 // True when p lies in front of some plane (planes tested in order).
 bool is_vertex_outside(const Vector3D& p, const std::vector<Plane>& planes);
 
 // One face per plane, in plane order. A plane that gets fewer than three
-// corners (it touches the brush in an edge or not at all) fails with "uh oh".
+// corners (it touches the brush in an edge or not at all) fails with "uh oh";
+// a brush beyond the limits above fails with a text naming the limit.
 std::vector<Face> faces_from_planes(const std::vector<Plane>& planes);
 
 }  // namespace quarvel::map

@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "errors.hpp"
+#include "formats/map_reader.hpp"
 #include "formats/wad3_reader.hpp"
+#include "geoutil.hpp"
 #include "platform/image.hpp"
+#include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_settings.hpp"
 
 namespace quarvel {
 namespace {
@@ -23,6 +31,24 @@ std::string le32(std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
   return out;
 }
+
+// A level written to in/ beside a 64 x 64 CRATE.bmp, read into out/.
+class LevelInput {
+ public:
+  LevelInput() {
+    folder_.write("in/CRATE.bmp", test::bmp_bytes(64, 64));
+    std::filesystem::create_directories(folder_.path() / "out");
+  }
+  template <class Reader>
+  void read(const std::string& name, const std::string& bytes) {
+    folder_.write("in/" + name, bytes);
+    Reader reader(folder_.text("in/" + name), folder_.text("out"));
+  }
+
+ private:
+  TempFolder folder_;
+  test::ScopedSettings settings_{folder_};
+};
 
 // The failure kind and text a reading ends with, or "none".
 template <class Read>
@@ -59,6 +85,82 @@ TEST(FuzzRegressions, WadTextureZeroWideButHalfABillionRowsHungWhenSaved) {
   image.height = 0x20002000;
   EXPECT_EQ(outcome([&] { encode_bmp8(image); }),
             "QuarvelError: An image of 0 x 536879104 pixels has no pixels to save as a BMP file");
+}
+
+// A cone of n sides on a base, or two cones base to base: an apex lies on n
+// planes, so every triple of them finds it again and each side face gathers
+// (n - 1)(n - 2) / 2 copies of it. Ordering a face costs the square of that:
+// a cone of 128 sides took minutes, and the copies grow with the cube of the
+// sides.
+std::string cone_map(int sides, bool twin) {
+  std::string map = "{\n\"classname\" \"worldspawn\"\n{\n";
+  const auto rim = [](int i, int n) {
+    const double a = 2 * 3.141592653589793 * i / n;
+    return std::to_string(std::round(1000 * std::cos(a))) + " " +
+           std::to_string(std::round(1000 * std::sin(a))) + " 0";
+  };
+  for (int i = 0; i < sides; ++i) {
+    map += "( 0 0 512 ) ( " + rim(i + 1, sides) + " ) ( " + rim(i, sides) +
+           " ) CRATE [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n";
+    if (twin)
+      map += "( 0 0 -512 ) ( " + rim(i, sides) + " ) ( " + rim(i + 1, sides) +
+             " ) CRATE [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n";
+  }
+  if (!twin) map += "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) CRATE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+  map += "}\n}\n";
+  return map;
+}
+
+TEST(FuzzRegressions, MapConeOfManySidesPiledUpCopiesOfItsApex) {
+  LevelInput level;
+  const std::string per_face =
+      "QuarvelError: Face 1 of the brush gathers more than the 2048 corners a face may have (a "
+      "corner where many planes meet counts once for every three of them)";
+  const std::string per_brush =
+      "QuarvelError: The faces of the brush gather more than the 131072 corners a brush may "
+      "have (a corner where many planes meet counts once for every three of them)";
+  const struct {
+    int sides;
+    bool twin;
+    std::string outcome;
+  } cases[] = {{16, false, "none"},     {48, false, "none"},     {66, false, per_face},
+               {128, false, per_face},  {400, false, per_face},  {32, true, "none"},
+               {64, true, per_brush}};
+  for (const auto& c : cases)
+    EXPECT_EQ(outcome([&] { level.read<MapReader>("cone.map", cone_map(c.sides, c.twin)); }),
+              c.outcome)
+        << c.sides << (c.twin ? " sides, twin" : " sides");
+}
+
+// Every triple of a brush's planes is tried against every plane: a round
+// brush of 1024 planes took a quarter of a minute, and the cost grows with the
+// fourth power. The count is refused before any of that work.
+TEST(FuzzRegressions, MapBrushOfThousandsOfPlanesTookMinutes) {
+  LevelInput level;
+  std::string map = "{\n\"classname\" \"worldspawn\"\n{\n";
+  for (int i = 0; i < 513; ++i)
+    map += "( " + std::to_string(i) + " 0 0 ) ( 0 1 0 ) ( 0 0 1 ) CLIP [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+  map += "}\n}\n";
+  EXPECT_EQ(outcome([&] { level.read<MapReader>("many.map", map); }),
+            "QuarvelError: Brush has 513 planes, more than the 512 a brush may have");
+}
+
+// Cutting a polygon costs up to the cube of its corners, and one polygon
+// line of an OBJ file (or one face of a binary level) can name any number of
+// them.
+TEST(FuzzRegressions, PolygonOfThousandsOfCornersCostsCubicTime) {
+  std::vector<Vector3D> polygon;
+  for (int i = 0; i < 4096; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 4096;
+    polygon.emplace_back(std::round(1e6 * std::cos(a)), std::round(1e6 * std::sin(a)), 0.0);
+  }
+  EXPECT_EQ(outcome([&] { triangulate_face(polygon); }), "none");
+  polygon.emplace_back(1e6, -1.0, 0.0);
+  const std::string got = outcome([&] { triangulate_face(polygon); });
+  EXPECT_TRUE(got.starts_with(
+      "InvalidSolidException: Triangulation failed: the polygon has 4097 corners, more than the "
+      "4096 a polygon may have\nVertices:\n[(1000000.0, 0.0, 0.0), "))
+      << got.substr(0, 300);
 }
 
 }  // namespace
