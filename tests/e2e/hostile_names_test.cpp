@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/bmp_fixture.hpp"
+#include "support/byte_writer.hpp"
 #include "support/e2e.hpp"
 #include "support/stand_in_compiler.hpp"
 #include "support/wad_builder.hpp"
@@ -26,9 +27,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPrompt = "Press Enter to exit...";
 
-// Names the OBJ and MAP formats can hold: one token, no line break.
+// Names an OBJ material line can hold (no line break).
 const std::vector<std::string> kLineNames{"..\\..\\evil", "../../evil", "C:evil", "a/b",
                                           "vt\x0bname", "esc\x1bname"};
+// Names a MAP plane line can hold (one token).
+const std::vector<std::string> kTokenNames{"..\\..\\evil", "../../evil", "C:evil", "a/b",
+                                           "esc\x1bname"};
+// Names the binary formats can hold: any bytes but NUL.
+const std::vector<std::string> kStoredNames{"..\\..\\evil", "C:evil", "a/b", "new\nline"};
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -59,7 +65,9 @@ class HostileNames : public ::testing::Test {
       box.write(decoy, bmp_bytes(8, 8));
     // ... and a package beside the level holding a texture of every name.
     std::vector<wadkit::LumpSpec> lumps;
-    for (const std::string& name : kLineNames) {
+    std::vector<std::string> names = kLineNames;
+    names.push_back("new\nline");
+    for (const std::string& name : names) {
       wadkit::LumpSpec lump;
       lump.name = name;
       lump.width = lump.height = 8;
@@ -80,6 +88,19 @@ class HostileNames : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(box.dir()))
       if (!entry.is_directory()) all.insert(fs::relative(entry.path(), box.dir()));
     return all;
+  }
+
+  // A brush format stops at the first face naming the texture: the name is
+  // refused, then the size lookup finds no image for it.
+  void expect_stop_at_missing(const RunResult& r, const std::string& name) const {
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, kPrompt);
+    EXPECT_EQ(count_of(r.err, "ERROR    : Texture name " + name + " is not a valid file name\n"), 1u)
+        << r.err;
+    EXPECT_EQ(count_of(r.err, "INFO     : Could not find texture " + name + "\n"), 1u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("Could not find texture " + name)) << r.err;
+    expect_nothing_outside_the_output_folder();
   }
 
   // Every file that appeared in the sandbox lies in the output folder or is a
@@ -114,6 +135,43 @@ TEST_F(HostileNames, ObjConversionRefusesEveryNameAndCompletesWithTheMissingFlag
   for (const std::string& name : kLineNames)
     EXPECT_EQ(count_of(log, "Texture name " + name + " is not a valid file name"), 1u) << name;
   expect_nothing_outside_the_output_folder();
+}
+
+// A cube whose faces all carry the texture; the worldspawn names the package.
+std::string cube_map(const std::string& texture) {
+  std::string map = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"bait.wad\"\n{\n";
+  for (const char* points : {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 )",
+                             "( 64 -64 -64 ) ( 64 64 -64 ) ( -64 64 -64 )",
+                             "( 64 64 64 ) ( 64 64 -64 ) ( 64 -64 -64 )",
+                             "( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 )",
+                             "( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 )",
+                             "( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 )"})
+    map += std::string(points) + " " + texture + " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+  return map + "}\n}\n";
+}
+
+TEST_F(HostileNames, MapConversionStopsAtEveryName) {
+  for (const std::string& name : kTokenNames) {
+    SCOPED_TRACE(name);
+    expect_stop_at_missing(convert("level.map", cube_map(name)), name);
+  }
+}
+
+// One solid with one face, the file ending after the face's texture fields:
+// the reading stops at the size lookup before it needs more.
+std::string one_face_rmf(const std::string& texture) {
+  ByteWriter w;
+  w.f32(2.2f).raw("RMF").i32(0).lp("").zeros(7).i32(1);
+  w.lp("CMapSolid").i32(0).rgb(1, 2, 3).zeros(4).i32(1);
+  w.fixed(texture, 256).zeros(4).vec(1, 0, 0).f32(0).vec(0, 0, -1).f32(0).f32(0).f32(1).f32(1);
+  return w.bytes();
+}
+
+TEST_F(HostileNames, RmfConversionStopsAtEveryNameALineBreakIncluded) {
+  for (const std::string& name : kStoredNames) {
+    SCOPED_TRACE(name);
+    expect_stop_at_missing(convert("level.rmf", one_face_rmf(name)), name);
+  }
 }
 
 }  // namespace
