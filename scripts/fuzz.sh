@@ -64,10 +64,11 @@ for target in "${targets[@]}"; do
   collect_seeds "$format" "$corpus"
   log="$work/$target.log"
   status=0
-  # One input may take at most 10 s and 512 MiB at once; no honest reading of
-  # a 64 KiB file comes near either.
+  # One input may take at most 25 s and 512 MiB at once. Within the readers'
+  # own limits the slowest 64 KiB file known (a cone of 64 sides) takes about
+  # 12 s with the sanitizers; honest files take milliseconds.
   TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples:$samples/$format" \
-    "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 \
+    "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=25 \
     -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" >"$log" 2>&1 || status=$?
 

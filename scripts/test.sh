@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal
-# build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# build and an AddressSanitizer + UndefinedBehaviorSanitizer build; then the
+# Windows tests under Wine and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -17,3 +18,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" </dev/null
 
 scripts/wine-test.sh
+
+# The readers fuzzed for a bounded time (QUARVEL_FUZZ_SECONDS per target).
+scripts/fuzz.sh
