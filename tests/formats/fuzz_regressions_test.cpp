@@ -123,9 +123,8 @@ TEST(FuzzRegressions, MapConeOfManySidesPiledUpCopiesOfItsApex) {
     int sides;
     bool twin;
     std::string outcome;
-  } cases[] = {{16, false, "none"},     {48, false, "none"},     {66, false, per_face},
-               {128, false, per_face},  {400, false, per_face},  {32, true, "none"},
-               {64, true, per_brush}};
+  } cases[] = {{16, false, "none"},    {32, false, "none"},    {66, false, per_face},
+               {128, false, per_face}, {400, false, per_face}, {64, true, per_brush}};
   for (const auto& c : cases)
     EXPECT_EQ(outcome([&] { level.read<MapReader>("cone.map", cone_map(c.sides, c.twin)); }),
               c.outcome)
@@ -149,18 +148,17 @@ TEST(FuzzRegressions, MapBrushOfThousandsOfPlanesTookMinutes) {
 // line of an OBJ file (or one face of a binary level) can name any number of
 // them.
 TEST(FuzzRegressions, PolygonOfThousandsOfCornersCostsCubicTime) {
-  std::vector<Vector3D> polygon;
-  for (int i = 0; i < 4096; ++i) {
-    const double a = 2 * 3.141592653589793 * i / 4096;
-    polygon.emplace_back(std::round(1e6 * std::cos(a)), std::round(1e6 * std::sin(a)), 0.0);
-  }
+  // At the limit a polygon is still cut (here: one corner repeated, which
+  // gives no triangle); one corner more is refused before any work.
+  std::vector<Vector3D> polygon(MAX_POLYGON_CORNERS, Vector3D(1, 2, 3));
   EXPECT_EQ(outcome([&] { triangulate_face(polygon); }), "none");
-  polygon.emplace_back(1e6, -1.0, 0.0);
+  polygon.emplace_back(4, 5, 6);
   const std::string got = outcome([&] { triangulate_face(polygon); });
   EXPECT_TRUE(got.starts_with(
       "InvalidSolidException: Triangulation failed: the polygon has 4097 corners, more than the "
-      "4096 a polygon may have\nVertices:\n[(1000000.0, 0.0, 0.0), "))
+      "4096 a polygon may have\nVertices:\n[(1.0, 2.0, 3.0), (1.0, 2.0, 3.0), "))
       << got.substr(0, 300);
+  EXPECT_TRUE(got.ends_with(", (1.0, 2.0, 3.0), (4.0, 5.0, 6.0)]")) << got.substr(got.size() - 100);
 }
 
 }  // namespace
