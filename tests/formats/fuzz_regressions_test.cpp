@@ -21,6 +21,10 @@
 #include "support/temp_folder.hpp"
 #include "support/test_settings.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace quarvel {
 namespace {
 
@@ -39,6 +43,7 @@ class LevelInput {
     folder_.write("in/CRATE.bmp", test::bmp_bytes(64, 64));
     std::filesystem::create_directories(folder_.path() / "out");
   }
+  std::string path(const std::string& rel) const { return folder_.text(rel); }
   template <class Reader>
   void read(const std::string& name, const std::string& bytes) {
     folder_.write("in/" + name, bytes);
@@ -160,6 +165,24 @@ TEST(FuzzRegressions, PolygonOfThousandsOfCornersCostsCubicTime) {
       << got.substr(0, 300);
   EXPECT_TRUE(got.ends_with(", (1.0, 2.0, 3.0), (4.0, 5.0, 6.0)]")) << got.substr(got.size() - 100);
 }
+
+#ifndef _WIN32
+// A level names its packages in its "wad" key, and a package is read whole:
+// a device that never ends (/dev/zero) filled the memory, and a named pipe
+// waited for a writer forever. A path that is no regular file cannot be read
+// as a package.
+TEST(FuzzRegressions, MapWadKeyNamingADeviceOrPipeWasReadForever) {
+  LevelInput level;
+  const std::string pipe = level.path("pipe.wad");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& wad : {std::string("/dev/zero"), pipe}) {
+    const std::string map = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + wad +
+                            "\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) GONE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n";
+    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map); }),
+              "QuarvelError: Could not open " + wad + ": not a regular file");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quarvel

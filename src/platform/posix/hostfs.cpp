@@ -94,8 +94,13 @@ void copy_with_times(const std::string& from, const std::string& to) {
 }
 
 std::string read_file(const std::string& p) {
+  // Only regular files: a device such as /dev/zero never ends, and opening a
+  // pipe waits for a writer. Paths can come from a level file's "wad" key.
+  if (is_dir(p)) throw QuarvelError("Could not open " + display(p) + ": " + std::strerror(EISDIR));
+  if (exists(p) && !is_file(p))
+    throw QuarvelError("Could not open " + display(p) + ": not a regular file");
   std::ifstream in(to_host(p), std::ios::binary);
-  if (!in || is_dir(p)) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
+  if (!in) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) throw QuarvelError("Could not read " + display(p));
