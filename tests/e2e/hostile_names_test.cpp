@@ -1,5 +1,6 @@
 // Texture names that try to reach outside the output folder: a parent-folder
-// path, a drive-relative name, a sub-folder, control characters. The real
+// path, a drive-relative name, a sub-folder, control characters, a name that
+// Windows takes for a device. The real
 // executable converts levels naming them while every way of placing such a
 // file is baited (a .bmp where the name would find one, a package holding a
 // texture of that name); afterwards no file may have appeared outside the
@@ -29,12 +30,12 @@ constexpr const char* kPrompt = "Press Enter to exit...";
 
 // Names an OBJ material line can hold (no line break).
 const std::vector<std::string> kLineNames{"..\\..\\evil", "../../evil", "C:evil", "a/b",
-                                          "vt\x0bname", "esc\x1bname"};
+                                          "vt\x0bname", "esc\x1bname", "CON", "lpt1 .x"};
 // Names a MAP plane line can hold (one token).
 const std::vector<std::string> kTokenNames{"..\\..\\evil", "../../evil", "C:evil", "a/b",
-                                           "esc\x1bname"};
+                                           "esc\x1bname", "nul.tga"};
 // Names the binary formats can hold: any bytes but NUL.
-const std::vector<std::string> kStoredNames{"..\\..\\evil", "C:evil", "a/b", "new\nline"};
+const std::vector<std::string> kStoredNames{"..\\..\\evil", "C:evil", "a/b", "new\nline", "Aux"};
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -61,12 +62,14 @@ class HostileNames : public ::testing::Test {
     box.write("config.ini", "[AppConfig]\nautocompile = yes\nstudiomdl = " + compiler.string() + "\n");
     box.write(in / "CRATE.bmp", bmp_bytes(16, 16));
     // Where each name would find an image if it were taken as a path ...
-    for (const char* decoy : {"evil.bmp", "work/evil.bmp", "in/evil.bmp", "in/a/b.bmp", "a/b.bmp"})
+    for (const char* decoy : {"evil.bmp", "work/evil.bmp", "in/evil.bmp", "in/a/b.bmp", "a/b.bmp",
+                              "in/CON.bmp", "in/lpt1 .x.bmp", "in/nul.tga.bmp", "in/Aux.bmp"})
       box.write(decoy, bmp_bytes(8, 8));
     // ... and a package beside the level holding a texture of every name.
     std::vector<wadkit::LumpSpec> lumps;
     std::vector<std::string> names = kLineNames;
-    names.push_back("new\nline");
+    names.insert(names.end(), kTokenNames.begin(), kTokenNames.end());
+    names.insert(names.end(), kStoredNames.begin(), kStoredNames.end());
     for (const std::string& name : names) {
       wadkit::LumpSpec lump;
       lump.name = name;
