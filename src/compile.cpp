@@ -39,9 +39,8 @@ std::string decode_ascii(const std::string& bytes) {
 
 }  // namespace
 
-void compile_model(const ReaderResult& reader, const std::string& base_name,
-                   const std::string& output_dir, const std::string& model_name,
-                   const ConfigUtil& cfg) {
+void compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
+                   const std::string& output_dir, const ConfigUtil& cfg) {
   if (!cfg.autocompile()) return;
   Logger& log = driver_logger();
 
@@ -57,25 +56,27 @@ void compile_model(const ReaderResult& reader, const std::string& base_name,
     return;
   }
 
-  log.info("Autocompile enabled, compiling model...");
   const std::string start_dir = hostfs::current_dir();
   const std::string work_dir = winpath::absolute(output_dir, start_dir);
-  // Not restored afterwards; a failure here ends the run.
-  hostfs::change_dir(work_dir);
   // The compiler file was found relative to the starting folder, so it is run
-  // from there too, not from the output folder just entered.
+  // from there too, not from the output folder entered below.
   const std::string program = winpath::absolute(*studiomdl, start_dir);
-
-  try {
-    const process::Result result =
-        process::run(program, {base_name + ".qc"}, work_dir, kCompileTimeLimit);
-    log.info(decode_ascii(result.out));
-    if (result.exit_status == 0)
-      log.info(hostfs::display(winpath::join(output_dir, model_name)) + ".mdl compiled successfully!");
-    else
-      log.info("Something went wrong. Check the compiler output above for errors.");
-  } catch (const std::exception& e) {
-    log.error("Model compilation failed with exception", e);
+  for (const ModelScript& script : scripts) {
+    log.info("Autocompile enabled, compiling model...");
+    // Not restored afterwards; a failure here ends the run.
+    hostfs::change_dir(work_dir);
+    try {
+      const process::Result result =
+          process::run(program, {script.qc_base + ".qc"}, work_dir, kCompileTimeLimit);
+      log.info(decode_ascii(result.out));
+      if (result.exit_status == 0)
+        log.info(hostfs::display(winpath::join(output_dir, script.model_name)) +
+                 ".mdl compiled successfully!");
+      else
+        log.info("Something went wrong. Check the compiler output above for errors.");
+    } catch (const std::exception& e) {
+      log.error("Model compilation failed with exception", e);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "configutil.hpp"
 #include "errors.hpp"
@@ -94,9 +95,9 @@ int convert(int argc, char** argv, std::string& input_path) {
 
   const std::string model_name = cfg->qc_outname().value_or(base_name);
   smooth_normals(*reader, base_name, *cfg);
-  write_smd(*reader, extension, base_name, output_dir);
-  write_qc(*reader, base_name, model_name, output_dir, *cfg);
-  compile_model(*reader, base_name, output_dir, model_name, *cfg);
+  const std::vector<ModelScript> scripts =
+      write_model_sources(*reader, extension, base_name, model_name, output_dir, *cfg);
+  compile_model(*reader, scripts, output_dir, *cfg);
 
   // The reader lives until the process ends. Its millions of small corner
   // records are left for the operating system to reclaim: freeing them one

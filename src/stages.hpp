@@ -3,6 +3,7 @@
 // the compiler run. Free operations of the driver.
 
 #include <string>
+#include <vector>
 
 #include "formats/reader.hpp"
 
@@ -22,9 +23,24 @@ void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
               const ConfigUtil& cfg);
 
-// Runs studiomdl on the script when autocompile is on.
-void compile_model(const ReaderResult& reader, const std::string& base_name,
-                   const std::string& output_dir, const std::string& model_name,
-                   const ConfigUtil& cfg);
+// A compile script the run wrote: <qc_base>.qc, compiled into <model_name>.mdl.
+struct ModelScript {
+  std::string qc_base;
+  std::string model_name;
+};
+
+// The model source files: <base name>.smd and <base name>.qc, or, when the
+// settings ask to fit the model for studiomdl, the pieces and scripts that
+// takes; then the report of what studiomdl will make of them. Returns the
+// scripts written, in order.
+std::vector<ModelScript> write_model_sources(const ReaderResult& reader,
+                                             const std::string& extension,
+                                             const std::string& base_name,
+                                             const std::string& model_name,
+                                             const std::string& output_dir, const ConfigUtil& cfg);
+
+// Runs studiomdl on each script when autocompile is on.
+void compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
+                   const std::string& output_dir, const ConfigUtil& cfg);
 
 }  // namespace quarvel
