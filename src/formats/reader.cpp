@@ -11,7 +11,23 @@ void register_texture_name(const std::string& name, std::vector<std::string>& ch
                            std::unordered_set<std::string>& seen, WadHandler& wadhandler,
                            ReaderResult& result) {
   if (seen.contains(name)) return;
-  if (!wadhandler.check_texture(name)) result.missing_textures = true;
+  TextureTally& tally = result.texture_tally;
+  switch (wadhandler.provide(name)) {
+    case TextureSource::Tool: break;
+    case TextureSource::Kept: ++tally.kept; break;
+    case TextureSource::Copied:
+      ++tally.copied;
+      tally.written.push_back(name + ".bmp");
+      break;
+    case TextureSource::Extracted:
+      ++tally.extracted;
+      tally.written.push_back(name + ".bmp");
+      break;
+    case TextureSource::Missing:
+      ++tally.missing;
+      result.missing_textures = true;
+      break;
+  }
   if (name.starts_with('{')) {
     bool listed = false;
     for (const auto& masked : result.maskedtextures) listed = listed || masked == name;
@@ -56,7 +72,10 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
 }
 
 bool BrushReader::take_in_face(const FaceView& face) {
-  if (WadHandler::skip_face(face.texture)) return false;
+  if (WadHandler::skip_face(face.texture)) {
+    ++tool_faces;
+    return false;
+  }
   addpolyface(face);
   register_corners(face);
   return true;

@@ -16,6 +16,15 @@ namespace quarvel {
 
 using NormalMap = std::unordered_map<Vector3D, std::vector<NormalRef>, Vector3DHash>;
 
+// How the level's textures were made available, for the run's summary.
+struct TextureTally {
+  std::size_t kept = 0;       // already in the output folder
+  std::size_t copied = 0;     // copied from the input folder
+  std::size_t extracted = 0;  // extracted from a package
+  std::size_t missing = 0;    // found nowhere (or refused as a file name)
+  std::vector<std::string> written;  // <texture>.bmp files copied or extracted, in order
+};
+
 // The reader result. The triangles of allfaces hold the very corner records
 // listed in allpolypoints, so a normal replaced there shows in the mesh.
 struct ReaderResult {
@@ -24,6 +33,8 @@ struct ReaderResult {
   NormalMap vn_map;  // position → normals of the corners registered there, in order
   std::vector<std::string> maskedtextures;  // names beginning with "{", first-met order
   bool missing_textures = false;
+  TextureTally texture_tally;
+  std::size_t tool_faces = 0;  // faces left out for their tool texture
 };
 
 // Base of every reader: it does all its reading in its constructor.

@@ -55,8 +55,8 @@ TEST(BinarySamples, ConvertAsExpected) {
     if (want->status != 0) {
       // A failure is reported with the byte offset where reading stopped,
       // never with a crash.
-      EXPECT_NE(r.err.find("Unhandled failure: "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(", byte offset "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(", at byte offset "), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(out / (stem.string() + ".smd")));
       continue;
     }
