@@ -53,12 +53,8 @@ JmfReader::JmfReader(const std::string& input_path, const std::string& output_di
     : BrushReader(input_path, output_dir) {
   const std::string data = hostfs::read_file(filepath);
   ByteReader r(data);
-  try {
-    readfile(r);
-  } catch (QuarvelError& e) {
-    e.set_input_location(InputLocation{filepath, std::nullopt, r.offset()});
-    throw;
-  }
+  read_listing_missing_textures([&] { readfile(r); },
+                                [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
 }
 
 const JGroup* JmfReader::getgroup(std::int32_t id) const {

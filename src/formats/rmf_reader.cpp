@@ -50,12 +50,8 @@ RmfReader::RmfReader(const std::string& input_path, const std::string& output_di
     : BrushReader(input_path, output_dir) {
   const std::string data = hostfs::read_file(filepath);
   ByteReader r(data);
-  try {
-    readfile(r);
-  } catch (QuarvelError& e) {
-    e.set_input_location(InputLocation{filepath, std::nullopt, r.offset()});
-    throw;
-  }
+  read_listing_missing_textures([&] { readfile(r); },
+                                [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
 }
 
 void RmfReader::readfile(ByteReader& r) {
