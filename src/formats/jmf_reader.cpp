@@ -65,7 +65,7 @@ const JGroup* JmfReader::getgroup(std::int32_t id) const {
 void JmfReader::readfile(ByteReader& r) {
   // A file too short for the signature has a wrong signature, not a short one.
   if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
-    throw InvalidFormatException(filepath + " is not a valid JMF file.");
+    throw InvalidFormatException(hostfs::display(filepath) + " is not a valid JMF file.");
   }
   const std::int32_t version = read_int(r);
 

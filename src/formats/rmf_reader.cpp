@@ -58,7 +58,7 @@ void RmfReader::readfile(ByteReader& r) {
   version = read_float(r);
   // A file too short for the signature has a wrong signature, not a short one.
   if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
-    throw InvalidFormatException(filepath + " is not a valid RMF file.");
+    throw InvalidFormatException(hostfs::display(filepath) + " is not a valid RMF file.");
   }
 
   const std::int32_t visgroup_count = read_int(r);
