@@ -98,6 +98,19 @@ const std::vector<ProblemCase>& problem_cases() {
        {"{box}/maps/bad.map"}, "", 1, true,
        {"Error: Unexpected entity data: not a key line\n  in {box}/maps/bad.map, line 3\n"},
        "Failure kind: QuarvelError\n"},
+      // Standard (Quake) plane lines: "x y rotation xscale yscale" instead of
+      // the Valve 220 axes. Not read (yet): the failure names the line.
+      {"a dropped Quake-format map",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         box.write("maps/quake.map",
+                   "{\n\"classname\" \"worldspawn\"\n{\n"
+                   "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE 0 0 0 1 1\n}\n}\n");
+       },
+       {"{box}/maps/quake.map"}, "", 1, true,
+       {"Error: Unexpected face data: ( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE 0 0 0 1 1\n"
+        "  in {box}/maps/quake.map, line 4\n"},
+       "Input file: {box}/maps/quake.map\n"},
       {"a truncated .rmf names its byte offset",
        [](const Sandbox& box) {
          box.write("config.ini", kNoCompile);
@@ -171,6 +184,16 @@ const std::vector<ProblemCase>& problem_cases() {
        [](const Sandbox& box) { box.write("config.ini", kNoCompile); },
        {"{box}/maps/box.map", "--bogus"}, "", 2, true,
        {"error: unrecognized arguments: --bogus\n"},
+       ""},
+      {"two dropped files",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         crate_level(box, "a.map");
+         crate_level(box, "b.map");
+       },
+       {"{box}/maps/a.map", "{box}/maps/b.map", "-o", "{box}/out"}, "", 0, true,
+       {"INFO     : {box}/maps/a.map: converted: 12 triangles;",
+        "INFO     : {box}/maps/b.map: converted: 12 triangles;"},
        ""},
       {"one model name for two inputs",
        [](const Sandbox& box) { box.write("config.ini", kNoCompile); },
