@@ -64,11 +64,33 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
   // A name it refused as a file name is not looked up either: joined to the
   // output folder it could reach a file elsewhere.
   const std::string path = winpath::join(outputdir, name + ".bmp");
-  if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path))
-    throw MissingTextureException("Could not find texture " + name);
+  if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path)) {
+    MissingTextureException missing("Could not find texture " + name);
+    if (!where_) throw missing;
+    if (!first_missing_) {
+      missing.set_input_location(where_());
+      first_missing_ = std::move(missing);
+    }
+    return {16, 16};
+  }
   const auto size = image_size(path);
   textures.emplace(name, size);
   return size;
+}
+
+void BrushReader::read_listing_missing_textures(const std::function<void()>& read,
+                                                const std::function<InputLocation()>& where) {
+  where_ = where;
+  try {
+    read();
+  } catch (QuarvelError& e) {
+    where_ = nullptr;
+    if (first_missing_) throw *first_missing_;
+    e.set_input_location(where());
+    throw;
+  }
+  where_ = nullptr;
+  if (first_missing_) throw *first_missing_;
 }
 
 bool BrushReader::take_in_face(const FaceView& face) {

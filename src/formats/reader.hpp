@@ -2,13 +2,16 @@
 // What every level reader hands to the driver, and the state and steps that
 // the three brush-format readers (MAP, RMF, JMF) share.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "errors.hpp"
 #include "formats/wad_handler.hpp"
 #include "geoutil.hpp"
 
@@ -73,12 +76,22 @@ class BrushReader : public LevelReader {
   WadHandler wadhandler;
 
  protected:
+  // Runs read (the whole of the reading) so that a texture found nowhere
+  // does not stop it at once: reading goes on and every other texture of the
+  // level is looked for, each missing one warned about, so that one run lists
+  // them all. Then the first missing texture ends the reading, ahead of any
+  // failure met after it, at the place where where() pointed when it was
+  // met. Other failures get where()'s place of the moment.
+  void read_listing_missing_textures(const std::function<void()>& read,
+                                     const std::function<InputLocation()>& where);
   // Texture registration: once per exact name.
   void register_texture(const std::string& name);
   // Fills width and height (16 x 16 for a tool texture).
   void lookup_texture_size(TextureRecord& texture);
   // Width and height of <name>.bmp in the output folder, cached per exact
-  // name; MissingTextureException when the file is absent.
+  // name. When the file is absent: MissingTextureException, or within
+  // read_listing_missing_textures a stand-in size of 16 x 16 (nothing is
+  // written from a reading that ends with a missing texture).
   std::pair<int, int> get_texture(const std::string& name);
   // skip_face, then addpolyface and corner registration. True when taken in.
   bool take_in_face(const FaceView& face);
@@ -87,6 +100,8 @@ class BrushReader : public LevelReader {
 
  private:
   std::unordered_set<std::string> checked_set_;      // mirrors checked
+  std::function<InputLocation()> where_;             // set while reading goes on past a miss
+  std::optional<MissingTextureException> first_missing_;
 };
 
 }  // namespace quarvel
