@@ -145,13 +145,13 @@ bool MapReader::opens_bare_brush(const TextLines& lines) {
   while (ahead.next(raw)) {
     const std::string_view line = trim(raw);
     if (line.empty() || starts_with(line, "//")) continue;
-    return starts_with(line, "(") || map::unreadable_block_text(line, filepath).has_value();
+    return starts_with(line, "(") || map::unreadable_block_text(line, "").has_value();
   }
   return false;
 }
 
 void MapReader::refuse_unreadable_block(std::string_view line) const {
-  if (auto text = map::unreadable_block_text(line, filepath)) throw InvalidFormatException(*text);
+  if (auto text = map::unreadable_block_text(line, hostfs::display(filepath))) throw InvalidFormatException(*text);
 }
 
 Plane MapReader::readplane(std::string_view line) {
@@ -164,7 +164,7 @@ Plane MapReader::readplane(std::string_view line) {
     case map::PlaneForm::Unknown:
       throw QuarvelError("Unexpected face data: " + std::string(line));
     default:
-      throw InvalidFormatException(map::unreadable_form_text(form, filepath));
+      throw InvalidFormatException(map::unreadable_form_text(form, hostfs::display(filepath)));
   }
 }
 

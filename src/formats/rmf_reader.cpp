@@ -68,7 +68,7 @@ void RmfReader::readfile(ByteReader& r) {
   }
   layout_ = rmf::layout_for_version(version);
   if (layout_ == nullptr) {
-    InvalidFormatException e(filepath + " is an RMF file of version " +
+    InvalidFormatException e(hostfs::display(filepath) + " is an RMF file of version " +
                              rmf::version_text(version) + ", which this program cannot read.");
     e.set_input_location(InputLocation{filepath, std::nullopt, 0});
     throw e;
