@@ -23,25 +23,51 @@ Logger& driver_logger() {
   return get_logger("quarvel");
 }
 
-// The compiler's report as text: every byte must be ASCII.
-std::string decode_ascii(const std::string& bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b > 127) {
-      static const char* const kHex = "0123456789abcdef";
-      const std::string hex{'0', 'x', kHex[b >> 4], kHex[b & 15]};
-      throw ConversionError("The compiler's output is not ASCII text: byte " + hex +
-                            " at position " + std::to_string(i));
-    }
+// The compiler's report as ASCII text: other bytes (a level named in the
+// system's code page, say) are shown as \xNN. Whether compiling succeeded is
+// the compiler's exit status alone.
+std::string escape_non_ascii(const std::string& bytes) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b > 127)
+      text += std::string{'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+    else
+      text += c;
   }
-  return bytes;
+  return text;
+}
+
+// Runs the compiler on one script; the result in a few words.
+std::string compile_script(Logger& log, const std::string& program, const std::string& work_dir,
+                           const std::string& output_dir, const ModelScript& script) {
+  log.info("Autocompile enabled, compiling model...");
+  // Not restored afterwards; a failure here ends the run.
+  hostfs::change_dir(work_dir);
+  try {
+    const process::Result result =
+        process::run(program, {script.qc_base + ".qc"}, work_dir, kCompileTimeLimit);
+    log.info(escape_non_ascii(result.out));
+    if (result.exit_status == 0) {
+      log.info(hostfs::display(winpath::join(output_dir, script.model_name)) +
+               ".mdl compiled successfully!");
+      return "compiled " + script.model_name + ".mdl";
+    }
+    log.info("Something went wrong. Check the compiler output above for errors.");
+    return "failed, compiler exit status " + std::to_string(result.exit_status);
+  } catch (const std::exception& e) {
+    log.error("Model compilation failed with exception", e);
+    return "failed, " + std::string(e.what());
+  }
 }
 
 }  // namespace
 
-void compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
-                   const std::string& output_dir, const ConfigUtil& cfg) {
-  if (!cfg.autocompile()) return;
+std::string compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
+                          const std::string& output_dir, const ConfigUtil& cfg) {
+  if (!cfg.autocompile()) return "off";
   Logger& log = driver_logger();
 
   const std::optional<std::string> studiomdl = cfg.studiomdl();
@@ -49,11 +75,11 @@ void compile_model(const ReaderResult& reader, const std::vector<ModelScript>& s
     log.info("Autocompile enabled, but could not proceed. " +
              (studiomdl ? hostfs::display(*studiomdl) : std::string("None")) +
              " was not found or is not a file.");
-    return;
+    return "not run, compiler not found";
   }
   if (reader.missing_textures) {
     log.info("Autocompile enabled, but could not proceed. Model has missing textures. Check logs for more info.");
-    return;
+    return "not run, textures missing";
   }
 
   const std::string start_dir = hostfs::current_dir();
@@ -61,23 +87,12 @@ void compile_model(const ReaderResult& reader, const std::vector<ModelScript>& s
   // The compiler file was found relative to the starting folder, so it is run
   // from there too, not from the output folder entered below.
   const std::string program = winpath::absolute(*studiomdl, start_dir);
+  std::string results;
   for (const ModelScript& script : scripts) {
-    log.info("Autocompile enabled, compiling model...");
-    // Not restored afterwards; a failure here ends the run.
-    hostfs::change_dir(work_dir);
-    try {
-      const process::Result result =
-          process::run(program, {script.qc_base + ".qc"}, work_dir, kCompileTimeLimit);
-      log.info(decode_ascii(result.out));
-      if (result.exit_status == 0)
-        log.info(hostfs::display(winpath::join(output_dir, script.model_name)) +
-                 ".mdl compiled successfully!");
-      else
-        log.info("Something went wrong. Check the compiler output above for errors.");
-    } catch (const std::exception& e) {
-      log.error("Model compilation failed with exception", e);
-    }
+    if (!results.empty()) results += ", ";
+    results += compile_script(log, program, work_dir, output_dir, script);
   }
+  return results;
 }
 
 }  // namespace quarvel

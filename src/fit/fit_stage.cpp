@@ -18,7 +18,7 @@ Logger& driver_logger() {
 }
 
 void log_report(Logger& log, const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) log.log(LogLevel::Warning, warning);
+  for (const std::string& warning : warnings) log.warning(warning);
 }
 
 TriangleList every_triangle(const FitMesh& mesh) {
@@ -29,11 +29,9 @@ TriangleList every_triangle(const FitMesh& mesh) {
 
 }  // namespace
 
-std::vector<ModelScript> write_model_sources(const ReaderResult& reader,
-                                             const std::string& extension,
-                                             const std::string& base_name,
-                                             const std::string& model_name,
-                                             const std::string& output_dir, const ConfigUtil& cfg) {
+ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
+                                 const std::string& base_name, const std::string& model_name,
+                                 const std::string& output_dir, const ConfigUtil& cfg) {
   write_smd(reader, extension, base_name, output_dir);
   write_qc(reader, base_name, model_name, output_dir, cfg);
   const FitMesh read = fit_mesh_from(reader, extension == ".obj");
@@ -42,7 +40,7 @@ std::vector<ModelScript> write_model_sources(const ReaderResult& reader,
   ReportContext context{model_name, read, sizes, limits, cfg.qc_scale(), false, {}};
   const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}}};
   log_report(driver_logger(), studiomdl_report(context, whole));
-  return {{base_name, model_name}};
+  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, read.triangle_count()};
 }
 
 }  // namespace quarvel

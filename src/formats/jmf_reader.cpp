@@ -5,6 +5,7 @@
 
 #include "errors.hpp"
 #include "formats/fields.hpp"
+#include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel {
@@ -53,12 +54,8 @@ JmfReader::JmfReader(const std::string& input_path, const std::string& output_di
     : BrushReader(input_path, output_dir) {
   const std::string data = hostfs::read_file(filepath);
   ByteReader r(data);
-  try {
-    readfile(r);
-  } catch (QuarvelError& e) {
-    e.set_input_location(InputLocation{filepath, std::nullopt, r.offset()});
-    throw;
-  }
+  read_listing_missing_textures([&] { readfile(r); },
+                                [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
 }
 
 const JGroup* JmfReader::getgroup(std::int32_t id) const {
@@ -69,7 +66,7 @@ const JGroup* JmfReader::getgroup(std::int32_t id) const {
 void JmfReader::readfile(ByteReader& r) {
   // A file too short for the signature has a wrong signature, not a short one.
   if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
-    throw InvalidFormatException(filepath + " is not a valid JMF file.");
+    throw InvalidFormatException(hostfs::display(filepath) + " is not a valid JMF file.");
   }
   const std::int32_t version = read_int(r);
 
@@ -231,8 +228,8 @@ std::unique_ptr<JFace> JmfReader::readface(ByteReader& r) {
   texture.shiftx = read_float(r);
   texture.downaxis = read_vector3D(r);
   texture.shifty = read_float(r);
-  texture.scalex = read_float(r);
-  texture.scaley = read_float(r);
+  texture.scalex = stored_scale(read_float(r));
+  texture.scaley = stored_scale(read_float(r));
   texture.angle = read_float(r);
   read_int(r);
   r.skip(kSkipFaceRaw);
