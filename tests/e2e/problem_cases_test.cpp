@@ -98,19 +98,19 @@ const std::vector<ProblemCase>& problem_cases() {
        {"{box}/maps/bad.map"}, "", 1, true,
        {"Error: Unexpected entity data: not a key line\n  in {box}/maps/bad.map, line 3\n"},
        "Failure kind: QuarvelError\n"},
-      // Standard (Quake) plane lines: "x y rotation xscale yscale" instead of
-      // the Valve 220 axes. Not read (yet): the failure names the line.
-      {"a dropped Quake-format map",
+      // Quake 2 plane lines: the standard form followed by surface flags.
+      // Not read: the failure says what the file is, at its line.
+      {"a dropped Quake 2 map",
        [](const Sandbox& box) {
          box.write("config.ini", kNoCompile);
          box.write("maps/quake.map",
                    "{\n\"classname\" \"worldspawn\"\n{\n"
-                   "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE 0 0 0 1 1\n}\n}\n");
+                   "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE 0 0 0 1 1 0 0 0\n}\n}\n");
        },
        {"{box}/maps/quake.map"}, "", 1, true,
-       {"Error: Unexpected face data: ( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE 0 0 0 1 1\n"
+       {"Error: {box}/maps/quake.map is a Quake 2 map, which this program cannot read.\n"
         "  in {box}/maps/quake.map, line 4\n"},
-       "Input file: {box}/maps/quake.map\n"},
+       "Failure kind: InvalidFormatException\n"},
       {"a truncated .rmf names its byte offset",
        [](const Sandbox& box) {
          box.write("config.ini", kNoCompile);
