@@ -181,9 +181,16 @@ int convert_inputs(int argc, char** argv, bool& pause) {
     return 1;
   }
 
+  // Every run but --help and --version leaves the default settings file for
+  // the user to edit (a double-click without input too).
+  const auto save_defaults = [&] {
+    if (const auto problem = cfg->write_default_file())
+      log.warning(*problem + ". The default settings are used for this run.");
+  };
   try {
     cfg->parseargs(argc, argv);
   } catch (const NoInputError&) {
+    save_defaults();
     log.info(kNoInput);
     log.info(how_to_use(argc > 0 ? argv[0] : nullptr));
     shutdown_logger(log);
@@ -197,8 +204,7 @@ int convert_inputs(int argc, char** argv, bool& pause) {
     return 1;
   }
   pause = !cfg->no_pause();
-  if (const auto problem = cfg->write_default_file())
-    log.warning(*problem + ". The default settings are used for this run.");
+  save_defaults();
 
   const std::vector<LevelInput> inputs = level_inputs(cfg->inputs());
   if (inputs.size() > 1 && cfg->qc_outname())
