@@ -28,7 +28,7 @@ constexpr std::size_t kTextures = 3000;
 // Sizes cycle through 128x128, 128x64, 64x128 and 128x128: about 17 KB a
 // lump, 50 MB in all.
 std::string make_package() {
-  std::vector<wadkit::LumpSpec> lumps(kTextures);
+  std::vector<wadkit::LumpFixture> lumps(kTextures);
   for (std::size_t i = 0; i < kTextures; ++i) {
     auto& t = lumps[i];
     t.name = "tex" + std::to_string(i);

@@ -1,7 +1,8 @@
 #pragma once
 // Three-component double vector used for positions, normals, directions and
-// texture coordinates. Positions are matched by exact equality, so every
-// operation keeps the documented order of floating-point operations.
+// texture coordinates. Positions are matched by exact equality, so the order
+// of floating-point operations in each formula is fixed: another order gives
+// other last bits, and corners that meet would no longer match.
 
 #include <array>
 #include <cstddef>

@@ -97,7 +97,7 @@ void ObjReader::read_line(std::string_view line) {
   }
 }
 
-void ObjReader::read_polygon(std::string_view line, std::string_view specs) {
+void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs) {
   if (WadHandler::is_skip_texture(current_texture)) {
     ++tool_faces;
     return;
@@ -107,8 +107,8 @@ void ObjReader::read_polygon(std::string_view line, std::string_view specs) {
 
   line_corners_.clear();
   line_positions_.clear();
-  for_each_space_piece(specs, [&](std::string_view spec) {
-    PolyPointRef corner = make_corner(spec, line);
+  for_each_space_piece(corner_refs, [&](std::string_view corner_ref) {
+    PolyPointRef corner = make_corner(corner_ref, line);
     vn_map[corner->v].push_back(corner->n);
     line_positions_.push_back(corner->v);
     allpolypoints.push_back(corner);
@@ -126,7 +126,8 @@ void ObjReader::read_polygon(std::string_view line, std::string_view specs) {
     std::vector<PolyPointRef> corners;
     corners.reserve(3);
     for (const Vector3D& position : triangle) {
-      // A spec repeated within the line makes two corners; the first stands.
+      // A corner reference repeated within the line makes two corners; the
+      // first stands.
       for (const PolyPointRef& corner : line_corners_) {
         if (corner->v == position) {
           corners.push_back(corner);
@@ -141,14 +142,14 @@ void ObjReader::read_polygon(std::string_view line, std::string_view specs) {
   }
 }
 
-PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line) const {
+PolyPointRef ObjReader::make_corner(std::string_view corner_ref, std::string_view line) const {
   std::array<long long, 3> index{};
   std::size_t count = 0;
   std::size_t start = 0;
   try {
     while (true) {
-      const std::size_t slash = spec.find('/', start);
-      const std::string_view piece = spec.substr(
+      const std::size_t slash = corner_ref.find('/', start);
+      const std::string_view piece = corner_ref.substr(
           start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
       const long long value = parse_integer(piece);
       if (count < index.size()) index[count] = value;
@@ -160,7 +161,7 @@ PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line
     count = 0;
   }
   if (count != index.size())
-    throw ConversionError("Corner " + quoted(spec) +
+    throw ConversionError("Corner " + quoted(corner_ref) +
                           " is not three whole numbers joined by '/': " + std::string(line));
 
   // Entries count from 1 into what has been read so far.
@@ -168,7 +169,7 @@ PolyPointRef ObjReader::make_corner(std::string_view spec, std::string_view line
     if (i >= 1 && static_cast<unsigned long long>(i) <= available)
       return static_cast<std::size_t>(i - 1);
     const std::string refers =
-        "Corner " + quoted(spec) + " refers to " + what + " " + std::to_string(i);
+        "Corner " + quoted(corner_ref) + " refers to " + what + " " + std::to_string(i);
     if (i < 1)
       throw QuarvelError(refers + ", but " + whats + " count from 1: " + std::string(line));
     throw QuarvelError(refers + ", but only " + std::to_string(available) + " " + whats +

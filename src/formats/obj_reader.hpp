@@ -63,8 +63,8 @@ class ObjReader : public LevelReader, private LoggerLease {
 
  private:
   void read_line(std::string_view line);
-  void read_polygon(std::string_view line, std::string_view specs);
-  PolyPointRef make_corner(std::string_view spec, std::string_view line) const;
+  void read_polygon(std::string_view line, std::string_view corner_refs);
+  PolyPointRef make_corner(std::string_view corner_ref, std::string_view line) const;
 
   bool have_material_ = false;
   std::unordered_set<std::string> checked_set_;  // mirrors checked

@@ -66,12 +66,12 @@ class HostileNames : public ::testing::Test {
                               "in/CON.bmp", "in/lpt1 .x.bmp", "in/nul.tga.bmp", "in/Aux.bmp"})
       box.write(decoy, bmp_bytes(8, 8));
     // ... and a package beside the level holding a texture of every name.
-    std::vector<wadkit::LumpSpec> lumps;
+    std::vector<wadkit::LumpFixture> lumps;
     std::vector<std::string> names = kLineNames;
     names.insert(names.end(), kTokenNames.begin(), kTokenNames.end());
     names.insert(names.end(), kStoredNames.begin(), kStoredNames.end());
     for (const std::string& name : names) {
-      wadkit::LumpSpec lump;
+      wadkit::LumpFixture lump;
       lump.name = name;
       lump.width = lump.height = 8;
       lumps.push_back(lump);

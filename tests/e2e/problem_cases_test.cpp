@@ -221,7 +221,7 @@ const std::vector<ProblemCase>& problem_cases() {
       {"a relative package path of the level, dropped from another folder",
        [](const Sandbox& box) {
          box.write("config.ini", kNoCompile);
-         wadkit::LumpSpec lump;
+         wadkit::LumpFixture lump;
          lump.name = "PACKED";
          box.write("wads/mytex.wad", wadkit::wad_bytes({lump}));
          box.write("maps/box.map", cube_map("PACKED", "PACKED", "\"wad\" \"..\\wads\\mytex.wad\"\n"));

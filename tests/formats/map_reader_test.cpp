@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A cube from -64 to 64; each face's three points run clockwise as seen
-// from outside. The top face is the documented example line.
+// from outside. The top face's corners land on whole texture coordinates,
+// so a test can check them exactly.
 constexpr const char* kCubeBrush = R"(
 {
 ( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
@@ -245,7 +246,7 @@ TEST_F(MapReaderTest, KeyValuePairsAreTrimmedAndLaterKeysReplace) {
 // worldspawn. The package lies outside the input folder, so only the key can
 // make it searched.
 TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
-  test::wadkit::LumpSpec lump;
+  test::wadkit::LumpFixture lump;
   lump.name = "INPACK";
   lump.width = 32;
   folder_.write("packages/pack.wad", test::wadkit::wad_bytes({lump}));

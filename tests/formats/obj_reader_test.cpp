@@ -117,7 +117,7 @@ TEST_F(ObjReading, EveryCornerAddsItsNormalWithoutIdentityTest) {
   EXPECT_EQ(r->allfaces.size(), 3u);
 }
 
-TEST_F(ObjReading, RepeatedSpecMakesTwoCornersAndTrianglesUseTheFirst) {
+TEST_F(ObjReading, RepeatedCornerRefMakesTwoCornersAndTrianglesUseTheFirst) {
   const auto r =
       read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 1/1/1 2/2/2 3/3/3 4/4/4\n");
   ASSERT_EQ(r->allpolypoints.size(), 5u);

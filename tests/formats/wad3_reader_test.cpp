@@ -17,10 +17,10 @@ namespace {
 
 namespace wadkit = test::wadkit;
 
-using wadkit::LumpSpec;
+using wadkit::LumpFixture;
 
-LumpSpec lump(std::string name, std::uint32_t w, std::uint32_t h, unsigned seed) {
-  LumpSpec t;
+LumpFixture lump(std::string name, std::uint32_t w, std::uint32_t h, unsigned seed) {
+  LumpFixture t;
   t.name = std::move(name);
   t.width = w;
   t.height = h;
@@ -29,7 +29,7 @@ LumpSpec lump(std::string name, std::uint32_t w, std::uint32_t h, unsigned seed)
   return t;
 }
 
-void expect_image_of(const PaletteImage& img, const LumpSpec& t) {
+void expect_image_of(const PaletteImage& img, const LumpFixture& t) {
   EXPECT_EQ(img.width, t.width);
   EXPECT_EQ(img.height, t.height);
   EXPECT_EQ(img.indices, t.pixels);
@@ -38,16 +38,17 @@ void expect_image_of(const PaletteImage& img, const LumpSpec& t) {
 
 TEST(Wad3Reader, DecodesEveryTextureAndFindsItWithoutRegardToCase) {
   wadkit::WadTestFolder dir;
-  LumpSpec crate = lump("Crate01", 24, 40, 1);
-  LumpSpec fence = lump("{fence", 16, 16, 2);
+  LumpFixture crate = lump("Crate01", 24, 40, 1);
+  LumpFixture fence = lump("{fence", 16, 16, 2);
   fence.dir_name = "SOMETHING_ELSE";  // only the lump's own name counts
-  LumpSpec long_name = lump("ABCDEFGHIJKLMNOP", 8, 8, 3);  // 16 bytes, no NUL
-  LumpSpec junk_after_nul = lump(std::string("hltest\0y\\Palett", 15), 16, 8, 4);
-  LumpSpec roomy = lump("roomy", 8, 4, 5);
+  LumpFixture long_name = lump("ABCDEFGHIJKLMNOP", 8, 8, 3);  // 16 bytes, no NUL
+  LumpFixture junk_after_nul = lump(std::string("hltest\0y\\Palett", 15), 16, 8, 4);
+  LumpFixture roomy = lump("roomy", 8, 4, 5);
   roomy.extra_block_bytes = 100;  // pixel block longer than 8 x 4
-  LumpSpec dup_lower = lump("dup", 16, 16, 6);
-  LumpSpec dup_upper = lump("DUP", 32, 16, 7);
-  const std::vector<LumpSpec> lumps{crate, fence, long_name, junk_after_nul, roomy, dup_lower, dup_upper};
+  LumpFixture dup_lower = lump("dup", 16, 16, 6);
+  LumpFixture dup_upper = lump("DUP", 32, 16, 7);
+  const std::vector<LumpFixture> lumps{
+      crate, fence, long_name, junk_after_nul, roomy, dup_lower, dup_upper};
   const std::string path = dir.write("pak.wad", wadkit::wad_bytes(lumps));
 
   const Wad3Reader wad(path);
@@ -86,7 +87,7 @@ TEST(Wad3Reader, PaletteIsTakenFromTheEndOfTheLump) {
   // from 50 bytes further on, whatever the colour count before it says.
   wadkit::WadTestFolder dir;
   std::vector<std::size_t> offsets;
-  const LumpSpec t = lump("shifted", 16, 16, 9);
+  const LumpFixture t = lump("shifted", 16, 16, 9);
   std::string bytes = wadkit::wad_bytes({t}, &offsets);
   const std::size_t dir_at = wadkit::get_u32(bytes, 8);
   const std::size_t lump_size = wadkit::get_u32(bytes, dir_at + 4);
@@ -128,7 +129,7 @@ struct BrokenCase {
 TEST(Wad3Reader, BrokenPackagesFailClearlyAndNamePackage) {
   wadkit::WadTestFolder dir;
   const std::string file = dir / "broken.wad";
-  const LumpSpec t = lump("wall", 16, 16, 1);
+  const LumpFixture t = lump("wall", 16, 16, 1);
   std::vector<std::size_t> offsets;
   const std::string good = wadkit::wad_bytes({t}, &offsets);
   const std::size_t dir_at = wadkit::get_u32(good, 8);

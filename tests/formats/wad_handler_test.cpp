@@ -25,8 +25,8 @@ namespace {
 namespace wadkit = test::wadkit;
 namespace fs = std::filesystem;
 
-wadkit::LumpSpec lump(std::string name, std::uint32_t w, std::uint32_t h, unsigned seed) {
-  wadkit::LumpSpec t;
+wadkit::LumpFixture lump(std::string name, std::uint32_t w, std::uint32_t h, unsigned seed) {
+  wadkit::LumpFixture t;
   t.name = std::move(name);
   t.width = w;
   t.height = h;
@@ -35,7 +35,7 @@ wadkit::LumpSpec lump(std::string name, std::uint32_t w, std::uint32_t h, unsign
   return t;
 }
 
-PaletteImage image_of(const wadkit::LumpSpec& t) {
+PaletteImage image_of(const wadkit::LumpFixture& t) {
   return PaletteImage{t.width, t.height, t.pixels, t.palette};
 }
 
@@ -89,7 +89,7 @@ class WadHandlerTest : public ::testing::Test {
   std::unique_ptr<WadHandler> handler() { return handler(input, output); }
 
   // Writes a package at an absolute path below the test folder.
-  std::string package(const std::string& path, const std::vector<wadkit::LumpSpec>& lumps) {
+  std::string package(const std::string& path, const std::vector<wadkit::LumpFixture>& lumps) {
     return root.write(path, wadkit::wad_bytes(lumps));
   }
   // The mod folder as the settings compute it.
@@ -145,15 +145,15 @@ TEST_F(WadHandlerTest, ExtractsByNameAsAskedWithExactImages) {
   EXPECT_NE(log.find("INFO     : Extracting Crate01 from " + hostfs::display(listed) + ".\n"), std::string::npos) << log;
   EXPECT_EQ(opened, std::vector<std::string>{listed}) << "opened once, then served from the cache";
 
-  const std::vector<std::pair<std::string, const wadkit::LumpSpec*>> saved{
+  const std::vector<std::pair<std::string, const wadkit::LumpFixture*>> saved{
       {"Crate01", &crate}, {"abcdefghijklmnop", &long_name}, {"{FENCE", &fence}, {"DUP", &dup_last}};
-  for (const auto& [name, spec] : saved) {
+  for (const auto& [name, fixture] : saved) {
     SCOPED_TRACE(name);
     const std::string file = output + "/" + name + ".bmp";
     ASSERT_TRUE(fs::exists(file));
-    wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(file)), image_of(*spec));
+    wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(file)), image_of(*fixture));
     ASSERT_NE(h->get_texture(name), nullptr);
-    wadkit::expect_same_image(*h->get_texture(name), image_of(*spec));
+    wadkit::expect_same_image(*h->get_texture(name), image_of(*fixture));
   }
   const auto names = entries_of(output);
   EXPECT_NE(std::find(names.begin(), names.end(), "Crate01.bmp"), names.end());
@@ -367,7 +367,7 @@ TEST_F(WadHandlerTest, UnsafeTextureNamesAreRefusedWithoutTouchingFiles) {
   // Files an unsafe name could reach if it were used as a path.
   root.write("evil.bmp", "outside the level folder");
   root.write("maps/sub/x.bmp", "in a sub folder");
-  const std::vector<wadkit::LumpSpec> lumps{lump("{fence", 16, 16, 1), lump("!water", 16, 16, 2),
+  const std::vector<wadkit::LumpFixture> lumps{lump("{fence", 16, 16, 1), lump("!water", 16, 16, 2),
                                            lump("+0button", 16, 16, 3), lump("-1lift", 16, 16, 4),
                                            lump("~light", 16, 16, 5),  lump("_under", 16, 16, 6),
                                            lump("with space", 16, 16, 7), lump("a1", 16, 16, 8)};

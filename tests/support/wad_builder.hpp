@@ -11,7 +11,7 @@
 
 namespace quarvel::test::wadkit {
 
-struct LumpSpec {
+struct LumpFixture {
   std::string name;      // up to 16 raw bytes; exactly 16 leaves no NUL
   std::uint32_t width = 16;
   std::uint32_t height = 16;
@@ -55,7 +55,7 @@ inline std::array<std::uint8_t, 768> pattern_palette(unsigned seed) {
   return p;
 }
 
-inline std::string lump_bytes(const LumpSpec& t) {
+inline std::string lump_bytes(const LumpFixture& t) {
   const std::uint32_t n = t.width * t.height;
   const std::uint32_t base = 40 + n + t.extra_block_bytes;
   std::string out = padded_name(t.name);
@@ -76,13 +76,13 @@ inline std::string lump_bytes(const LumpSpec& t) {
 }
 
 // A whole package; `lump_offsets` receives each lump's position when given.
-inline std::string wad_bytes(const std::vector<LumpSpec>& lumps,
+inline std::string wad_bytes(const std::vector<LumpFixture>& lumps,
                              std::vector<std::size_t>* lump_offsets = nullptr) {
   std::string out = "WAD3";
   put_u32(out, static_cast<std::uint32_t>(lumps.size()));
   put_u32(out, 0);  // directory offset, patched below
   std::string dir;
-  for (const LumpSpec& t : lumps) {
+  for (const LumpFixture& t : lumps) {
     const std::string lump = lump_bytes(t);
     if (lump_offsets) lump_offsets->push_back(out.size());
     put_u32(dir, static_cast<std::uint32_t>(out.size()));
