@@ -10,6 +10,9 @@ scripts/build-windows.sh -DQUARVEL_TESTS=ON -DQUARVEL_WERROR=ON
 
 export WINE="${WINE:-$(command -v wine || echo /usr/lib/wine/wine64)}"
 export WINEDEBUG=-all
+# The Windows tests see the sample levels on drive Z: (Wine passes the
+# environment on); absent, they fail instead of skipping.
+export QUARVEL_REQUIRE_SAMPLES=1
 export WINEPREFIX="${WINEPREFIX:-$PWD/build-win/wineprefix}"
 "$WINE" wineboot -i >/dev/null 2>&1 || true   # Wine's first start is slow: once, here
 ctest --test-dir build-win --output-on-failure </dev/null

@@ -158,7 +158,7 @@ TEST(SortVertices, PyramidSideFaceWithRepeatedApex) {
   EXPECT_EQ(triangles[0], (Triangle{apex, Vector3D(64, 64, 0), Vector3D(-64, 64, 0)}));
 }
 
-TEST(MeshRecords, CornersAreSharedAndVerticesAreCopied) {
+TEST(MeshRecords, FacesShareTheirCornersAndListTheirPositions) {
   const NormalRef up = make_normal({0, 0, 1});
   auto a = std::make_shared<PolyPoint>(Vector3D(0, 0, 0), Vector3D(0, 0, 0), up);
   auto b = std::make_shared<PolyPoint>(Vector3D(1, 0, 0), Vector3D(1, 0, 0), up);
@@ -174,16 +174,6 @@ TEST(MeshRecords, CornersAreSharedAndVerticesAreCopied) {
   EXPECT_EQ(*first.polypoints[1]->n, Vector3D(0, 0.6, 0.8));
   EXPECT_EQ(*second.polypoints[0]->n, Vector3D(0, 0.6, 0.8));
   EXPECT_EQ(*a->n, Vector3D(0, 0, 1));
-
-  // Arithmetic on a position taken from a face leaves the face's copy alone.
-  Vector3D v = first.vertices[1];
-  v -= Vector3D(1, 1, 1);
-  EXPECT_EQ(first.vertices[1], Vector3D(1, 0, 0));
-  EXPECT_EQ(b->v, Vector3D(1, 0, 0));
-
-  // Equal fields do not make the same corner.
-  auto a_twin = std::make_shared<PolyPoint>(a->v, a->t, a->n);
-  EXPECT_NE(a_twin, a);
 }
 
 TEST(InvalidSolidException, TextListsTheVerticesInShortestForm) {

@@ -11,18 +11,21 @@
 
 #include "support/e2e.hpp"
 #include "support/expected.hpp"
+#include "support/samples.hpp"
 #include "support/sha256.hpp"
-#include "test_paths.hpp"
 
 namespace quarvel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> binary_samples(const fs::path& samples) {
+// Every .rmf and .jmf file of the samples, as "<folder>/<name>"; none when
+// the samples are absent (BinarySamples.ArePresent reports that).
+std::vector<std::string> binary_samples() {
   std::vector<std::string> files;
   for (const char* folder : {"rmf", "jmf"}) {
-    for (const auto& e : fs::directory_iterator(samples / folder)) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(samples_dir() / folder, ec)) {
       const std::string ext = e.path().extension().string();
       if (ext == ".rmf" || ext == ".jmf")
         files.push_back(std::string(folder) + "/" + e.path().filename().string());
@@ -32,41 +35,48 @@ std::vector<std::string> binary_samples(const fs::path& samples) {
   return files;
 }
 
-TEST(BinarySamples, ConvertAsExpected) {
-  const fs::path samples = kSamplesDir;
-  if (!fs::exists(samples / "expected.json")) GTEST_SKIP() << "samples folder absent";
-  const auto expected = load_sample_expectations(samples / "expected.json");
+class BinarySample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BinarySample, ConvertsAsExpected) {
+  const std::string& file = GetParam();
+  const auto want =
+      find_expected(load_sample_expectations(samples_dir() / "expected.json"), file);
+  ASSERT_TRUE(want) << file << " has no expected result";
 
   Sandbox box;
   box.write("config.ini", "[AppConfig]\nautocompile = no\n");
-  const std::vector<std::string> files = binary_samples(samples);
-  ASSERT_FALSE(files.empty());
-  int round = 0;
-  for (const std::string& file : files) {
-    SCOPED_TRACE(file);
-    const auto want = find_expected(expected, file);
-    ASSERT_TRUE(want) << "no expected result";
-    const fs::path out = box.path("out" + std::to_string(round++));
-    const fs::path stem = fs::path(file).stem();
-    const RunResult r = box.run({(samples / file).string(), "-o", out.string()});
+  const fs::path out = box.path("out");
+  const fs::path stem = fs::path(file).stem();
+  const RunResult r = box.run({(samples_dir() / file).string(), "-o", out.string()});
 
-    EXPECT_FALSE(r.timed_out);
-    ASSERT_EQ(r.status, want->status) << r.err;
-    if (want->status != 0) {
-      // A failure is reported with the byte offset where reading stopped,
-      // never with a crash.
-      EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(", at byte offset "), std::string::npos) << r.err;
-      EXPECT_FALSE(fs::exists(out / (stem.string() + ".smd")));
-      continue;
-    }
-    const std::string smd = box.read(out / (stem.string() + ".smd"));
-    const std::string qc = box.read(out / (stem.string() + ".qc"));
-    EXPECT_EQ(smd_triangle_count(smd), want->triangles.value_or(-1));
-    if (!want->smd_sha256) continue;  // a level read since the list was made
-    EXPECT_EQ(sha256_hex(smd), want->smd_sha256.value_or(""));
-    EXPECT_EQ(sha256_hex(qc), want->qc_sha256.value_or(""));
+  EXPECT_FALSE(r.timed_out);
+  ASSERT_EQ(r.status, want->status) << r.err;
+  if (want->status != 0) {
+    // A failure is reported with the byte offset where reading stopped,
+    // never with a crash.
+    EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", at byte offset "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / (stem.string() + ".smd")));
+    return;
   }
+  const std::string smd = box.read(out / (stem.string() + ".smd"));
+  const std::string qc = box.read(out / (stem.string() + ".qc"));
+  EXPECT_EQ(smd_triangle_count(smd), want->triangles.value_or(-1));
+  if (!want->smd_sha256) return;  // a level read since the list was made
+  EXPECT_EQ(sha256_hex(smd), want->smd_sha256.value_or(""));
+  EXPECT_EQ(sha256_hex(qc), want->qc_sha256.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, BinarySample, ::testing::ValuesIn(binary_samples()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           return sample_test_name(param.param);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BinarySample);
+
+TEST(BinarySamples, ArePresent) {
+  for (const char* folder : {"rmf", "jmf"})
+    if (!samples_present(samples_dir() / folder)) return;
+  EXPECT_FALSE(binary_samples().empty());
 }
 
 // The triangle blocks of a written .smd (four lines each), sorted: the same
@@ -92,7 +102,7 @@ std::vector<std::string> sorted_triangles(const std::string& smd) {
 // the standard projection gives them are those Hammer stored when it saved
 // the same levels as 2.2, to the last digit of every texture coordinate.
 TEST(BinarySamples, OldRmfVersionsGiveTheMeshOfTheir22Save) {
-  const fs::path rmf = fs::path(kSamplesDir) / "rmf";
+  const fs::path rmf = samples_dir() / "rmf";
   ASSERT_TRUE(fs::exists(rmf / "sledgeformats_22.rmf"));
   Sandbox box;
   box.write("config.ini", "[AppConfig]\nautocompile = no\n");

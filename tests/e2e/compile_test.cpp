@@ -65,19 +65,10 @@ class CompileRun : public ::testing::Test {
   }
 
   // Runs the converter in the sandbox folder with standard input closed.
-  // False (and the test skipped) while parts of the program are still stubs.
-  bool convert(const std::vector<std::string>& extra_args = {}) {
+  void convert(const std::vector<std::string>& extra_args = {}) {
     std::vector<std::string> args{(in / "crate.obj").string(), "-o", out.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     result = box.run(args);
-    // Parts of the program still missing: a stub failure, or no reader for
-    // the .obj file yet.
-    if (result.err.find("not implemented yet") != std::string::npos ||
-        result.err.find("Invalid file type.") != std::string::npos) {
-      [&] { GTEST_SKIP() << "the converter cannot run a conversion yet:\n" << result.err; }();
-      return false;
-    }
-    return true;
   }
 
   bool compiler_ran() const { return fs::exists(tools / "stand_in.pid"); }
@@ -101,7 +92,7 @@ TEST_F(CompileRun, SuccessfulCompileOfTheNamedModel) {
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure(compiler.string());
-  if (!convert({"--outputname", "wood"})) return;
+  convert({"--outputname", "wood"});
   expect_normal_end();
   EXPECT_EQ(count("INFO     : Autocompile enabled, compiling model...\n"), 1u) << result.err;
   // The compiler's whole output is one record; its error output is dropped.
@@ -128,7 +119,7 @@ TEST_F(CompileRun, FailedCompileIsReportedAfterItsOutput) {
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::ExitOne);
   configure(compiler.string());
-  if (!convert()) return;
+  convert();
   expect_normal_end();
   const auto output = result.err.find("INFO     : Compiling crate.mdl from crate.qc\nERROR: model has errors\n\n");
   const auto verdict =
@@ -145,7 +136,7 @@ TEST_F(CompileRun, NonAsciiOutputIsShownEscaped) {
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::NonAscii);
   configure(compiler.string());
-  if (!convert()) return;
+  convert();
   expect_normal_end();
   EXPECT_EQ(count("Model compilation failed"), 0u) << result.err;
   EXPECT_EQ(count("\\xE9"), 1u) << result.err;
@@ -156,7 +147,7 @@ TEST_F(CompileRun, NonAsciiOutputIsShownEscaped) {
 TEST_F(CompileRun, MissingTexturesKeepTheCompilerFromRunning) {
   test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure(compiler.string());
-  if (!convert()) return;
+  convert();
   expect_normal_end();
   EXPECT_EQ(count("INFO     : Autocompile enabled, but could not proceed. Model has missing textures. "
                   "Check logs for more info.\n"),
@@ -182,7 +173,7 @@ TEST_F(CompileRun, AbsentCompilerIsReportedByPath) {
   for (const Case& c : cases) {
     fs::remove(box.path("config.ini"));
     if (c.studiomdl) configure(*c.studiomdl);
-    if (!convert()) return;
+    convert();
     expect_normal_end();
     const std::string shown = c.shown.empty() ? hostfs::display(kDefaultCompiler) : c.shown;
     EXPECT_EQ(count("INFO     : Autocompile enabled, but could not proceed. " + shown +
@@ -196,12 +187,12 @@ TEST_F(CompileRun, AutocompileOffLeavesTheCompilerAlone) {
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure(compiler.string(), /*autocompile=*/false);
-  if (!convert()) return;
+  convert();
   expect_normal_end();
   EXPECT_EQ(count("Autocompile"), 0u) << result.err;
   EXPECT_FALSE(compiler_ran());
   // The command-line flag turns it on again.
-  if (!convert({"--autocompile"})) return;
+  convert({"--autocompile"});
   expect_normal_end();
   EXPECT_TRUE(compiler_ran());
 }

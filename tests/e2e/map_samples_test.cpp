@@ -12,21 +12,19 @@
 
 #include "support/e2e.hpp"
 #include "support/expected.hpp"
+#include "support/samples.hpp"
 #include "support/sha256.hpp"
-#include "test_paths.hpp"
 
 namespace quarvel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path samples() { return fs::path(kSamplesDir); }
-
 // Every .map file of the samples, by name.
 std::vector<std::string> sample_maps() {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(samples() / "map", ec))
+  for (const auto& entry : fs::directory_iterator(samples_dir() / "map", ec))
     if (entry.path().extension() == ".map") names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -64,11 +62,11 @@ class MapSample : public ::testing::TestWithParam<std::string> {};
 TEST_P(MapSample, ConvertsAsListed) {
   const std::string file = "map/" + GetParam();
   const auto expected =
-      find_expected(load_sample_expectations(samples() / "expected.json"), file);
+      find_expected(load_sample_expectations(samples_dir() / "expected.json"), file);
   ASSERT_TRUE(expected) << file << " is not listed";
 
   Sandbox box;
-  const Conversion c = convert(box, samples() / file);
+  const Conversion c = convert(box, samples_dir() / file);
   ASSERT_FALSE(c.run.timed_out);
   EXPECT_EQ(c.run.status, expected->status) << c.run.err;
   if (expected->status == 0) {
@@ -86,19 +84,16 @@ TEST_P(MapSample, ConvertsAsListed) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, MapSample, ::testing::ValuesIn(sample_maps()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
-                           std::string name = fs::path(param.param).stem().string();
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
+                           return sample_test_name(fs::path(param.param).stem().string());
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MapSample);
 
 // The same level saved by the editor as .map and as .jmf gives the same mesh
 // size.
 TEST(MapSamples, SameTriangleCountAsTheLevelsJmfCopy) {
-  const fs::path map = samples() / "map" / "hlusdk_zoo_npcs.map";
-  const fs::path jmf = samples() / "jmf" / "hlusdk_zoo_npcs.jmf";
-  if (!fs::exists(map) || !fs::exists(jmf)) GTEST_SKIP() << "sample levels not found";
+  const fs::path map = samples_dir() / "map" / "hlusdk_zoo_npcs.map";
+  const fs::path jmf = samples_dir() / "jmf" / "hlusdk_zoo_npcs.jmf";
+  if (!samples_present(map) || !samples_present(jmf)) return;
   Sandbox map_box;
   Sandbox jmf_box;
   const Conversion from_map = convert(map_box, map);
@@ -110,7 +105,7 @@ TEST(MapSamples, SameTriangleCountAsTheLevelsJmfCopy) {
 }
 
 TEST(MapSamples, ArePresent) {
-  if (!fs::exists(samples() / "map")) GTEST_SKIP() << "sample levels not found";
+  if (!samples_present(samples_dir() / "map")) return;
   EXPECT_FALSE(sample_maps().empty());
 }
 

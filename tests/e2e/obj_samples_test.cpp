@@ -11,6 +11,7 @@
 #include "platform/image.hpp"
 #include "support/e2e.hpp"
 #include "support/expected.hpp"
+#include "support/samples.hpp"
 #include "support/sha256.hpp"
 #include "test_paths.hpp"
 
@@ -137,9 +138,8 @@ TEST(ObjRun, ReadingFailuresNameTheLine) {
 }
 
 TEST(ObjSamples, EveryOneMatchesItsExpectedResult) {
-  const fs::path samples = kSamplesDir;
-  if (!fs::exists(samples / "expected.json") || !fs::is_directory(samples / "obj"))
-    GTEST_SKIP() << "sample levels not present at " << samples;
+  const fs::path samples = samples_dir();
+  if (!samples_present(samples / "expected.json") || !samples_present(samples / "obj")) return;
   const auto expected = load_expected(samples / "expected.json");
 
   std::vector<fs::path> files;
