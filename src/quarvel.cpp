@@ -111,8 +111,7 @@ int convert(int argc, char** argv, std::string& input_path) {
 
 void write_report(const std::string& report) {
   std::fflush(stdout);
-  std::fwrite(report.data(), 1, report.size(), stderr);
-  std::fflush(stderr);
+  console::write_err(report);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "support/temp_folder.hpp"
 #include "support/test_settings.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -166,6 +168,13 @@ TEST(FuzzRegressions, PolygonOfThousandsOfCornersCostsCubicTime) {
   EXPECT_TRUE(got.ends_with(", (1.0, 2.0, 3.0), (4.0, 5.0, 6.0)]")) << got.substr(got.size() - 100);
 }
 
+// A brush with a texture found nowhere, so that the package named in the
+// "wad" key is read.
+std::string map_naming_package(const std::string& wad) {
+  return "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + wad +
+         "\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) GONE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n";
+}
+
 #ifndef _WIN32
 // A level names its packages in its "wad" key, and a package is read whole:
 // a device that never ends (/dev/zero) filled the memory, and a named pipe
@@ -176,11 +185,24 @@ TEST(FuzzRegressions, MapWadKeyNamingADeviceOrPipeWasReadForever) {
   const std::string pipe = level.path("pipe.wad");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& wad : {std::string("/dev/zero"), pipe}) {
-    const std::string map = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + wad +
-                            "\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) GONE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n";
-    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map); }),
+    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
               "QuarvelError: Could not open " + wad + ": not a regular file");
   }
+}
+#else
+// The same on Windows: a "wad" key naming a device (reading CON waits for
+// typing) or a pipe whose other end never writes.
+TEST(FuzzRegressions, MapWadKeyNamingAWindowsDeviceOrPipeWasReadForever) {
+  LevelInput level;
+  const std::string pipe = "\\\\.\\pipe\\quarvel-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  for (const std::string& wad : {std::string("CON"), std::string("NUL"), pipe}) {
+    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
+              "QuarvelError: Could not open " + wad + ": not a regular file");
+  }
+  ::CloseHandle(server);
 }
 #endif
 
