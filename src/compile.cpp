@@ -23,26 +23,29 @@ Logger& driver_logger() {
   return get_logger("quarvel");
 }
 
-// The compiler's report as text: every byte must be ASCII.
-std::string decode_ascii(const std::string& bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b > 127) {
-      static const char* const kHex = "0123456789abcdef";
-      const std::string hex{'0', 'x', kHex[b >> 4], kHex[b & 15]};
-      throw ConversionError("The compiler's output is not ASCII text: byte " + hex +
-                            " at position " + std::to_string(i));
-    }
+// The compiler's report as ASCII text: other bytes (a level named in the
+// system's code page, say) are shown as \xNN. Whether compiling succeeded is
+// the compiler's exit status alone.
+std::string escape_non_ascii(const std::string& bytes) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b > 127)
+      text += std::string{'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+    else
+      text += c;
   }
-  return bytes;
+  return text;
 }
 
 }  // namespace
 
-void compile_model(const ReaderResult& reader, const std::string& base_name,
-                   const std::string& output_dir, const std::string& model_name,
-                   const ConfigUtil& cfg) {
-  if (!cfg.autocompile()) return;
+std::string compile_model(const ReaderResult& reader, const std::string& base_name,
+                          const std::string& output_dir, const std::string& model_name,
+                          const ConfigUtil& cfg) {
+  if (!cfg.autocompile()) return "off";
   Logger& log = driver_logger();
 
   const std::optional<std::string> studiomdl = cfg.studiomdl();
@@ -50,11 +53,11 @@ void compile_model(const ReaderResult& reader, const std::string& base_name,
     log.info("Autocompile enabled, but could not proceed. " +
              (studiomdl ? hostfs::display(*studiomdl) : std::string("None")) +
              " was not found or is not a file.");
-    return;
+    return "not run, compiler not found";
   }
   if (reader.missing_textures) {
     log.info("Autocompile enabled, but could not proceed. Model has missing textures. Check logs for more info.");
-    return;
+    return "not run, textures missing";
   }
 
   log.info("Autocompile enabled, compiling model...");
@@ -69,13 +72,16 @@ void compile_model(const ReaderResult& reader, const std::string& base_name,
   try {
     const process::Result result =
         process::run(program, {base_name + ".qc"}, work_dir, kCompileTimeLimit);
-    log.info(decode_ascii(result.out));
-    if (result.exit_status == 0)
+    log.info(escape_non_ascii(result.out));
+    if (result.exit_status == 0) {
       log.info(hostfs::display(winpath::join(output_dir, model_name)) + ".mdl compiled successfully!");
-    else
-      log.info("Something went wrong. Check the compiler output above for errors.");
+      return "compiled " + model_name + ".mdl";
+    }
+    log.info("Something went wrong. Check the compiler output above for errors.");
+    return "failed, compiler exit status " + std::to_string(result.exit_status);
   } catch (const std::exception& e) {
     log.error("Model compilation failed with exception", e);
+    return "failed, " + std::string(e.what());
   }
 }
 

@@ -69,7 +69,10 @@ void declare_options(cmdline::ArgumentParser& parser) {
     parser.add_option(std::move(option));
   };
 
-  parser.set_positional("input", ".map/.rmf/.jmf/.obj file to convert");
+  parser.set_positional("input",
+                        ".map/.rmf/.jmf/.obj file to convert (several files, or a folder of "
+                        "them, may be given)",
+                        /*many=*/true);
   parser.add_group(general);
   parser.add_group(qc);
 
@@ -98,12 +101,30 @@ void declare_options(cmdline::ArgumentParser& parser) {
   autocompile.group = general;
   parser.add_option(std::move(autocompile));
 
+  Option no_pause;
+  no_pause.names = {"--no_pause"};
+  no_pause.action = Action::Flag;
+  no_pause.help = "do not wait for Enter at the end (for scripts and batch files)";
+  no_pause.group = general;
+  parser.add_option(std::move(no_pause));
+
   store({"--outputname"}, qc, ValueType::Text, {""}, "filename for the finished model");
   store({"--scale"}, qc, ValueType::Number, {"1.0"}, "scale the model by this amount");
   store({"--gamma"}, qc, ValueType::Number, {"1.8"},
         "darken/brighten textures (default %(default)s)", "1.8");
   store({"--offset"}, qc, ValueType::Text, {"x", "y", "z"}, "X Y Z offset to apply to the model");
   store({"--rotate"}, qc, ValueType::Number, {"0.0"}, "rotate the model by this many degrees");
+
+  parser.set_epilog(
+      "Drop a level file (or several, or a folder of them) on the program, or pass\n"
+      "their paths. Settings are read from config.ini beside the program (it is\n"
+      "written with the defaults on the first run); warnings and errors also go to\n" +
+      hostfs::display("logs\\error_<date>.log") + " there.\n"
+      "\n"
+      "exit statuses:\n"
+      "  0  every file was converted\n"
+      "  1  a file could not be converted, or the settings could not be read\n"
+      "  2  no input, an unsupported file type, or a mistake on the command line\n");
 }
 
 // Remainder with the sign of the divisor, so that angles land in [0, 360).
@@ -119,7 +140,10 @@ double floored_mod(double x, double y) {
 
 }  // namespace
 
-ConfigUtil::ConfigUtil(const std::string& settings_path) : config_(std::make_unique<IniFile>()) {
+ConfigUtil::ConfigUtil(const std::string& settings_path)
+    : settings_path_(settings_path),
+      settings_dir_(winpath::folder(settings_path)),
+      config_(std::make_unique<IniFile>()) {
   if (hostfs::exists(settings_path)) {
     std::optional<std::string> text;
     try {
@@ -131,9 +155,32 @@ ConfigUtil::ConfigUtil(const std::string& settings_path) : config_(std::make_uni
     if (text) *config_ = IniFile::parse(*text, hostfs::to_host(settings_path).string());
   } else {
     *config_ = default_settings();
-    hostfs::write_file(settings_path, config_->write(hostfs::kLineBreak));
+    defaults_built_ = true;
   }
   parser_ = std::make_unique<cmdline::ArgumentParser>(kProgramName, kDescription);
+}
+
+std::optional<std::string> ConfigUtil::write_default_file() const {
+  if (!defaults_built_ || hostfs::exists(settings_path_)) return std::nullopt;
+  try {
+    hostfs::write_file(settings_path_, config_->write(hostfs::kLineBreak));
+  } catch (const QuarvelError& failure) {
+    return failure.what();
+  }
+  return std::nullopt;
+}
+
+void ConfigUtil::usage_error(const std::string& message) const {
+  try {
+    parser_->fail_usage(message);
+  } catch (const cmdline::ParserExit& done) {
+    throw ExitRequest{done.status};
+  }
+}
+
+std::string ConfigUtil::settings_relative(const std::string& path) const {
+  if (winpath::is_absolute(path)) return path;
+  return winpath::join(settings_dir_, path);
 }
 
 ConfigUtil::~ConfigUtil() = default;
@@ -152,6 +199,9 @@ void ConfigUtil::parseargs(int argc, const char* const* argv) {
   }
   if (!args_->positional) throw NoInputError("Attempted to run without providing file");
   input_ = *args_->positional;
+  inputs_ = args_->positionals;
+  if (inputs_.size() > 1 && qc_outname())
+    usage_error("argument --outputname: not allowed with more than one input");
 }
 
 const ParsedArgs& ConfigUtil::args() const {
@@ -209,7 +259,7 @@ std::optional<std::string> ConfigUtil::studiomdl() const {
   if (auto given = given_text("studiomdl")) return given;
   const std::optional<std::string> path = config_->get(kAppConfig, "studiomdl");
   if (!path || path->empty()) return std::nullopt;
-  return path;
+  return settings_relative(*path);
 }
 
 std::optional<std::string> ConfigUtil::mod_path() const {
@@ -227,7 +277,8 @@ std::optional<std::string> ConfigUtil::mod_path() const {
   };
   const std::string game = required("game");
   const std::string mod = required("mod");
-  return winpath::join(winpath::join(winpath::join(*steam, "steamapps\\common"), game), mod);
+  return winpath::join(
+      winpath::join(winpath::join(settings_relative(*steam), "steamapps\\common"), game), mod);
 }
 
 std::vector<std::string> ConfigUtil::wad_list() const {
@@ -247,7 +298,7 @@ std::vector<std::string> ConfigUtil::wad_list() const {
   std::size_t start = 0;
   while (start <= value.size()) {
     const std::size_t comma = std::min(value.find(',', start), value.size());
-    if (comma > start) paths.push_back(value.substr(start, comma - start));
+    if (comma > start) paths.push_back(settings_relative(value.substr(start, comma - start)));
     start = comma + 1;
   }
   return paths;
@@ -272,6 +323,8 @@ double ConfigUtil::smoothing_treshhold() const {
   if (args().given("smoothing")) return *args().number("smoothing");
   return config_->get_number(kAppConfig, "smoothing threshold").value_or(60.0);
 }
+
+bool ConfigUtil::no_pause() const { return args().given("no_pause"); }
 
 void ConfigUtil::app_exit(int status, const std::string& message) {
   if (!message.empty()) {

@@ -36,14 +36,28 @@ class ArgumentParser;   // platform/cmdline.hpp
 
 class ConfigUtil {
  public:
-  // Reads the settings file, or writes the default one when it is missing.
+  // Reads the settings file, or builds the default settings in memory when it
+  // is missing (write_default_file saves them).
   explicit ConfigUtil(const std::string& settings_path);
   ~ConfigUtil();
 
   // Parses the command line (argv[0] is the program). --help/--version and
   // unrecognised arguments end with ExitRequest; no input path → NoInputError.
+  // --outputname with more than one input path is a usage error (status 2).
   void parseargs(int argc, const char* const* argv);
+  // The first input path, and all of them in the order given.
   const std::string& input() const { return input_; }
+  const std::vector<std::string>& inputs() const { return inputs_; }
+
+  // Writes the default settings file when the constructor built the defaults.
+  // Returns the reason when that failed (the run goes on with the defaults in
+  // memory); nothing otherwise.
+  std::optional<std::string> write_default_file() const;
+  const std::string& settings_path() const { return settings_path_; }
+
+  // Writes the usage line and the message to the error stream and ends the
+  // run with status 2 (throws ExitRequest).
+  [[noreturn]] void usage_error(const std::string& message) const;
 
   std::optional<std::string> qc_outname() const;
   double qc_scale() const;
@@ -59,6 +73,8 @@ class ConfigUtil {
   bool autocompile() const;
   bool smoothing() const;
   double smoothing_treshhold() const;
+  // --no_pause: no prompt at the end of the run.
+  bool no_pause() const;
 
   // Writes message (unchanged, no line break) to the error stream and ends
   // the run with status (throws ExitRequest).
@@ -71,12 +87,19 @@ class ConfigUtil {
   std::optional<std::string> given_text(const char* dest) const;
   std::optional<double> given_number(const char* dest) const;
   std::optional<long long> given_whole(const char* dest) const;
+  // A path from the settings file: relative ones are against the settings
+  // file's folder (the executable's), wherever the run was started.
+  std::string settings_relative(const std::string& path) const;
 
+  std::string settings_path_;
+  std::string settings_dir_;
+  bool defaults_built_ = false;
   std::unique_ptr<IniFile> config_;
   std::unique_ptr<cmdline::ArgumentParser> parser_;
   bool options_declared_ = false;
   std::unique_ptr<ParsedArgs> args_;
   std::string input_;
+  std::vector<std::string> inputs_;
 };
 
 // The process-wide settings object; nullptr when building it failed.

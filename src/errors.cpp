@@ -28,6 +28,10 @@ std::string failure_details(const std::exception& e) {
         .append(" (")
         .append(at.function_name())
         .append(")");
+  } else if (dynamic_cast<const std::logic_error*>(&e)) {
+    // A state no input should reach: a fault of the program itself.
+    out += "Failure kind: programming error (std::logic_error)\n";
+    out.append("Text: ").append(e.what());
   } else {
     out += "Failure kind: std::exception\n";
     out.append("Text: ").append(e.what());

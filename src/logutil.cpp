@@ -1,5 +1,6 @@
 #include "logutil.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <map>
 
 #include "errors.hpp"
+#include "failure_report.hpp"
 #include "platform/console.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
@@ -22,7 +24,9 @@ struct LogRecord {
   Clock::time_point time;
   LogLevel level;
   const std::string& message;
-  const std::string& details;
+  const std::string& file_details;
+  const std::string& console_details;
+  bool to_console;
 };
 
 std::string& base_dir_override() {
@@ -115,8 +119,9 @@ class LogHandler {
   LogHandler& operator=(const LogHandler&) = delete;
 
   void handle(const LogRecord& record) {
-    if (record.level >= threshold_) emit(record);
+    if (record.level >= threshold_ && (record.to_console || !is_console())) emit(record);
   }
+  virtual bool is_console() const { return false; }
   virtual void flush() {}
   virtual void close() {}
 
@@ -133,12 +138,20 @@ class ConsoleHandler final : public LogHandler {
  public:
   ConsoleHandler() : LogHandler(LogLevel::Info) {}
   void flush() override { std::fflush(stderr); }
+  bool is_console() const override { return true; }
 
  protected:
   void emit(const LogRecord& r) override {
-    write_stderr(finish_record(padded_level(r.level) + " : " + r.message, r.details));
+    write_stderr(finish_record(padded_level(r.level) + " : " + r.message, r.console_details));
   }
 };
+
+// Log folders that could not be made or written in this process: said once,
+// then left alone.
+std::vector<std::string>& unwritable_log_paths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
 
 // Appends to its file, which it opens on the first record that reaches it,
 // and again after a close.
@@ -155,30 +168,48 @@ class FileHandler final : public LogHandler {
  protected:
   void emit(const LogRecord& r) override {
     const std::string text = finish_record(
-        asctime_text(r.time) + " | " + padded_level(r.level) + " : " + r.message, r.details);
-    if (!out_.is_open()) {
-      errno = 0;
-      out_.clear();
-      // Text mode: the platform's line break ends every line.
-      out_.open(hostfs::to_host(path_), std::ios::out | std::ios::app);
-      if (!out_.is_open()) {
-        report_failure("Could not open log file " + hostfs::display(path_) + ": " +
-                           (errno ? std::strerror(errno) : "unknown reason"),
-                       r.message);
-        return;
-      }
-    }
+        asctime_text(r.time) + " | " + padded_level(r.level) + " : " + r.message, r.file_details);
+    if (!out_.is_open() && !open()) return;
     out_ << text;
     out_.flush();
     if (!out_) {
-      report_failure("Could not write to log file " + hostfs::display(path_), r.message);
+      give_up("Could not write to log file " + hostfs::display(path_));
       out_.close();
     }
   }
 
  private:
-  static void report_failure(const std::string& problem, const std::string& message) {
-    write_stderr("--- Logging error ---\n" + problem + "\nMessage: " + message + "\n");
+  // Makes the logs folder when missing and opens the file for appending.
+  bool open() {
+    auto& given_up = unwritable_log_paths();
+    if (std::find(given_up.begin(), given_up.end(), path_) != given_up.end()) return false;
+    const std::string folder = winpath::folder(path_);
+    if (!hostfs::is_dir(folder)) {
+      try {
+        hostfs::make_dir(folder);
+      } catch (const QuarvelError& failure) {
+        give_up(failure.what());
+        return false;
+      }
+    }
+    errno = 0;
+    out_.clear();
+    // Text mode: the platform's line break ends every line.
+    out_.open(hostfs::to_host(path_), std::ios::out | std::ios::app);
+    if (!out_.is_open()) {
+      give_up("Could not open log file " + hostfs::display(path_) + ": " +
+              (errno ? std::strerror(errno) : "unknown reason"));
+      return false;
+    }
+    return true;
+  }
+
+  // Says once why nothing reaches the log file; the console still gets
+  // every record.
+  void give_up(const std::string& problem) {
+    unwritable_log_paths().push_back(path_);
+    write_stderr(padded_level(LogLevel::Warning) + " : " + problem +
+                 ". Messages go to the console only.\n");
   }
 
   std::string path_;
@@ -198,15 +229,26 @@ std::shared_ptr<LogHandler> make_handler(Args&&... args) {
 
 void Logger::info(const std::string& message) { log(LogLevel::Info, message); }
 
+void Logger::warning(const std::string& message) { log(LogLevel::Warning, message); }
+
 void Logger::error(const std::string& message) { log(LogLevel::Error, message); }
 
 void Logger::error(const std::string& message, const std::exception& failure) {
-  log(LogLevel::Error, message, failure_details(failure));
+  log(LogLevel::Error, message, failure_log_details(failure, {}),
+      failure_plain_text(failure, {}));
 }
 
-void Logger::log(LogLevel record_level, const std::string& message, const std::string& details) {
+void Logger::log(LogLevel record_level, const std::string& message,
+                 const std::string& file_details, const std::string& console_details) {
   if (record_level < level) return;
-  const LogRecord record{now(), record_level, message, details};
+  const LogRecord record{now(), record_level, message, file_details, console_details, true};
+  for (const auto& handler : handlers) handler->handle(record);
+}
+
+void Logger::to_file(LogLevel record_level, const std::string& message,
+                     const std::string& details) {
+  if (record_level < level) return;
+  const LogRecord record{now(), record_level, message, details, {}, false};
   for (const auto& handler : handlers) handler->handle(record);
 }
 
@@ -214,7 +256,6 @@ Logger& get_logger(const std::string& name) {
   const std::string& override_dir = base_dir_override();
   const std::string base = override_dir.empty() ? hostfs::executable_dir() : override_dir;
   const std::string logs = winpath::join(base, "logs");
-  if (!hostfs::is_dir(logs)) hostfs::make_dir(logs);
 
   auto& slot = all_loggers()[name];
   if (!slot) slot = std::make_unique<Logger>(name);

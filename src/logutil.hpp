@@ -1,8 +1,11 @@
 #pragma once
 // Named loggers writing to the console (error stream, INFO and above) and to
 // a daily file logs/error_<YYYY-MM-DD>.log beside the executable (WARNING and
-// above, opened on the first such record). A small module of our own: the
-// line formats and the shutdown behaviour are specific to this program.
+// above). The logs folder and the file are made on the first record that
+// reaches the file; when they cannot be made (a folder the user cannot
+// write), that is said once on the console and records go to the console
+// only. A small module of our own: the line formats and the shutdown
+// behaviour are specific to this program.
 
 #include <chrono>
 #include <exception>
@@ -23,10 +26,18 @@ class Logger {
   const std::string& name() const { return name_; }
 
   void info(const std::string& message);
+  void warning(const std::string& message);
   void error(const std::string& message);
-  // ERROR with the details of the failure being handled.
+  // ERROR with the failure being handled: the console shows its text and
+  // where in the input it arose; the log file also gets its kind and the
+  // place in the program that raised it.
   void error(const std::string& message, const std::exception& failure);
-  void log(LogLevel level, const std::string& message, const std::string& details = {});
+  // A record with details below it: console_details on the console,
+  // file_details in the log file.
+  void log(LogLevel level, const std::string& message, const std::string& file_details = {},
+           const std::string& console_details = {});
+  // A record for the log file only (the console has been told otherwise).
+  void to_file(LogLevel level, const std::string& message, const std::string& details = {});
 
   // Handlers attached to this logger (get_logger adds a file and a console handler).
   std::vector<std::shared_ptr<LogHandler>> handlers;
@@ -37,7 +48,7 @@ class Logger {
 };
 
 // The logger of that name, process-wide, with a new file and console handler
-// attached. Creates the logs folder beside the executable when missing.
+// attached. Writes nothing yet.
 Logger& get_logger(const std::string& name);
 // The logger of that name as it stands, without attaching handlers, or
 // nullptr while it has no handlers (never obtained, or shut down): for code

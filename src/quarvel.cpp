@@ -1,10 +1,12 @@
 #include "quarvel.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "configutil.hpp"
 #include "errors.hpp"
@@ -14,6 +16,7 @@
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 #include "reader_table.hpp"
+#include "run_summary.hpp"
 #include "stages.hpp"
 
 namespace quarvel {
@@ -22,113 +25,213 @@ namespace {
 
 constexpr const char* kNoInput = "Attempted to run without providing file";
 
+// An input whose type has no reader: a usage mistake, status 2.
+class UnsupportedFileType : public QuarvelError {
+ public:
+  using QuarvelError::QuarvelError;
+  const char* kind() const noexcept override { return "UnsupportedFileType"; }
+};
+
 std::string lower_ascii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
-// The three failure kinds that reading may end with in an orderly way: logged,
-// then the prompt, then status 1 with the failure's text.
-[[noreturn]] void stop_after_reader_failure(Logger& log, QuarvelError& failure,
-                                            const std::string& input_path, bool as_error) {
-  if (failure.input_location()) failure.set_input_file_if_missing(input_path);
-  if (as_error)
-    log.error(failure.what(), failure);
-  else
-    log.info(failure.what());
-  console::prompt();
-  ConfigUtil::app_exit(1, failure.what());
+void write_console(const std::string& text) {
+  std::fflush(stdout);
+  console::write_err(text);
 }
 
-std::unique_ptr<LevelReader> construct_reader(Logger& log, const ReaderFactory& make,
-                                              const std::string& input_path,
-                                              const std::string& output_dir) {
-  try {
-    return make(input_path, output_dir);
-  } catch (MissingTextureException& e) {
-    stop_after_reader_failure(log, e, input_path, false);
-  } catch (InvalidFormatException& e) {
-    stop_after_reader_failure(log, e, input_path, true);
-  } catch (ConversionError& e) {
-    stop_after_reader_failure(log, e, input_path, true);
-  }
+// The failure on the console in plain words, and with its kind and origin in
+// the log file.
+void report_failure(Logger* log, const std::exception& failure, const std::string& input_path) {
+  if (log) log->to_file(LogLevel::Error, failure.what(), failure_log_details(failure, input_path));
+  write_console(failure_console_report(failure, input_path));
 }
 
-int convert(int argc, char** argv, std::string& input_path) {
-  init_config();
-  Logger& log = get_logger("quarvel");
-  ConfigUtil* cfg = config();
-  if (cfg == nullptr) {
-    console::prompt();
-    throw QuarvelError("Could not parse config file. See logs.");
+// --no_pause as typed, for runs that end before the command line is parsed
+// (long options may be shortened to any prefix).
+bool typed_no_pause(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.size() >= 3 && std::string_view("--no_pause").starts_with(word)) return true;
   }
+  return false;
+}
 
-  try {
-    cfg->parseargs(argc, argv);
-  } catch (const NoInputError&) {
-    log.info(kNoInput);
-    console::prompt();
-    ConfigUtil::app_exit(2, kNoInput);
+std::string how_to_use(const char* program) {
+  const std::string name = program ? winpath::last_component(program) : "quarvel";
+  return "To convert a level, drop its .map, .rmf, .jmf or .obj file (or several, or a folder "
+         "of them) on " + name + ", or pass the paths: " + name + " <level file> ... Run " +
+         name + " --help for the options.";
+}
+
+// One path to convert, or a reason it cannot be (a folder without levels).
+struct LevelInput {
+  std::string path;
+  std::string problem;
+};
+
+bool has_reader(const std::string& name) {
+  return reader_table().contains(lower_ascii(winpath::suffix(name)));
+}
+
+// The paths as given, each folder replaced by the level files directly in it.
+std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
+  std::vector<LevelInput> inputs;
+  for (const std::string& path : given) {
+    if (!hostfs::is_dir(path)) {
+      inputs.push_back({path, {}});
+      continue;
+    }
+    const std::size_t before = inputs.size();
+    for (const std::string& name : hostfs::regular_files(path))
+      if (has_reader(name)) inputs.push_back({winpath::join(path, name), {}});
+    if (inputs.size() == before)
+      inputs.push_back({path, "The folder holds no level file (.map, .obj, .rmf or .jmf)"});
   }
-  input_path = cfg->input();
+  return inputs;
+}
 
+// The reader of the file converted last. It lives until the next file or the
+// end of the process: its millions of small corner records are left for the
+// operating system to reclaim, since freeing them one by one just before
+// exiting costs as much as writing the mesh.
+LevelReader*& kept_reader() {
+  static LevelReader* reader = nullptr;
+  return reader;
+}
+
+void release_kept_reader() {
+  delete kept_reader();
+  kept_reader() = nullptr;
+}
+
+// One input file from reader to compiler.
+ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg, Logger& log) {
   const std::string typed_suffix = winpath::suffix(input_path);
   const std::string extension = lower_ascii(typed_suffix);
   const std::string input_dir = winpath::folder(input_path);
   const std::string base_name = winpath::base_name(input_path);
 
   const std::string output_dir =
-      winpath::normpath(winpath::join(input_dir, cfg->output_dir().value_or(".")));
+      winpath::normpath(winpath::join(input_dir, cfg.output_dir().value_or(".")));
   if (!hostfs::is_dir(output_dir)) hostfs::make_dir(output_dir);
 
   const auto& table = reader_table();
   const auto row = table.find(extension);
   if (row == table.end()) {
-    log.info("Invalid file type. Must be .obj, .rmf, or .jmf, but was " + typed_suffix);
-    console::prompt();
-    ConfigUtil::app_exit(2, "File type must be .obj, .rmf, or .jmf!");
+    log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
+    throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
-  std::unique_ptr<LevelReader> reader =
-      construct_reader(log, row->second, input_path, output_dir);
+  // The previous file's reader goes first: readers hold the texture
+  // handler's logger, which must not be attached twice.
+  release_kept_reader();
+  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir);
 
-  const std::string model_name = cfg->qc_outname().value_or(base_name);
-  smooth_normals(*reader, base_name, *cfg);
+  const std::string model_name = cfg.qc_outname().value_or(base_name);
+  smooth_normals(*reader, base_name, cfg);
   write_smd(*reader, extension, base_name, output_dir);
-  write_qc(*reader, base_name, model_name, output_dir, *cfg);
-  compile_model(*reader, base_name, output_dir, model_name, *cfg);
+  write_qc(*reader, base_name, model_name, output_dir, cfg);
+  ConversionSummary summary;
+  summary.files_written = {base_name + ".smd", base_name + ".qc"};
+  summary.compile_result = compile_model(*reader, base_name, output_dir, model_name, cfg);
 
-  // The reader lives until the process ends. Its millions of small corner
-  // records are left for the operating system to reclaim: freeing them one
-  // by one just before exiting costs as much as writing the mesh.
-  [[maybe_unused]] static LevelReader* kept_until_exit = nullptr;
-  kept_until_exit = reader.release();
-
-  shutdown_logger(log);
-  console::prompt();
-  return 0;
+  summary.triangles = reader->allfaces.size();
+  summary.textures = reader->texture_tally;
+  summary.tool_faces = reader->tool_faces;
+  summary.files_written.insert(summary.files_written.end(), summary.textures.written.begin(),
+                               summary.textures.written.end());
+  kept_reader() = reader.release();
+  return summary;
 }
 
-void write_report(const std::string& report) {
-  std::fflush(stdout);
-  console::write_err(report);
+// Converts one input and reports how it ended; returns its status (0, 1, or
+// 2 for a type without reader).
+int convert_one(const LevelInput& input, const ConfigUtil& cfg, Logger& log) {
+  const std::string shown = hostfs::display(input.path);
+  int status = 1;
+  try {
+    if (!input.problem.empty()) throw QuarvelError(input.problem + ": " + shown);
+    const ConversionSummary summary = convert_file(input.path, cfg, log);
+    log.info(summary_line(shown, summary));
+    return 0;
+  } catch (const UnsupportedFileType& failure) {
+    report_failure(&log, failure, input.path);
+    log.info(failed_summary_line(shown, failure.what()));
+    status = 2;
+  } catch (const std::exception& failure) {
+    // Every failure ends this file's conversion and is reported, a fault
+    // of the program included; the other inputs are still converted.
+    report_failure(&log, failure, input.path);
+    log.info(failed_summary_line(shown, failure.what()));
+  }
+  return status;
+}
+
+// The whole run; pause tells whether the final prompt is wanted.
+int convert_inputs(int argc, char** argv, bool& pause) {
+  init_config();
+  Logger& log = get_logger("quarvel");
+  ConfigUtil* cfg = config();
+  if (cfg == nullptr) {
+    report_failure(&log, QuarvelError("Could not parse config file. See logs."), {});
+    return 1;
+  }
+
+  try {
+    cfg->parseargs(argc, argv);
+  } catch (const NoInputError&) {
+    log.info(kNoInput);
+    log.info(how_to_use(argc > 0 ? argv[0] : nullptr));
+    shutdown_logger(log);
+    // The prompt comes first here, then the reason, as it always has.
+    if (!cfg->no_pause()) console::prompt();
+    pause = false;
+    write_console(kNoInput);
+    return 2;
+  } catch (const QuarvelError& failure) {
+    report_failure(&log, failure, {});
+    return 1;
+  }
+  pause = !cfg->no_pause();
+  if (const auto problem = cfg->write_default_file())
+    log.warning(*problem + ". The default settings are used for this run.");
+
+  const std::vector<LevelInput> inputs = level_inputs(cfg->inputs());
+  if (inputs.size() > 1 && cfg->qc_outname())
+    cfg->usage_error("argument --outputname: not allowed with more than one input");
+
+  // The compile stage enters the output folder; each input's relative paths
+  // are meant from the folder the run started in.
+  const std::string start_dir = hostfs::current_dir();
+  int status = 0;
+  for (const LevelInput& input : inputs) {
+    status = std::max(status, convert_one(input, *cfg, log));
+    hostfs::change_dir(start_dir);
+  }
+  shutdown_logger(log);
+  return status;
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
   console::keep_standard_streams_open();
-  std::string input_path;
+  bool pause = !typed_no_pause(argc, argv);
+  int status = 1;
   try {
-    return convert(argc, argv, input_path);
+    status = convert_inputs(argc, argv, pause);
   } catch (const ExitRequest& exit) {
-    return exit.status;
-  } catch (const std::exception& e) {
-    write_report(unhandled_failure_report(e, input_path));
-  } catch (...) {
-    write_report("Unhandled failure: Error: unknown failure\n");
+    // --help and --version end at once; a usage mistake is shown, then waits.
+    if (exit.status == 0) return 0;
+    status = exit.status;
+  } catch (const std::exception& failure) {
+    report_failure(find_logger("quarvel"), failure, {});
   }
-  return 1;
+  if (pause) console::prompt();
+  return status;
 }
 
 }  // namespace quarvel

@@ -22,9 +22,10 @@ void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
               const ConfigUtil& cfg);
 
-// Runs studiomdl on the script when autocompile is on.
-void compile_model(const ReaderResult& reader, const std::string& base_name,
-                   const std::string& output_dir, const std::string& model_name,
-                   const ConfigUtil& cfg);
+// Runs studiomdl on the script when autocompile is on. Returns the result in
+// a few words for the run's summary ("off", "compiled box.mdl", ...).
+std::string compile_model(const ReaderResult& reader, const std::string& base_name,
+                          const std::string& output_dir, const std::string& model_name,
+                          const ConfigUtil& cfg);
 
 }  // namespace quarvel

@@ -14,6 +14,7 @@
 
 #include "logutil.hpp"
 #include "platform/ini.hpp"
+#include "platform/winpath.hpp"
 
 namespace quarvel {
 namespace {
@@ -51,6 +52,10 @@ class ConfigUtilTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const char* name) const { return (dir_ / name).string(); }
+  // A relative path from config.ini as the settings resolve it: beside the file.
+  std::string beside(const char* name) const {
+    return winpath::join(winpath::folder(path("config.ini")), name);
+  }
   void write(const char* name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
@@ -76,6 +81,10 @@ constexpr const char* kStudiomdlDefault =
 TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
   ConfigUtil cfg(path("config.ini"));
   parse(cfg, {"box.map"});
+  // Nothing is written before the run asks for it (--help and --version
+  // write nothing).
+  EXPECT_FALSE(fs::exists(dir_ / "config.ini"));
+  EXPECT_EQ(cfg.write_default_file(), std::nullopt);
 #ifdef _WIN32
   const std::string br = "\r\n", output_line = "output directory = \\converted";
 #else
@@ -201,14 +210,14 @@ autocompile = no
   const auto from_file = settings(file);
   EXPECT_EQ(from_file->output_dir(), "models");
   EXPECT_EQ(from_file->game_config(), "svencoop");
-  EXPECT_EQ(from_file->studiomdl(), "svencoop\\studiomdl.exe");
+  EXPECT_EQ(from_file->studiomdl(), beside("svencoop\\studiomdl.exe"));
   EXPECT_EQ(from_file->wad_cache(), 4);
   EXPECT_FALSE(from_file->autocompile());
 
   const auto empty_given = settings(file, {"box.map", "-o", "", "-g", "", "-m", "", "-c", "0"});
   EXPECT_EQ(empty_given->output_dir(), "models");
   EXPECT_EQ(empty_given->game_config(), "svencoop");
-  EXPECT_EQ(empty_given->studiomdl(), "svencoop\\studiomdl.exe");
+  EXPECT_EQ(empty_given->studiomdl(), beside("svencoop\\studiomdl.exe"));
   EXPECT_EQ(empty_given->wad_cache(), 4);
 
   const auto given = settings(file, {"box.map", "-o", "D:\\out", "-g", "cstrike", "-m",
@@ -264,15 +273,17 @@ TEST_F(ConfigUtilTest, WadListSettingSplitsAtCommas) {
     const char* lines;
     std::vector<std::string> paths;
   };
+  // Relative entries are beside config.ini.
+  const auto here = [this](const char* name) { return beside(name); };
   const std::vector<Case> cases{
       {"wad list = \n", {}},
       {"", {}},
       {"wad list = C:\\a.wad,\n    C:\\b.wad,\n", {"C:\\a.wad", "C:\\b.wad"}},
-      {"wad list = a.wad, b.wad", {"a.wad", " b.wad"}},  // nothing but the end is trimmed
-      {"wad list = a.wad,,b.wad, , ,,", {"a.wad", "b.wad"}},
-      {"wad list = a.wad, ,b.wad", {"a.wad", " ", "b.wad"}},
+      {"wad list = a.wad, b.wad", {here("a.wad"), here(" b.wad")}},  // nothing but the end is trimmed
+      {"wad list = a.wad,,b.wad, , ,,", {here("a.wad"), here("b.wad")}},
+      {"wad list = a.wad, ,b.wad", {here("a.wad"), here(" "), here("b.wad")}},
       // without a comma the continuation runs into the line above
-      {"wad list = a.wad\n  b.wad", {"a.wadb.wad"}},
+      {"wad list = a.wad\n  b.wad", {here("a.wadb.wad")}},
       // an unindented line is a key of its own (drive C) and drops out of the list
       {"wad list = C:\\a.wad,\nC:\\b.wad,\n", {"C:\\a.wad"}},
   };
@@ -295,7 +306,7 @@ TEST_F(ConfigUtilTest, WadListFileIsReadAnewAtEveryRead) {
             0u);
   // an empty -w counts as not given
   const auto empty = settings("[AppConfig]\nwad list = setting.wad\n", {"box.map", "-w", ""});
-  EXPECT_EQ(empty->wad_list(), (std::vector<std::string>{"setting.wad"}));
+  EXPECT_EQ(empty->wad_list(), (std::vector<std::string>{beside("setting.wad")}));
 }
 
 TEST_F(ConfigUtilTest, ModPathJoinsSteamFolderGameAndMod) {
@@ -354,7 +365,9 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
     if (!std::isspace(static_cast<unsigned char>(c)) || (!help.empty() && help.back() != ' '))
       help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const char* text :
-       {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [--outputname]",
+       {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [--no_pause] "
+        "[--outputname]",
+        "[input ...]", "config.ini beside the program", "exit statuses: 0 every file",
         "Converts a .map/.rmf/.jmf or J.A.C.K .obj into goldsrc .smd files for model creation.",
         "general arguments: -o, --output specify", "(use 0.0 to smooth all edges)",
         "--gamma 1.8 darken/brighten textures (default 1.8)", "--offset x y z X Y Z offset",
@@ -382,6 +395,45 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
   parse(cfg, {"--outputn", "crate", "--off", "-1", "0", "-2.5", "box.map"});
   EXPECT_EQ(cfg.qc_outname(), "crate");
   EXPECT_EQ(cfg.qc_offset(), "-1 0 -2.5");
+  EXPECT_FALSE(cfg.no_pause());
+
+  // Several inputs, in order; one model name cannot serve them all.
+  parse(cfg, {"a.map", "--no_pause", "b.rmf"});
+  EXPECT_EQ(cfg.inputs(), (std::vector<std::string>{"a.map", "b.rmf"}));
+  EXPECT_TRUE(cfg.no_pause());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(status({"a.map", "b.map", "--outputname", "x"}), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                "GoldSrc Quarvel: error: argument --outputname: not allowed with more than one "
+                "input\n"),
+            std::string::npos);
+}
+
+// Paths in config.ini are meant from its folder (the executable's), wherever
+// the run starts; paths on the command line stay as typed.
+TEST_F(ConfigUtilTest, RelativePathsInTheFileAreBesideIt) {
+  const auto here = [this](const char* name) { return beside(name); };
+  const std::string file =
+      "[AppConfig]\nstudiomdl = tools\\studiomdl.exe\nsteam directory = Steam\n"
+      "game config = hl\nwad list = wads\\a.wad,D:\\b.wad\n[hl]\ngame = HL\nmod = valve\n";
+  const auto cfg = settings(file);
+  EXPECT_EQ(cfg->studiomdl(), here("tools\\studiomdl.exe"));
+  EXPECT_EQ(cfg->mod_path(), here("Steam\\steamapps\\common\\HL\\valve"));
+  EXPECT_EQ(cfg->wad_list(), (std::vector<std::string>{here("wads\\a.wad"), "D:\\b.wad"}));
+  EXPECT_EQ(settings(file, {"box.map", "-m", "other\\studiomdl.exe"})->studiomdl(),
+            "other\\studiomdl.exe");
+}
+
+// A folder the user cannot write: the defaults serve from memory and the
+// reason is handed back once.
+TEST_F(ConfigUtilTest, DefaultFileThatCannotBeWrittenLeavesTheDefaultsInMemory) {
+  ConfigUtil cfg(path("missing/config.ini"));
+  parse(cfg, {"box.map"});
+  const std::optional<std::string> problem = cfg.write_default_file();
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->rfind("Could not create ", 0), 0u) << *problem;
+  EXPECT_TRUE(cfg.autocompile());
+  EXPECT_EQ(cfg.studiomdl(), kStudiomdlDefault);
 }
 
 TEST_F(ConfigUtilTest, AppExitWritesItsMessageUnchanged) {

@@ -72,37 +72,44 @@ class LogUtilTest : public ::testing::Test {
 
 TEST_F(LogUtilTest, InfoReachesTheConsoleOnlyAndCreatesNoFile) {
   Logger& log = get_logger(name("driver"));
-  EXPECT_TRUE(fs::is_directory(base_ / "logs"));
   ::testing::internal::CaptureStderr();
   log.info("Writing .smd file");
   log.info("first line\nsecond line");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "INFO     : Writing .smd file\n"
             "INFO     : first line\nsecond line\n");
-  EXPECT_FALSE(fs::exists(log_file("2023-06-01")));
+  // Nothing is made before a record reaches the file.
+  EXPECT_FALSE(fs::exists(base_ / "logs"));
 }
 
+// The console shows a failure in plain words; its kind and the place in the
+// program that raised it are for the log file only.
 TEST_F(LogUtilTest, ErrorWithDetailsGoesToConsoleAndDatedFile) {
   Logger& log = get_logger(name("settings"));
-  const QuarvelError failure("Duplicate key");
+  QuarvelError failure("Duplicate key");
+  failure.set_input_location({"config.ini", 3, std::nullopt});
   const std::string details = failure_details(failure);
+  ASSERT_NE(details.find("Failure kind: QuarvelError"), std::string::npos);
   ::testing::internal::CaptureStderr();
   log.error("Config file parsing failed.", failure);
-  log.log(LogLevel::Warning, "a warning");
+  log.warning("a warning");
   log.error("plain");
+  log.to_file(LogLevel::Error, "for the file", "its details");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "ERROR    : Config file parsing failed.\n" + details + "\n" +
-                "WARNING  : a warning\n"
-                "ERROR    : plain\n");
+            "ERROR    : Config file parsing failed.\nDuplicate key\n  in config.ini, line 3\n"
+            "WARNING  : a warning\n"
+            "ERROR    : plain\n");
   EXPECT_EQ(slurp(log_file("2023-06-01")),
             "2023-06-01 14:05:09,042 | ERROR    : Config file parsing failed.\n" + details +
                 "\n"
                 "2023-06-01 14:05:09,042 | WARNING  : a warning\n"
-                "2023-06-01 14:05:09,042 | ERROR    : plain\n");
+                "2023-06-01 14:05:09,042 | ERROR    : plain\n"
+                "2023-06-01 14:05:09,042 | ERROR    : for the file\nits details\n");
 }
 
 TEST_F(LogUtilTest, FileIsAppendedToAndTimesArePadded) {
   Logger& log = get_logger(name("a"));
+  fs::create_directory(base_ / "logs");
   std::ofstream(log_file("2023-06-01")) << "earlier run\n";
   set_clock(local_time(2023, 6, 1, 3, 4, 5, 7));
   ::testing::internal::CaptureStderr();
@@ -152,24 +159,36 @@ TEST_F(LogUtilTest, SameNameGivesSameLoggerWithAnotherPairOfHandlers) {
 
 TEST_F(LogUtilTest, UnwritableFileIsReportedAndTheRunGoesOn) {
   Logger& log = get_logger(name("blocked"));
-  fs::create_directory(log_file("2023-06-01"));  // a folder where the file should be
+  fs::create_directories(log_file("2023-06-01"));  // a folder where the file should be
   ::testing::internal::CaptureStderr();
   log.error("cannot be filed");
+  log.error("second");
   log.info("next");
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("--- Logging error ---\nCould not open log file "), std::string::npos) << err;
-  EXPECT_NE(err.find("Message: cannot be filed\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("ERROR    : cannot be filed\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("INFO     : next\n"), std::string::npos) << err;
+  EXPECT_EQ(err, "WARNING  : Could not open log file " + log_file("2023-06-01").string() +
+                     ": Is a directory. Messages go to the console only.\n"
+                     "ERROR    : cannot be filed\n"
+                     "ERROR    : second\n"
+                     "INFO     : next\n");
 }
 
-TEST_F(LogUtilTest, LogsFolderIsCreatedOneLevelOnly) {
-  set_log_base_dir_for_testing((base_ / "missing").string());
-  EXPECT_THROW(get_logger(name("deep")), QuarvelError);
+// A logs folder that cannot be made (its parent is missing, or a file has
+// its name) leaves the console: said once, and nothing fails.
+TEST_F(LogUtilTest, LogsFolderThatCannotBeMadeLeavesTheConsole) {
   fs::create_directory(base_ / "taken");
   std::ofstream(base_ / "taken" / "logs") << "a file named logs";
-  set_log_base_dir_for_testing((base_ / "taken").string());
-  EXPECT_THROW(get_logger(name("taken")), QuarvelError);
+  for (const char* base : {"missing/deeper", "taken"}) {
+    set_log_base_dir_for_testing((base_ / base).string());
+    Logger& log = get_logger(name(base));
+    ::testing::internal::CaptureStderr();
+    log.error("one");
+    log.error("two");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("WARNING  : Could not create folder ")) << err;
+    EXPECT_TRUE(err.ends_with(". Messages go to the console only.\nERROR    : one\nERROR    : two\n"))
+        << err;
+  }
+  EXPECT_FALSE(fs::exists(base_ / "missing"));
 }
 
 }  // namespace

@@ -30,12 +30,8 @@ MapReader::MapReader(const std::string& input_path, const std::string& output_di
     : BrushReader(input_path, output_dir) {
   const std::string text = hostfs::read_file(filepath);
   TextLines lines(text);
-  try {
-    parse(lines);
-  } catch (QuarvelError& e) {
-    e.set_input_location(InputLocation{filepath, failure_line_, std::nullopt});
-    throw;
-  }
+  read_listing_missing_textures([&] { parse(lines); },
+                                [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
 }
 
 // File level: every line beginning with "{" opens an entity; other lines

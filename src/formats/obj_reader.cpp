@@ -98,7 +98,10 @@ void ObjReader::read_line(std::string_view line) {
 }
 
 void ObjReader::read_polygon(std::string_view line, std::string_view specs) {
-  if (WadHandler::is_skip_texture(current_texture)) return;
+  if (WadHandler::is_skip_texture(current_texture)) {
+    ++tool_faces;
+    return;
+  }
   if (!have_material_)
     throw QuarvelError("Polygon line before any material line: " + std::string(line));
 

@@ -11,7 +11,23 @@ void register_texture_name(const std::string& name, std::vector<std::string>& ch
                            std::unordered_set<std::string>& seen, WadHandler& wadhandler,
                            ReaderResult& result) {
   if (seen.contains(name)) return;
-  if (!wadhandler.check_texture(name)) result.missing_textures = true;
+  TextureTally& tally = result.texture_tally;
+  switch (wadhandler.provide(name)) {
+    case TextureSource::Tool: break;
+    case TextureSource::Kept: ++tally.kept; break;
+    case TextureSource::Copied:
+      ++tally.copied;
+      tally.written.push_back(name + ".bmp");
+      break;
+    case TextureSource::Extracted:
+      ++tally.extracted;
+      tally.written.push_back(name + ".bmp");
+      break;
+    case TextureSource::Missing:
+      ++tally.missing;
+      result.missing_textures = true;
+      break;
+  }
   if (name.starts_with('{')) {
     bool listed = false;
     for (const auto& masked : result.maskedtextures) listed = listed || masked == name;
@@ -48,15 +64,40 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
   // A name it refused as a file name is not looked up either: joined to the
   // output folder it could reach a file elsewhere.
   const std::string path = winpath::join(outputdir, name + ".bmp");
-  if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path))
-    throw MissingTextureException("Could not find texture " + name);
+  if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path)) {
+    MissingTextureException missing("Could not find texture " + name);
+    if (!where_) throw missing;
+    if (!first_missing_) {
+      missing.set_input_location(where_());
+      first_missing_ = std::move(missing);
+    }
+    return {16, 16};
+  }
   const auto size = image_size(path);
   textures.emplace(name, size);
   return size;
 }
 
+void BrushReader::read_listing_missing_textures(const std::function<void()>& read,
+                                                const std::function<InputLocation()>& where) {
+  where_ = where;
+  try {
+    read();
+  } catch (QuarvelError& e) {
+    where_ = nullptr;
+    if (first_missing_) throw *first_missing_;
+    e.set_input_location(where());
+    throw;
+  }
+  where_ = nullptr;
+  if (first_missing_) throw *first_missing_;
+}
+
 bool BrushReader::take_in_face(const FaceView& face) {
-  if (WadHandler::skip_face(face.texture)) return false;
+  if (WadHandler::skip_face(face.texture)) {
+    ++tool_faces;
+    return false;
+  }
   addpolyface(face);
   register_corners(face);
   return true;

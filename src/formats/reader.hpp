@@ -2,19 +2,31 @@
 // What every level reader hands to the driver, and the state and steps that
 // the three brush-format readers (MAP, RMF, JMF) share.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "errors.hpp"
 #include "formats/wad_handler.hpp"
 #include "geoutil.hpp"
 
 namespace quarvel {
 
 using NormalMap = std::unordered_map<Vector3D, std::vector<NormalRef>, Vector3DHash>;
+
+// How the level's textures were made available, for the run's summary.
+struct TextureTally {
+  std::size_t kept = 0;       // already in the output folder
+  std::size_t copied = 0;     // copied from the input folder
+  std::size_t extracted = 0;  // extracted from a package
+  std::size_t missing = 0;    // found nowhere (or refused as a file name)
+  std::vector<std::string> written;  // <texture>.bmp files copied or extracted, in order
+};
 
 // The reader result. The triangles of allfaces hold the very corner records
 // listed in allpolypoints, so a normal replaced there shows in the mesh.
@@ -24,6 +36,8 @@ struct ReaderResult {
   NormalMap vn_map;  // position → normals of the corners registered there, in order
   std::vector<std::string> maskedtextures;  // names beginning with "{", first-met order
   bool missing_textures = false;
+  TextureTally texture_tally;
+  std::size_t tool_faces = 0;  // faces left out for their tool texture
 };
 
 // Base of every reader: it does all its reading in its constructor.
@@ -62,12 +76,22 @@ class BrushReader : public LevelReader {
   WadHandler wadhandler;
 
  protected:
+  // Runs read (the whole of the reading) so that a texture found nowhere
+  // does not stop it at once: reading goes on and every other texture of the
+  // level is looked for, each missing one warned about, so that one run lists
+  // them all. Then the first missing texture ends the reading, ahead of any
+  // failure met after it, at the place where where() pointed when it was
+  // met. Other failures get where()'s place of the moment.
+  void read_listing_missing_textures(const std::function<void()>& read,
+                                     const std::function<InputLocation()>& where);
   // Texture registration: once per exact name.
   void register_texture(const std::string& name);
   // Fills width and height (16 x 16 for a tool texture).
   void lookup_texture_size(TextureRecord& texture);
   // Width and height of <name>.bmp in the output folder, cached per exact
-  // name; MissingTextureException when the file is absent.
+  // name. When the file is absent: MissingTextureException, or within
+  // read_listing_missing_textures a stand-in size of 16 x 16 (nothing is
+  // written from a reading that ends with a missing texture).
   std::pair<int, int> get_texture(const std::string& name);
   // skip_face, then addpolyface and corner registration. True when taken in.
   bool take_in_face(const FaceView& face);
@@ -76,6 +100,8 @@ class BrushReader : public LevelReader {
 
  private:
   std::unordered_set<std::string> checked_set_;      // mirrors checked
+  std::function<InputLocation()> where_;             // set while reading goes on past a miss
+  std::optional<MissingTextureException> first_missing_;
 };
 
 }  // namespace quarvel

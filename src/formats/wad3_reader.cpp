@@ -41,7 +41,7 @@ template <class Failure>
 
 // A package whose directory or lumps do not fit the file: it cannot be read at all.
 [[noreturn]] void damaged(const std::string& file, std::size_t offset, const std::string& why) {
-  fail_at<InvalidFormatException>(file, offset, file + " is a damaged WAD3 file: " + why + ".");
+  fail_at<InvalidFormatException>(file, offset, hostfs::display(file) + " is a damaged WAD3 file: " + why + ".");
 }
 
 DirEntry read_dir_entry(ByteReader& in) {
@@ -65,7 +65,7 @@ std::string read_lump_name(ByteReader& lump, const std::string& file) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (static_cast<unsigned char>(raw[i]) > 127)
       fail_at<ConversionError>(file, at + i,
-                               "Texture name at byte offset " + std::to_string(at) + " in " + file +
+                               "Texture name at byte offset " + std::to_string(at) + " in " + hostfs::display(file) +
                                    " is not ASCII text");
   }
   return std::string(raw);
@@ -109,7 +109,7 @@ TextureEntry read_texture_lump(ByteReader lump, const std::string& file, std::si
   const std::size_t block = t.mipoffset1 - kLumpHeaderSize;
   if (block < pixels)
     fail_at<ConversionError>(file, start,
-                             "Texture " + t.name + " in " + file + " has " + std::to_string(block) +
+                             "Texture " + t.name + " in " + hostfs::display(file) + " has " + std::to_string(block) +
                                  " pixel bytes, fewer than its " + std::to_string(t.width) + " x " +
                                  std::to_string(t.height) + " pixels");
 
@@ -131,7 +131,7 @@ Wad3Reader::Wad3Reader(const std::string& file_) : file(file_) {
   using namespace wad_layout;
   const std::string data = hostfs::read_file(file);
   if (data.size() < kMagic.size() || std::string_view(data).substr(0, kMagic.size()) != kMagic)
-    throw InvalidFormatException(file + " is not a valid WAD3 file.");
+    throw InvalidFormatException(hostfs::display(file) + " is not a valid WAD3 file.");
   if (data.size() < kHeaderSize)
     damaged(file, 0, "its header has only " + std::to_string(data.size()) + " bytes");
 
@@ -179,7 +179,7 @@ bool Wad3Reader::contains(const std::string& texture) const {
 
 const PaletteImage& Wad3Reader::operator[](const std::string& texture) const {
   const auto it = textures.find(ascii_lower(texture));
-  if (it == textures.end()) throw QuarvelError("Texture " + texture + " is not in " + file);
+  if (it == textures.end()) throw QuarvelError("Texture " + texture + " is not in " + hostfs::display(file));
   return it->second.image;
 }
 

@@ -79,39 +79,48 @@ WadHandler::WadHandler(std::string filedir, std::string outputdir)
 
 WadHandler::~WadHandler() { shutdown_logger(*logger_); }
 
-bool WadHandler::check_texture(const std::string& texture) {
-  if (is_skip_texture(texture)) return true;
+TextureSource WadHandler::provide(const std::string& texture) {
+  if (is_skip_texture(texture)) return TextureSource::Tool;
   if (!is_valid_file_name(texture)) {
     logger_->error("Texture name " + texture + " is not a valid file name");
-    return false;
+    return TextureSource::Missing;
   }
 
   const std::string file_name = texture + ".bmp";
   const std::string output_file = winpath::join(outputdir_, file_name);
-  if (hostfs::exists(output_file)) return true;
+  if (hostfs::exists(output_file)) {
+    // Said, because a file left by another level of the same name may hold
+    // another image.
+    logger_->info("Using " + hostfs::display(output_file) + ", already in the output folder.");
+    return TextureSource::Kept;
+  }
 
   const std::string input_file = winpath::join(filedir_, file_name);
   if (hostfs::exists(input_file)) {
     hostfs::copy_with_times(input_file, output_file);
-    return true;
+    return TextureSource::Copied;
   }
 
   logger_->info("Texture " + texture +
                 ".bmp not found in input file's directory. Searching directory for .wad packages...");
-  if (check_wads(texture)) return true;
-  logger_->info("Texture " + texture +
+  if (check_wads(texture)) return TextureSource::Extracted;
+  // A warning, so that it reaches the log file the compile stage points to.
+  logger_->warning("Texture " + texture +
                 " not found in neither input file's directory or any .wad packages within that "
                 "directory. Please place the .wad package containing the texture in the input "
                 "file's directory and re-run the application or extract the textures manually "
                 "prior to compilation.");
-  return false;
+  return TextureSource::Missing;
 }
 
 void WadHandler::set_wadlist(const std::vector<std::string>& wads) {
   std::vector<std::string> kept;
   std::copy_if(wads.begin(), wads.end(), std::back_inserter(kept),
                [](const std::string& w) { return !w.empty(); });
-  if (!kept.empty()) wad_list_ = std::move(kept);
+  if (!kept.empty()) {
+    wad_list_ = std::move(kept);
+    level_wad_list_ = true;
+  }
 }
 
 const PaletteImage* WadHandler::get_texture(const std::string& texture) const {
@@ -145,7 +154,12 @@ const std::optional<std::string>& WadHandler::resolve_package(const std::string&
     return it->second;
 
   std::optional<std::string> found;
-  if (hostfs::exists(listed)) {
+  // A relative package path in a level is meant from the level's folder,
+  // wherever the run was started.
+  const std::string beside_level = winpath::join(filedir_, listed);
+  if (level_wad_list_ && !winpath::is_absolute(listed) && hostfs::exists(beside_level)) {
+    found = beside_level;
+  } else if (hostfs::exists(listed)) {
     found = listed;
   } else {
     // Levels often name packages by the path they had on their author's
@@ -159,7 +173,8 @@ const std::optional<std::string>& WadHandler::resolve_package(const std::string&
       }
     }
     if (found)
-      logger_->info("Package " + listed + " was not found. Using " + *found + " instead.");
+      logger_->info("Package " + listed + " was not found. Using " + hostfs::display(*found) +
+                    " instead.");
     else
       logger_->info("Package " + listed + " was not found. Skipping it.");
   }
@@ -188,7 +203,7 @@ bool WadHandler::check_wads(const std::string& texture) {
     const Wad3Reader& reader = get_wad_reader(path);
     if (!reader.contains(texture)) continue;
     const PaletteImage& image = textures_.insert_or_assign(texture, reader[texture]).first->second;
-    logger_->info("Extracting " + texture + " from " + reader.file + ".");
+    logger_->info("Extracting " + texture + " from " + hostfs::display(reader.file) + ".");
     save_bmp8(image, winpath::join(outputdir_, texture + ".bmp"));
     return true;
   }

@@ -20,6 +20,9 @@ namespace quarvel {
 
 class Logger;
 
+// Where a texture's image came from.
+enum class TextureSource { Tool, Kept, Copied, Extracted, Missing };
+
 class WadHandler {
  public:
   static constexpr std::array<std::string_view, 6> WAD_SKIP_LIST{
@@ -41,7 +44,17 @@ class WadHandler {
   WadHandler(const WadHandler&) = delete;
   WadHandler& operator=(const WadHandler&) = delete;
 
-  bool check_texture(const std::string& texture);
+  // Makes <texture>.bmp available in the output folder and says how: kept
+  // when already there, copied from the input folder, extracted from a
+  // package, or missing (also for a name refused as a file name). Tool
+  // textures are left alone.
+  TextureSource provide(const std::string& texture);
+  // True unless the texture is missing.
+  bool check_texture(const std::string& texture) {
+    return provide(texture) != TextureSource::Missing;
+  }
+  // The level's own package list (its "wad" key); relative entries are
+  // looked up beside the level first, then as given.
   void set_wadlist(const std::vector<std::string>& wads);
   // Image extracted for that exact name, or nullptr.
   const PaletteImage* get_texture(const std::string& texture) const;
@@ -66,6 +79,7 @@ class WadHandler {
   std::string filedir_;
   std::string outputdir_;
   std::optional<std::vector<std::string>> wad_list_;
+  bool level_wad_list_ = false;  // wad_list_ came from the level file
   long long cache_size_ = 10;
   std::vector<std::pair<std::string, std::unique_ptr<Wad3Reader>>> wads_;  // insertion order
   std::unordered_map<std::string, PaletteImage> textures_;

@@ -150,8 +150,9 @@ ArgumentParser::ArgumentParser(std::string prog, std::string description, std::o
   add_option(std::move(help));
 }
 
-void ArgumentParser::set_positional(std::string name, std::string help) {
+void ArgumentParser::set_positional(std::string name, std::string help, bool many) {
   positional_.emplace(std::move(name), std::move(help));
+  many_positionals_ = many;
 }
 
 void ArgumentParser::add_group(std::string title) { groups_.push_back(std::move(title)); }
@@ -246,9 +247,10 @@ ParsedArgs ArgumentParser::parse(const std::vector<std::string>& arguments) cons
       continue;
     }
     if (word.kind == Word::Kind::Value) {
-      if (positional_ && !result.positional)
-        result.positional = word.text;
-      else
+      if (positional_ && (many_positionals_ || !result.positional)) {
+        if (!result.positional) result.positional = word.text;
+        result.positionals.push_back(word.text);
+      } else
         unrecognised.push_back(word.text);
       continue;
     }
@@ -322,7 +324,8 @@ std::string ArgumentParser::format_usage() const {
     const std::string values = values_text(option);
     parts.push_back("[" + option.names.front() + (values.empty() ? "" : " " + values) + "]");
   }
-  if (positional_) parts.push_back("[" + positional_->first + "]");
+  if (positional_)
+    parts.push_back("[" + positional_->first + (many_positionals_ ? " ...]" : "]"));
 
   const std::string lead = "usage: " + prog_ + " ";
   std::string out = lead;
@@ -389,6 +392,8 @@ std::string ArgumentParser::format_help() const {
       if (!line.empty()) out += line + "\n";
     }
   }
+  // The epilog is laid out by its author, line by line.
+  if (!epilog_.empty()) out += "\n" + epilog_;
   return out;
 }
 

@@ -24,7 +24,8 @@ struct ParsedArgs {
     std::vector<long long> wholes;   // whole-number options: the texts as numbers
   };
 
-  std::optional<std::string> positional;
+  std::optional<std::string> positional;  // the first positional word
+  std::vector<std::string> positionals;   // every positional word, in order
   // Every declared option; one that is neither given nor defaulted has no texts.
   std::map<std::string, Value, std::less<>> values;
 
@@ -70,8 +71,8 @@ class ArgumentParser {
   ArgumentParser(std::string prog, std::string description, std::ostream& out = std::cout,
                  std::ostream& err = std::cerr);
 
-  // The one optional positional argument.
-  void set_positional(std::string name, std::string help);
+  // The optional positional argument; with many, any number of them.
+  void set_positional(std::string name, std::string help, bool many = false);
   // Groups are listed in the help in the order they are added.
   void add_group(std::string title);
   void add_option(Option option);
@@ -83,18 +84,25 @@ class ArgumentParser {
 
   std::string format_usage() const;
   std::string format_help() const;
+  // Text shown as it is at the end of the help (lines ended by line breaks).
+  void set_epilog(std::string epilog) { epilog_ = std::move(epilog); }
+
+  // Writes the usage line and "<prog>: error: <message>" to the error
+  // stream and throws ParserExit{2}: for usage mistakes found after parsing.
+  [[noreturn]] void fail_usage(const std::string& message) const;
 
  private:
   struct Word;
   std::vector<Word> classify(const std::vector<std::string>& words) const;
   const Option* find_exact(std::string_view name) const;
-  [[noreturn]] void fail_usage(const std::string& message) const;
 
   std::string prog_;
   std::string description_;
   std::ostream* out_;
   std::ostream* err_;
   std::optional<std::pair<std::string, std::string>> positional_;  // name, help
+  bool many_positionals_ = false;
+  std::string epilog_;
   std::vector<std::string> groups_;
   std::vector<Option> options_;
 };

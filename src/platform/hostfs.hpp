@@ -29,6 +29,9 @@ void make_dir(const std::string& p);
 // Names of the entries of folder matching "*.wad" (without regard to case),
 // in the order the file system lists them; nothing when the folder is absent.
 std::vector<std::string> list_wads(const std::string& folder);
+// Names of the regular files directly in folder (not in its subfolders),
+// sorted by their bytes; throws QuarvelError when the folder cannot be read.
+std::vector<std::string> regular_files(const std::string& folder);
 // Copies a file keeping its timestamps; throws QuarvelError on failure.
 void copy_with_times(const std::string& from, const std::string& to);
 // Whole file as bytes; throws QuarvelError when it cannot be read.

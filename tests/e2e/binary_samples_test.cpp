@@ -54,8 +54,8 @@ TEST(BinarySamples, ConvertAsExpected) {
     if (want->status != 0) {
       // The old RMF layouts end with a reported failure that names the byte
       // offset where reading stopped, never with a crash.
-      EXPECT_NE(r.err.find("Unhandled failure: "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(", byte offset "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(", at byte offset "), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(out / (stem.string() + ".smd")));
       continue;
     }

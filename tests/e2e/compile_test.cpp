@@ -124,12 +124,13 @@ TEST_F(CompileRun, SuccessfulCompileOfTheNamedModel) {
   EXPECT_EQ(box.read(out / "wood.mdl"), "IDST");
 }
 
-TEST_F(CompileRun, CompilerFoundRelativeToTheStartingFolder) {
-  // The run starts in the sandbox folder; the output folder is elsewhere.
+// A relative compiler path in config.ini is beside the executable, wherever
+// the run starts (a dropped file starts it in some other folder).
+TEST_F(CompileRun, CompilerFoundRelativeToTheExecutablesFolder) {
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure("tools\\studiomdl");
-  if (!convert()) return;
+  result = box.run({(in / "crate.obj").string(), "-o", out.string()}, "in");
   expect_normal_end();
   EXPECT_EQ(count("INFO     : " + (out / "crate").string() + ".mdl compiled successfully!\n"), 1u)
       << result.err;
@@ -150,17 +151,18 @@ TEST_F(CompileRun, FailedCompileIsReportedAfterItsOutput) {
   EXPECT_EQ(count("compiled successfully"), 0u);
 }
 
-TEST_F(CompileRun, NonAsciiOutputIsACompileFailure) {
+// The exit status alone says whether compiling worked; other bytes in the
+// output (a level named in the system's code page) are shown escaped.
+TEST_F(CompileRun, NonAsciiOutputIsShownEscaped) {
   add_texture();
   test::write_stand_in_compiler(compiler, StandInEnd::NonAscii);
   configure(compiler.string());
   if (!convert()) return;
   expect_normal_end();
-  EXPECT_EQ(count("ERROR    : Model compilation failed with exception\n"), 1u) << result.err;
-  EXPECT_EQ(count("The compiler's output is not ASCII text: byte 0xe9 at position 37"), 1u)
+  EXPECT_EQ(count("Model compilation failed"), 0u) << result.err;
+  EXPECT_EQ(count("\\xE9"), 1u) << result.err;
+  EXPECT_EQ(count("INFO     : " + (out / "crate").string() + ".mdl compiled successfully!\n"), 1u)
       << result.err;
-  EXPECT_EQ(count("compiled successfully"), 0u);
-  EXPECT_EQ(count("Something went wrong"), 0u);
 }
 
 TEST_F(CompileRun, MissingTexturesKeepTheCompilerFromRunning) {

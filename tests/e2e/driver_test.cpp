@@ -32,12 +32,25 @@ std::vector<std::string> entries(const fs::path& folder) {
   return names;
 }
 
-TEST(Driver, VersionWithoutConfigWritesItAndEndsAtOnce) {
+// --version and --help answer without writing anything beside the
+// executable, which may stand in a folder the user cannot write.
+TEST(Driver, VersionAndHelpWriteNothingAndEndAtOnce) {
+  for (const char* option : {"--version", "--help"}) {
+    Sandbox box;
+    const RunResult r = box.run({option});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (std::string(option) == "--version") {
+      EXPECT_EQ(r.out, "GoldSrc Quarvel 0.8.6-beta\n");
+    }
+    EXPECT_FALSE(box.exists("config.ini")) << option;
+    EXPECT_FALSE(box.exists("logs")) << option;
+  }
+}
+
+TEST(Driver, FirstConversionWritesTheDefaultSettingsFile) {
   Sandbox box;
-  const RunResult r = box.run({"--version"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "GoldSrc Quarvel 0.8.6-beta\n");
-  EXPECT_TRUE(box.exists("config.ini"));
+  box.run({"box.txt"});
   EXPECT_TRUE(contains(box.read("config.ini"), "[AppConfig]"));
 }
 
@@ -49,6 +62,8 @@ TEST(Driver, NoInputPathLogsPromptsAndEndsWithStatus2) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, kPrompt);
     EXPECT_TRUE(contains(r.err, "INFO     : Attempted to run without providing file\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "INFO     : To convert a level, drop its .map, .rmf, .jmf or .obj file"))
+        << r.err;
     EXPECT_TRUE(ends_with(r.err, "\nAttempted to run without providing file")) << r.err;
     EXPECT_FALSE(fs::exists(box.todays_log()));  // INFO reaches the console only
   }
@@ -64,19 +79,21 @@ TEST(Driver, UnsupportedTypeNamesTheSuffixAsTyped) {
     const RunResult r = box.run({c.input});
     EXPECT_EQ(r.status, 2) << c.input << "\n" << r.err;
     EXPECT_EQ(r.out, kPrompt) << c.input;
-    EXPECT_TRUE(contains(
-        r.err, "INFO     : Invalid file type. Must be .obj, .rmf, or .jmf, but was " + c.shown + "\n"))
+    EXPECT_TRUE(contains(r.err, "INFO     : Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " +
+                                    c.shown + "\n"))
         << r.err;
-    EXPECT_TRUE(ends_with(r.err, "\nFile type must be .obj, .rmf, or .jmf!")) << r.err;
+    EXPECT_TRUE(contains(r.err, "\nError: File type must be .map, .obj, .rmf, or .jmf!\n")) << r.err;
   }
 }
 
-TEST(Driver, UnrecognisedArgumentEndsWithStatus2WithoutPrompt) {
+TEST(Driver, UnrecognisedArgumentEndsWithStatus2AfterThePrompt) {
   Sandbox box;
   const RunResult r = box.run({"box.map", "--bogus"});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, kPrompt);
   EXPECT_TRUE(contains(r.err, "--bogus")) << r.err;
+  // Scripts ask for no prompt, even on a mistake.
+  EXPECT_EQ(box.run({"box.map", "--bogus", "--no_pause"}).out, "");
 }
 
 // The output folder is made before the reader is chosen, so an unsupported
@@ -121,7 +138,7 @@ TEST(Driver, RootedOutputSettingStandsAlone) {
 
 TEST(Driver, EmptyOutputDirectoryInConfigMeansTheInputFolder) {
   Sandbox box;
-  ASSERT_EQ(box.run({"--version"}).status, 0);
+  ASSERT_EQ(box.run({"first.txt"}).status, 2);
   std::string ini = box.read("config.ini");
   const auto start = ini.find("output directory");
   ASSERT_NE(start, std::string::npos);
@@ -133,13 +150,13 @@ TEST(Driver, EmptyOutputDirectoryInConfigMeansTheInputFolder) {
   EXPECT_EQ(entries(box.path("maps")), std::vector<std::string>{});
 }
 
-TEST(Driver, OutputFolderWithMissingParentIsAnUnhandledFailure) {
+TEST(Driver, OutputFolderWithMissingParentIsAFailure) {
   Sandbox box;
   fs::create_directories(box.path("maps"));
   const RunResult r = box.run({"maps/box.txt", "-o", "missing/out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");  // no prompt
-  EXPECT_TRUE(contains(r.err, "Unhandled failure: QuarvelError: Could not create folder ")) << r.err;
+  EXPECT_EQ(r.out, kPrompt);
+  EXPECT_TRUE(contains(r.err, "Error: Could not create folder maps/missing/out: ")) << r.err;
   EXPECT_FALSE(box.exists("maps/missing"));
 }
 
@@ -157,7 +174,7 @@ TEST(Driver, DuplicateKeyInConfigIsLoggedThenTheRunStops) {
                        "INFO     : If using wad_list in config.ini, make sure each consequtive line "
                        "is left-aligned with the first line.\n\n"))
       << r.err;
-  EXPECT_TRUE(contains(r.err, "Unhandled failure: QuarvelError: Could not parse config file. See logs."))
+  EXPECT_TRUE(contains(r.err, "Error: Could not parse config file. See logs.\n"))
       << r.err;
 
   fs::path log = box.dir() / "logs" / ("error_" + date_before + ".log");

@@ -101,8 +101,7 @@ class HostileNames : public ::testing::Test {
     EXPECT_EQ(r.out, kPrompt);
     EXPECT_EQ(count_of(r.err, "ERROR    : Texture name " + name + " is not a valid file name\n"), 1u)
         << r.err;
-    EXPECT_EQ(count_of(r.err, "INFO     : Could not find texture " + name + "\n"), 1u) << r.err;
-    EXPECT_TRUE(r.err.ends_with("Could not find texture " + name)) << r.err;
+    EXPECT_EQ(count_of(r.err, "Error: Could not find texture " + name + "\n"), 1u) << r.err;
     expect_nothing_outside_the_output_folder();
   }
 

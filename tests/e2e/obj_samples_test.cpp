@@ -113,16 +113,14 @@ TEST(ObjRun, ReadingFailuresNameTheLine) {
     int status;
     std::string text;
     std::string line;
-    bool prompt;  // the driver stops on conversion failures in order
   };
   const std::string lists = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0 0\nvn 0 0 1\n";
   const std::vector<Case> cases{
       {lists + "usemtl A\nf 1/1/1 2/1/1 4/1/1\n", 1,
-       "Corner '4/1/1' refers to position 4, but only 3 positions come before it", "line 7", false},
-      {lists + "f 1/1/1 2/1/1 3/1/1\n", 1, "Polygon line before any material line", "line 6",
-       false},
+       "Corner '4/1/1' refers to position 4, but only 3 positions come before it", "line 7"},
+      {lists + "f 1/1/1 2/1/1 3/1/1\n", 1, "Polygon line before any material line", "line 6"},
       {lists + "usemtl A\nf 1/1/1 2//1 3/1/1\n", 1,
-       "Corner '2//1' is not three whole numbers joined by '/'", "line 7", true},
+       "Corner '2//1' is not three whole numbers joined by '/'", "line 7"},
   };
   for (const auto& c : cases) {
     Sandbox box;
@@ -133,7 +131,7 @@ TEST(ObjRun, ReadingFailuresNameTheLine) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(contains(r.err, c.text)) << r.err;
     EXPECT_TRUE(contains(r.err, c.line)) << r.err;
-    EXPECT_EQ(r.out, c.prompt ? kPrompt : "") << c.text;
+    EXPECT_EQ(r.out, kPrompt) << c.text;  // every failure is shown before the window closes
     EXPECT_FALSE(box.exists("out/box.smd")) << c.text;
   }
 }

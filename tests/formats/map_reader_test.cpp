@@ -264,6 +264,26 @@ TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
   EXPECT_FALSE(reader->missing_textures);
 }
 
+// One run names every texture found nowhere: reading goes on past the first,
+// each missing one is warned about, and then the first stops the reading at
+// its own line, ahead of a failure met later in the file.
+TEST_F(MapReaderTest, EveryMissingTextureIsWarnedAboutBeforeTheFirstStops) {
+  std::string brush = kCubeBrush;
+  brush.replace(brush.find("CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ]"), 6, "GONE_A");
+  brush.replace(brush.rfind("CRATE1"), 6, "GONE_B");
+  for (const std::string& tail : {std::string(), std::string("{\nnot an entity line\n}\n")}) {
+    ::testing::internal::CaptureStderr();
+    const auto [text, line] = failure<MissingTextureException>(worldspawn(brush) + tail);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, "Could not find texture GONE_A");
+    EXPECT_EQ(line, 5u);  // the first plane line
+    for (const char* name : {"GONE_A", "GONE_B"})
+      EXPECT_NE(log.find(std::string("WARNING  : Texture ") + name + " not found in neither"),
+                std::string::npos)
+          << log;
+  }
+}
+
 TEST_F(MapReaderTest, BlankLinesAreSkippedAtEveryLevel) {
   const std::string cube = with_line_before_third_plane("\n   ");
   const auto reader = read("\n{\n\n\"classname\" \"worldspawn\"\n\n" + cube + "\n}\n\n\n" +

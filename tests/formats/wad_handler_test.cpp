@@ -13,6 +13,7 @@
 #include "configutil.hpp"
 #include "errors.hpp"
 #include "logutil.hpp"
+#include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 #include "support/bmp_check.hpp"
 #include "support/wad_builder.hpp"
@@ -141,7 +142,7 @@ TEST_F(WadHandlerTest, ExtractsByNameAsAskedWithExactImages) {
                      "for .wad packages...\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("INFO     : Extracting Crate01 from " + listed + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("INFO     : Extracting Crate01 from " + hostfs::display(listed) + ".\n"), std::string::npos) << log;
   EXPECT_EQ(opened, std::vector<std::string>{listed}) << "opened once, then served from the cache";
 
   const std::vector<std::pair<std::string, const wadkit::LumpSpec*>> saved{
@@ -209,7 +210,7 @@ TEST_F(WadHandlerTest, MissingEverywhereLogsBothMessagesEachTime) {
   EXPECT_EQ(count_of(log, "INFO     : Texture Nowhere.bmp not found in input file's directory. Searching "
                           "directory for .wad packages...\n"),
             2u);
-  EXPECT_EQ(count_of(log, "INFO     : Texture Nowhere not found in neither input file's directory or any .wad "
+  EXPECT_EQ(count_of(log, "WARNING  : Texture Nowhere not found in neither input file's directory or any .wad "
                           "packages within that directory. Please place the .wad package containing the texture "
                           "in the input file's directory and re-run the application or extract the textures "
                           "manually prior to compilation.\n"),
@@ -331,13 +332,13 @@ TEST_F(WadHandlerTest, MissingPackageIsLookedForBesideTheLevelThenInModFolder) {
   const std::string found_liquids = winpath::join(mod_folder(), "Liquids.wad");
 #endif
   EXPECT_EQ(count_of(log, "INFO     : Package " + gone + " was not found. Skipping it.\n"), 1u) << log;
-  EXPECT_EQ(count_of(log, "INFO     : Package " + halflife + " was not found. Using " + found_hl + " instead.\n"), 1u)
+  EXPECT_EQ(count_of(log, "INFO     : Package " + halflife + " was not found. Using " + hostfs::display(found_hl) + " instead.\n"), 1u)
       << log;
-  EXPECT_EQ(count_of(log, "INFO     : Package " + liquids + " was not found. Using " + found_liquids + " instead.\n"),
+  EXPECT_EQ(count_of(log, "INFO     : Package " + liquids + " was not found. Using " + hostfs::display(found_liquids) + " instead.\n"),
             1u)
       << log;
   EXPECT_EQ(count_of(log, "was not found"), 3u);
-  EXPECT_NE(log.find("INFO     : Extracting HalfTex from " + found_hl + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("INFO     : Extracting HalfTex from " + hostfs::display(found_hl) + ".\n"), std::string::npos) << log;
   wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(output + "/HalfTex.bmp")),
                             image_of(hl));
   EXPECT_EQ(opened, (std::vector<std::string>{found_hl, found_liquids, present}));
