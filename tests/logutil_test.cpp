@@ -165,8 +165,13 @@ TEST_F(LogUtilTest, UnwritableFileIsReportedAndTheRunGoesOn) {
   log.error("second");
   log.info("next");
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "WARNING  : Could not open log file " + log_file("2023-06-01").string() +
-                     ": Is a directory. Messages go to the console only.\n"
+#ifdef _WIN32
+  const std::string cause = "Permission denied";  // the C runtime's word for a folder
+#else
+  const std::string cause = "Is a directory";
+#endif
+  EXPECT_EQ(err, "WARNING  : Could not open log file " + log_file("2023-06-01").string() + ": " +
+                     cause + ". Messages go to the console only.\n"
                      "ERROR    : cannot be filed\n"
                      "ERROR    : second\n"
                      "INFO     : next\n");

@@ -6,15 +6,13 @@
 
 namespace quarvel::console {
 
-// Writes text (UTF-8, or bytes read from a level file) to standard output or
-// error. In a Windows console window it is shown as Unicode text; to a file
-// or pipe, and on other hosts, the bytes go unchanged.
-void write_out(std::string_view text);
+// Writes text (UTF-8, or bytes read from a level file) to standard error.
+// In a Windows console window it is shown as Unicode text; to a file or
+// pipe, and on other hosts, the bytes go unchanged.
 void write_err(std::string_view text);
 
-// Sends what std::cout and std::cerr receive through write_out and
-// write_err from now on, where that makes a difference (Windows). Call once,
-// before any output.
+// Makes std::cout and std::cerr show their text the same way from now on,
+// where that makes a difference (Windows). Call once, before any output.
 void route_standard_streams();
 
 // Writes "Press Enter to exit..." to standard output (no line break) and

@@ -21,9 +21,7 @@
 #include "support/temp_folder.hpp"
 #include "support/test_settings.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
@@ -190,19 +188,17 @@ TEST(FuzzRegressions, MapWadKeyNamingADeviceOrPipeWasReadForever) {
   }
 }
 #else
-// The same on Windows: a "wad" key naming a device (reading CON waits for
-// typing) or a pipe whose other end never writes.
-TEST(FuzzRegressions, MapWadKeyNamingAWindowsDeviceOrPipeWasReadForever) {
+// The same on Windows: a "wad" key naming a device, such as CON (reading
+// waits for typing), whatever folder and extension go with it. (Reading a
+// pipe is refused as well: see the file-system tests.)
+TEST(FuzzRegressions, MapWadKeyNamingAWindowsDeviceWasReadForever) {
   LevelInput level;
-  const std::string pipe = "\\\\.\\pipe\\quarvel-test-" + std::to_string(::GetCurrentProcessId());
-  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND,
-                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  for (const std::string& wad : {std::string("CON"), std::string("NUL"), pipe}) {
+  for (const std::string wad : {"CON", "nul.wad", "COM1"}) {
+    // A relative package path is looked up beside the level first.
     EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
-              "QuarvelError: Could not open " + wad + ": not a regular file");
+              "QuarvelError: Could not open " + level.path("in") + "\\" + wad +
+                  ": not a regular file");
   }
-  ::CloseHandle(server);
 }
 #endif
 

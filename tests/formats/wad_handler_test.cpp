@@ -355,7 +355,7 @@ TEST_F(WadHandlerTest, PackagesThatExistButAreBrokenStillFail) {
     h->check_texture("any");
     ADD_FAILURE() << "no failure";
   } catch (const InvalidFormatException& e) {
-    EXPECT_EQ(std::string(e.what()), bad + " is not a valid WAD3 file.");
+    EXPECT_EQ(std::string(e.what()), hostfs::display(bad) + " is not a valid WAD3 file.");
   }
   auto h2 = handler();
   h2->set_wadlist({dir_pkg});

@@ -22,6 +22,7 @@ import hashlib
 import json
 import os
 import pty
+import re
 import select
 import shutil
 import subprocess
@@ -395,6 +396,31 @@ def main():
                 return {"args": ["C:\\quarvel\\maps\\" + name], "exe_folder": folder}
             return prepare
 
+        def read_only_exe_folder(*args):
+            """The executable alone in C:\\quarvel\\ro, which nobody may write
+            to (immutable, so that root cannot either), as Program Files."""
+            def prepare(b):
+                folder = b.c_path("quarvel", "ro")
+                os.makedirs(folder)
+                shutil.copy(opts.exe, os.path.join(folder, "quarvel.exe"))
+                lock = subprocess.run(["chattr", "+i", folder], capture_output=True).returncode == 0
+                if not lock:
+                    os.chmod(folder, 0o555)
+
+                def after():
+                    if lock:
+                        subprocess.run(["chattr", "-i", folder], check=True)
+                    else:
+                        os.chmod(folder, 0o755)
+                return {"args": list(args), "exe_folder": "ro", "after": after}
+            return prepare
+
+        def only_the_exe_in(folder):
+            def check(b):
+                entries = os.listdir(b.c_path("quarvel", folder))
+                return [] if entries == ["quarvel.exe"] else [f"{folder} holds {entries}"]
+            return check
+
         def plain(prepare):
             """Default settings without the compile stage, then prepare."""
             def wrapped(b):
@@ -418,15 +444,27 @@ def main():
                  exe_in(tools + " " + cafe, "[AppConfig]\nsmoothing = no\nsmoothing = yes\n"),
                  status=1, prompt=True, console="Could not parse config file. See logs.",
                  log="| ERROR    : Config file parsing failed."),
+            # A relative package path is looked up beside the level first,
+            # and a device name is a device in any folder.
             Case("wad key naming CON",
                  plain(lambda b: {"args": [level_naming_package("CON")]}),
-                 status=1, prompt=False, console="Could not open CON: not a regular file"),
+                 status=1, prompt=True,
+                 console="Error: Could not open C:\\quarvel\\alone\\CON: not a regular file\n"
+                         "  in C:\\quarvel\\alone\\device.map, line 10\n",
+                 log="ERROR    : Could not open C:\\quarvel\\alone\\CON: not a regular file"),
+            Case("wad key naming COM1.wad",
+                 plain(lambda b: {"args": [level_naming_package("D:\\COM1.wad")]}),
+                 status=1, prompt=True,
+                 console="Error: Could not open D:\\COM1.wad: not a regular file\n",
+                 log="ERROR    : Could not open D:\\COM1.wad: not a regular file"),
             # Wine reports no such file for a pipe, so the package is skipped
-            # before it is opened (Windows would open it: see the unit tests).
+            # before it is opened (Windows would open it: the unit tests
+            # show that reading a pipe is refused).
             Case("wad key naming a pipe",
                  plain(lambda b: with_pipe(pipe)),
                  status=1, prompt=True,
-                 console=f"Package {pipe} was not found. Skipping it."),
+                 console=f"Package {pipe} was not found. Skipping it.",
+                 log="WARNING  : Texture CRATE1TOP not found"),
             Case("config.ini in UTF-8 with a byte-order mark, Caf\u00e9 in a path",
                  utf8_config(bom=True), status=0, prompt=True,
                  console=f"Successfully written to C:\\quarvel\\{cafe}\\{base}.smd",
@@ -439,6 +477,14 @@ def main():
                  compiler_in(tools), status=0, prompt=True,
                  console=f"C:\\quarvel\\out\\{base}.mdl compiled successfully!",
                  check=file_at("quarvel", "out", base + ".mdl")),
+            Case("read-only executable folder: --version writes nothing",
+                 read_only_exe_folder("--version"), status=0, prompt=False,
+                 console=VERSION_LINE, check=only_the_exe_in("ro")),
+            Case("read-only executable folder: defaults in memory, messages on the console",
+                 read_only_exe_folder("C:\\quarvel\\maps\\" + name), status=0, prompt=True,
+                 console="Could not create C:\\quarvel\\ro\\config.ini: Access denied. "
+                         "The default settings are used for this run.",
+                 check=lambda b: only_the_exe_in("ro")(b) + file_at("converted", base + ".smd")(b)),
         ]
 
         @test
@@ -476,7 +522,8 @@ def main():
                 proc.kill()
             proc.wait()
             os.close(master)
-            text = shown.decode("utf-8", "replace")
+            # Without the terminal's control sequences (cursor shown and hidden).
+            text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", shown.decode("utf-8", "replace"))
             expect(f"C:\\converted\\{crate}.smd" in text, repr(text[-600:]))
 
         passed = failed = 0

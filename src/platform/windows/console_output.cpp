@@ -136,8 +136,6 @@ class Routing {
 
 }  // namespace
 
-void write_out(std::string_view text) { out_stream().write(text); }
-
 void write_err(std::string_view text) {
   err_stream().write(text);
   std::fflush(stderr);

@@ -57,7 +57,10 @@ std::string error_text(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = n && buffer ? narrow(std::wstring_view(buffer, n)) : "error " + std::to_string(code);
   if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+  // Without its closing full stop, as the C library's texts are: the
+  // description often ends a sentence that goes on.
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
     text.pop_back();
   return text;
 }

@@ -20,7 +20,8 @@ std::wstring widen(std::string_view text);
 // UTF-8; a lone surrogate becomes U+FFFD.
 std::string narrow(std::wstring_view text);
 
-// The system's description of an error code, without its final line break.
+// The system's description of an error code, without its final line break
+// and full stop.
 std::string error_text(DWORD code);
 // The same for GetLastError(); read it before building any other text.
 std::string last_error_text();
