@@ -132,13 +132,13 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(*reader, base_name, cfg);
-  write_smd(*reader, extension, base_name, output_dir);
-  write_qc(*reader, base_name, model_name, output_dir, cfg);
+  const ModelSources sources =
+      write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
   ConversionSummary summary;
-  summary.files_written = {base_name + ".smd", base_name + ".qc"};
-  summary.compile_result = compile_model(*reader, base_name, output_dir, model_name, cfg);
+  summary.files_written = sources.files;
+  summary.compile_result = compile_model(*reader, sources.scripts, output_dir, cfg);
 
-  summary.triangles = reader->allfaces.size();
+  summary.triangles = sources.triangles;
   summary.textures = reader->texture_tally;
   summary.tool_faces = reader->tool_faces;
   summary.files_written.insert(summary.files_written.end(), summary.textures.written.begin(),
@@ -180,9 +180,16 @@ int convert_inputs(int argc, char** argv, bool& pause) {
     return 1;
   }
 
+  // Every run but --help and --version leaves the default settings file for
+  // the user to edit (a double-click without input too).
+  const auto save_defaults = [&] {
+    if (const auto problem = cfg->write_default_file())
+      log.warning(*problem + ". The default settings are used for this run.");
+  };
   try {
     cfg->parseargs(argc, argv);
   } catch (const NoInputError&) {
+    save_defaults();
     log.info(kNoInput);
     log.info(how_to_use(argc > 0 ? argv[0] : nullptr));
     shutdown_logger(log);
@@ -196,8 +203,7 @@ int convert_inputs(int argc, char** argv, bool& pause) {
     return 1;
   }
   pause = !cfg->no_pause();
-  if (const auto problem = cfg->write_default_file())
-    log.warning(*problem + ". The default settings are used for this run.");
+  save_defaults();
 
   const std::vector<LevelInput> inputs = level_inputs(cfg->inputs());
   if (inputs.size() > 1 && cfg->qc_outname())

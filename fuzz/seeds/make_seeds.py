@@ -71,6 +71,21 @@ def map_seeds():
     lines += ["}", "}"]
     yield "prism.map", "\r\n".join(lines) + "\r\n"
 
+    # Standard plane lines (shift x, shift y, rotation, scales after the
+    # name), a zero scale among them, beside a Valve brush; then a bare brush
+    # at file level, as an editor's clipboard holds it.
+    std = ['{', '"classname" "worldspawn"', "{"]
+    for i, (corners, _, _, _) in enumerate(box_faces((-64, -64, -64), (64, 64, 64))):
+        p0, p1, p2 = corners[2], corners[1], corners[0]
+        pts = " ".join("( %g %g %g )" % p for p in (p0, p1, p2))
+        std.append("%s %s %g %g %g %g %g" % (pts, "CRATE" if i != 5 else "CLIP", 8 * i, -4 * i,
+                                             (0, 90, 30, 180, 270, -45)[i], (1, 0.5, 0, 2, -1, 1)[i], 1))
+    std.append("}")
+    std += map_brush((64, -16, -16), (96, 16, 16), ["METAL"] * 6)
+    std.append("}")
+    std += ["// brush 0"] + map_brush((-16, -16, 64), (16, 16, 128), ["{GRATE"] * 6)
+    yield "standard.map", "\n".join(std) + "\n"
+
     # Key/value lines of every shape the reader tells apart, then a blank line.
     yield "keys.map", ('{\n"classname" "worldspawn"\n"wad" "a.wad;;b.wad;"\n"message" "it\'s\\here"\n'
                        '"empty" ""\n}\n{\n"classname" "info_null\n}\n\n{\n"classname" "x"\n}\n')
@@ -107,10 +122,30 @@ def vec(v):
     return struct.pack("<3f", *v)
 
 
-def rmf_face(corners, right, down, texture):
-    out = fixed(texture, 256) + b"\0" * 4
-    out += vec(right) + struct.pack("<f", 0) + vec(down) + struct.pack("<f", 0)
-    out += struct.pack("<fff", 0, 1, 1) + b"\0" * 16
+# Face record head and entity-data tail of each RMF version Worldcraft and
+# Hammer wrote: texture name width, raw bytes after it, whether the texture
+# axes are stored, raw bytes after the scales, raw bytes ending the entity
+# data. Before 1.4 objects store a list of visibility group ids, the world
+# ends with its visibility groups and there are no paths.
+RMF_VERSIONS = {
+    0.8: (16, 0, False, 0, 0),
+    0.9: (40, 0, False, 0, 0),
+    1.4: (40, 0, False, 4, 0),
+    1.6: (40, 0, False, 4, 12),
+    1.8: (256, 4, False, 16, 12),
+    2.2: (256, 4, True, 16, 12),
+}
+
+
+def rmf_face(corners, right, down, texture, version=2.2, angle=0):
+    name_size, name_pad, axes, after_scales, _ = RMF_VERSIONS[version]
+    out = fixed(texture, name_size) + b"\0" * name_pad
+    if axes:
+        out += vec(right) + struct.pack("<f", 0) + vec(down) + struct.pack("<f", 0)
+        out += struct.pack("<fff", angle, 1, 1)
+    else:
+        out += struct.pack("<fffff", angle, 0, 0, 1, 1)
+    out += b"\0" * after_scales
     # Stored in reverse: the reader turns vertices and plane points around.
     stored = list(reversed(corners))
     out += struct.pack("<i", len(stored)) + b"".join(vec(c) for c in stored)
@@ -119,36 +154,56 @@ def rmf_face(corners, right, down, texture):
     return out
 
 
-def rmf_solid(lo, hi, textures, visgroup=0):
+def rmf_visgroup_id(visgroup, version):
+    if version < 1.0:
+        return struct.pack("<i", 8) + bytes([visgroup, 0, 0, 0, 0, 0, 0, 0])
+    return struct.pack("<i", visgroup)
+
+
+def rmf_solid(lo, hi, textures, visgroup=0, version=2.2):
     faces = box_faces(lo, hi)
-    out = struct.pack("<i", visgroup) + bytes([200, 100, 50]) + b"\0" * 4 + struct.pack("<i", len(faces))
-    for (corners, right, down, _), tex in zip(faces, textures):
-        out += rmf_face(corners, right, down, tex)
+    out = rmf_visgroup_id(visgroup, version) + bytes([200, 100, 50]) + b"\0" * 4 + struct.pack("<i", len(faces))
+    for i, ((corners, right, down, _), tex) in enumerate(zip(faces, textures)):
+        out += rmf_face(corners, right, down, tex, version, angle=(0, 90, 30, 0, 180, 270)[i % 6])
     return out
 
 
-def rmf_seeds():
+def rmf_level(version):
+    tail = RMF_VERSIONS[version][4]
     visgroup = fixed("walls", 128) + bytes([255, 0, 0]) + b"\0" + struct.pack("<i", 1) + b"\x01" + b"\0" * 3
-    solid = lp("CMapSolid") + rmf_solid((-32, -32, -32), (32, 32, 32), ["CRATE"] * 5 + ["NULL"], visgroup=1)
-    entity = (lp("CMapEntity") + struct.pack("<i", 0) + bytes([0, 255, 0]) + struct.pack("<i", 1)
-              + lp("CMapSolid") + rmf_solid((32, -8, -8), (48, 8, 8), ["METAL", "{FENCE", "METAL", "sky", "METAL", "METAL"])
+    solid = lp("CMapSolid") + rmf_solid((-32, -32, -32), (32, 32, 32), ["CRATE"] * 5 + ["NULL"], 1, version)
+    entity = (lp("CMapEntity") + rmf_visgroup_id(0, version) + bytes([0, 255, 0]) + struct.pack("<i", 1)
+              + lp("CMapSolid") + rmf_solid((32, -8, -8), (48, 8, 8), ["METAL", "{FENCE", "METAL", "sky", "METAL", "METAL"],
+                                            version=version)
               + lp("func_wall") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 1)
-              + lp("rendermode") + lp("4") + b"\0" * 14 + vec((0, 0, 0)) + b"\0" * 4)
-    point = (lp("CMapEntity") + struct.pack("<i", 0) + bytes([0, 0, 255]) + struct.pack("<i", 0)
+              + lp("rendermode") + lp("4") + b"\0" * (tail + 2) + vec((0, 0, 0)) + b"\0" * 4)
+    point = (lp("CMapEntity") + rmf_visgroup_id(1, version) + bytes([0, 0, 255]) + struct.pack("<i", 0)
              + lp("info_player_start") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 0)
-             + b"\0" * 14 + vec((8, 16, 24)) + b"\0" * 4)
-    group = (lp("CMapGroup") + struct.pack("<i", 0) + bytes([9, 9, 9]) + struct.pack("<i", 2)
-             + lp("CMapSolid") + rmf_solid((-8, -8, 40), (8, 8, 56), ["{GRATE"] * 6)
-             + lp("CMapGroup") + struct.pack("<i", 0) + bytes([1, 2, 3]) + struct.pack("<i", 0))
+             + b"\0" * (tail + 2) + vec((8, 16, 24)) + b"\0" * 4)
+    group = (lp("CMapGroup") + rmf_visgroup_id(0, version) + bytes([9, 9, 9]) + struct.pack("<i", 2)
+             + lp("CMapSolid") + rmf_solid((-8, -8, 40), (8, 8, 56), ["{GRATE"] * 6, version=version)
+             + lp("CMapGroup") + rmf_visgroup_id(0, version) + bytes([1, 2, 3]) + struct.pack("<i", 0))
     objects = [solid, entity, point, group]
+    data = struct.pack("<f", version) + b"RMF"
+    if version >= 1.0:
+        data += struct.pack("<i", 1) + visgroup
+    data += (lp("CMapWorld") + rmf_visgroup_id(0, version) + bytes([220, 220, 220])
+             + struct.pack("<i", len(objects)) + b"".join(objects)
+             + lp("worldspawn") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 2)
+             + lp("wad") + lp("textures.wad") + lp("spawnflags") + lp("1") + b"\0" * tail)
+    if version < 1.0:
+        # The world's visibility groups, 136 bytes each, end the file.
+        return data + struct.pack("<i", 1) + fixed("walls", 128) + bytes([255, 0, 0, 0, 1, 1, 0, 0])
     node = vec((0, 0, 0)) + struct.pack("<i", 0) + fixed("", 128) + struct.pack("<i", 1) + lp("speed") + lp("100")
     path = fixed("path1", 128) + fixed("path_corner", 128) + struct.pack("<i", 0) + struct.pack("<i", 1) + node
-    data = (struct.pack("<f", 2.2) + b"RMF" + struct.pack("<i", 1) + visgroup
-            + lp("CMapWorld") + b"\0" * 7 + struct.pack("<i", len(objects)) + b"".join(objects)
-            + lp("worldspawn") + b"\0" * 4 + struct.pack("<i", 0) + struct.pack("<i", 2)
-            + lp("wad") + lp("textures.wad") + lp("spawnflags") + lp("1")
-            + b"\0" * 12 + struct.pack("<i", 1) + path + b"tail")
-    yield "level.rmf", data
+    docinfo = b"DOCINFO\0" + struct.pack("<fii", 0.2, -1, 0)
+    return data + struct.pack("<i", 1) + path + docinfo
+
+
+def rmf_seeds():
+    yield "level.rmf", rmf_level(2.2)
+    for version in (0.8, 0.9, 1.4, 1.6, 1.8):
+        yield "level%02d.rmf" % round(version * 10), rmf_level(version)
 
 
 # ---------------------------------------------------------------- JMF

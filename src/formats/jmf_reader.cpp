@@ -5,6 +5,7 @@
 
 #include "errors.hpp"
 #include "formats/fields.hpp"
+#include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel {
@@ -227,8 +228,8 @@ std::unique_ptr<JFace> JmfReader::readface(ByteReader& r) {
   texture.shiftx = read_float(r);
   texture.downaxis = read_vector3D(r);
   texture.shifty = read_float(r);
-  texture.scalex = read_float(r);
-  texture.scaley = read_float(r);
+  texture.scalex = stored_scale(read_float(r));
+  texture.scaley = stored_scale(read_float(r));
   texture.angle = read_float(r);
   read_int(r);
   r.skip(kSkipFaceRaw);

@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "formats/map_forms.hpp"
 #include "formats/map_tokens.hpp"
+#include "formats/standard_projection.hpp"
+#include "formats/texture_scale.hpp"
 #include "formats/text_lines.hpp"
 #include "platform/hostfs.hpp"
 
@@ -12,12 +15,14 @@ namespace quarvel {
 
 namespace {
 
-constexpr std::size_t kPlaneTokens = 31;
-// Token positions of the numbers of a plane line, in the order they are read:
-// the three points, then right axis and shift, down axis and shift, rotation
-// and the two scales.
+// Token positions of the numbers of a Valve 220 plane line, in the order they
+// are read: the three points, then right axis and shift, down axis and shift,
+// rotation and the two scales.
 constexpr std::size_t kNumberTokens[] = {1,  2,  3,  6,  7,  8,  11, 12, 13, 17,
                                          18, 19, 20, 23, 24, 25, 26, 28, 29, 30};
+// The same for a standard plane line: the three points, then shift x, shift
+// y, rotation and the two scales.
+constexpr std::size_t kStandardNumberTokens[] = {1, 2, 3, 6, 7, 8, 11, 12, 13, 16, 17, 18, 19, 20};
 constexpr std::size_t kNameToken = 15;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -34,13 +39,17 @@ MapReader::MapReader(const std::string& input_path, const std::string& output_di
                                 [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
 }
 
-// File level: every line beginning with "{" opens an entity; other lines
-// are skipped.
+// File level: every line beginning with "{" opens an entity, or a bare brush
+// of the world (see opens_bare_brush); other lines are skipped.
 void MapReader::parse(TextLines& lines) {
   std::string_view line;
   while (lines.next(line)) {
     failure_line_ = lines.line_number();
     if (!starts_with(trim(line), "{")) continue;
+    if (opens_bare_brush(lines)) {
+      brushes.push_back(readbrush(lines));
+      continue;
+    }
     map::Entity entity = readentity(lines);
     if (entity.classname == "worldspawn") {
       properties = entity.properties;
@@ -69,6 +78,7 @@ map::Entity MapReader::readentity(TextLines& lines) {
     } else if (starts_with(line, "}")) {
       break;
     } else {
+      refuse_unreadable_block(line);
       throw QuarvelError("Unexpected entity data: " + std::string(line));
     }
   }
@@ -110,6 +120,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(TextLines& lines) {
       close_line = lines.line_number();
       break;
     } else {
+      refuse_unreadable_block(line);
       throw QuarvelError("Unexpected face data: " + std::string(line));
     }
   }
@@ -123,11 +134,42 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(TextLines& lines) {
   return brush;
 }
 
+// Brushes copied out of an editor (TrenchBroom's clipboard, files made of it)
+// stand at file level with no entity around them: a "{" whose first line that
+// is neither blank nor a comment is a plane line, or opens a block only found
+// inside brushes. Such a block is a brush of the world. Reading goes on from
+// the "{" line either way.
+bool MapReader::opens_bare_brush(const TextLines& lines) {
+  TextLines ahead = lines;
+  std::string_view raw;
+  while (ahead.next(raw)) {
+    const std::string_view line = trim(raw);
+    if (line.empty() || starts_with(line, "//")) continue;
+    return starts_with(line, "(") || map::unreadable_block_text(line, "").has_value();
+  }
+  return false;
+}
+
+void MapReader::refuse_unreadable_block(std::string_view line) const {
+  if (auto text = map::unreadable_block_text(line, hostfs::display(filepath)))
+    throw InvalidFormatException(*text);
+}
+
 Plane MapReader::readplane(std::string_view line) {
   map::split_space(line, tokens_);
-  if (tokens_.size() != kPlaneTokens)
-    throw QuarvelError("Unexpected face data: " + std::string(line));
+  switch (const map::PlaneForm form = map::plane_form(tokens_)) {
+    case map::PlaneForm::Valve220:
+      return readvalveplane();
+    case map::PlaneForm::Standard:
+      return readstandardplane();
+    case map::PlaneForm::Unknown:
+      throw QuarvelError("Unexpected face data: " + std::string(line));
+    default:
+      throw InvalidFormatException(map::unreadable_form_text(form, hostfs::display(filepath)));
+  }
+}
 
+Plane MapReader::readvalveplane() {
   double numbers[std::size(kNumberTokens)];
   for (std::size_t i = 0; i < std::size(kNumberTokens); ++i)
     numbers[i] = map::parse_number(tokens_[kNumberTokens[i]]);
@@ -139,8 +181,14 @@ Plane MapReader::readplane(std::string_view line) {
   texture.downaxis = {numbers[13], numbers[14], numbers[15]};
   texture.shifty = numbers[16];
   texture.angle = numbers[17];
-  texture.scalex = numbers[18];
-  texture.scaley = numbers[19];
+  texture.scalex = stored_scale(numbers[18]);
+  texture.scaley = stored_scale(numbers[19]);
+  return makeplane(numbers, std::move(texture));
+}
+
+// Registers the texture, looks up its size and makes the plane of the three
+// points that start a plane line's numbers.
+Plane MapReader::makeplane(const double* numbers, TextureRecord texture) {
   texture.width = 16;
   texture.height = 16;
 
@@ -151,6 +199,27 @@ Plane MapReader::readplane(std::string_view line) {
                         Vector3D(numbers[3], numbers[4], numbers[5]),
                         Vector3D(numbers[6], numbers[7], numbers[8])});
   return Plane(plane_points_, std::move(texture));
+}
+
+// The texture axes follow from the plane's normal and the rotation by the
+// standard projection; the corner formula is the Valve one, unchanged.
+Plane MapReader::readstandardplane() {
+  double numbers[std::size(kStandardNumberTokens)];
+  for (std::size_t i = 0; i < std::size(kStandardNumberTokens); ++i)
+    numbers[i] = map::parse_number(tokens_[kStandardNumberTokens[i]]);
+
+  TextureRecord texture;
+  texture.name = std::string(tokens_[kNameToken]);
+  texture.shiftx = numbers[9];
+  texture.shifty = numbers[10];
+  texture.angle = numbers[11];
+  texture.scalex = stored_scale(numbers[12]);
+  texture.scaley = stored_scale(numbers[13]);
+  Plane plane = makeplane(numbers, std::move(texture));
+  const TextureAxes axes = standard_texture_axes(plane.normal, plane.texture.angle);
+  plane.texture.rightaxis = axes.right;
+  plane.texture.downaxis = axes.down;
+  return plane;
 }
 
 }  // namespace quarvel

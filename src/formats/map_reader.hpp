@@ -1,6 +1,7 @@
 #pragma once
-// Reader of Valve 220 .map levels: entities of key/value lines and brushes,
-// each brush a list of planes given by three points and a texture projection.
+// Reader of .map levels: entities of key/value lines and brushes, each brush a
+// list of planes given by three points and a texture projection, in the Valve
+// 220 or the standard (Quake) form. Brushes may also stand bare at file level.
 
 #include <cstdint>
 #include <memory>
@@ -37,8 +38,8 @@ class MapReader : public BrushReader {
 
   std::vector<map::Entity> entities;  // all but worldspawn, in file order
   std::unordered_map<std::string, std::string> properties;  // of worldspawn
-  // Brushes in reading order; from the worldspawn's end on, its own brushes
-  // followed by those of later entities.
+  // Brushes in reading order, bare ones included; from the worldspawn's end
+  // on, its own brushes followed by those read after it.
   std::vector<std::shared_ptr<const map::Brush>> brushes;
 
  private:
@@ -46,7 +47,14 @@ class MapReader : public BrushReader {
   map::Entity readentity(TextLines& lines);
   std::shared_ptr<const map::Brush> readbrush(TextLines& lines);
   void readkeyvalue(std::string_view line, map::Entity& entity);
+  bool opens_bare_brush(const TextLines& lines);
+  // InvalidFormatException when the line opens a block of another game's
+  // editor (a patch, a terrain, a brush-primitive brush).
+  void refuse_unreadable_block(std::string_view line) const;
   Plane readplane(std::string_view line);
+  Plane readvalveplane();     // the plane line split into tokens_
+  Plane readstandardplane();  // likewise
+  Plane makeplane(const double* numbers, TextureRecord texture);
 
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<Vector3D> plane_points_;    // likewise

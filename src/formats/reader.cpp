@@ -65,13 +65,15 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
   // output folder it could reach a file elsewhere.
   const std::string path = winpath::join(outputdir, name + ".bmp");
   if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path)) {
-    MissingTextureException missing("Could not find texture " + name);
-    if (!where_) throw missing;
+    if (!where_) throw MissingTextureException("Could not find texture " + name);
     if (!first_missing_) {
-      missing.set_input_location(where_());
-      first_missing_ = std::move(missing);
+      first_missing_.emplace("Could not find texture " + name);
+      first_missing_->set_input_location(where_());
     }
-    return {16, 16};
+    // The stand-in size serves the rest of the reading, which is not kept.
+    const std::pair<int, int> stand_in{16, 16};
+    textures.emplace(name, stand_in);
+    return stand_in;
   }
   const auto size = image_size(path);
   textures.emplace(name, size);

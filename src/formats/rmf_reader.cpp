@@ -5,6 +5,9 @@
 
 #include "errors.hpp"
 #include "formats/fields.hpp"
+#include "formats/rmf_versions.hpp"
+#include "formats/standard_projection.hpp"
+#include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel {
@@ -16,20 +19,23 @@ namespace RmfLayout {
 constexpr std::size_t kSignatureSize = 3;
 constexpr std::string_view kSignature = "RMF";
 constexpr std::size_t kVisGroupRecordSize = 140;
+constexpr std::size_t kWorldVisGroupRecordSize = 136;  // 0.8 and 0.9
 constexpr std::size_t kVisGroupNameSize = 128;
 constexpr std::size_t kTextureNameSize = 256;
 constexpr std::size_t kPathNameSize = 128;
 constexpr std::size_t kVectorSize = 12;
 constexpr std::size_t kSkipAfterDocInfo = 7;  // after the text following the visgroups
+constexpr std::size_t kSkipWorldColour = 3;   // the world's colour, after its visgroup id(s)
 constexpr std::size_t kSkipBeforeWorld = 4;   // after the text following the objects
-constexpr std::size_t kSkipAfterWorld = 12;   // before the path count
 constexpr std::size_t kSkipVisGroupPad = 1;   // after a visgroup colour
 constexpr std::size_t kSkipVisGroupTail = 3;  // after a visgroup's visible flag
+constexpr std::size_t kSkipWorldVisGroupPad = 1;   // the fourth colour byte (0.8, 0.9)
+constexpr std::size_t kSkipWorldVisGroupTail = 2;  // after the visible flag (0.8, 0.9)
 constexpr std::size_t kSkipSolidHeader = 4;   // after a solid's colour
 constexpr std::size_t kSkipFaceAfterName = 4;
 constexpr std::size_t kSkipFaceAfterScales = 16;
 constexpr std::size_t kSkipEntityAfterClass = 4;
-constexpr std::size_t kSkipEntityBeforeOrigin = 14;
+constexpr std::size_t kSkipEntityBeforeOrigin = 2;  // after the entity data's tail
 constexpr std::size_t kSkipEntityTail = 4;
 }  // namespace RmfLayout
 
@@ -60,19 +66,38 @@ void RmfReader::readfile(ByteReader& r) {
   if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
     throw InvalidFormatException(hostfs::display(filepath) + " is not a valid RMF file.");
   }
+  layout_ = rmf::layout_for_version(version);
+  if (layout_ == nullptr) {
+    InvalidFormatException e(hostfs::display(filepath) + " is an RMF file of version " +
+                             rmf::version_text(version) + ", which this program cannot read.");
+    e.set_input_location(InputLocation{filepath, std::nullopt, 0});
+    throw e;
+  }
 
-  const std::int32_t visgroup_count = read_int(r);
-  require_records(r, visgroup_count, kVisGroupRecordSize, "a visibility group");
-  for (std::int32_t i = 0; i < visgroup_count; ++i) readvisgroup(r);
+  if (!layout_->visgroups_in_world) {
+    const std::int32_t visgroup_count = read_int(r);
+    require_records(r, visgroup_count, kVisGroupRecordSize, "a visibility group");
+    for (std::int32_t i = 0; i < visgroup_count; ++i) readvisgroup(r);
+  }
 
+  // The world object: its type text, the visibility group part of its header
+  // and its colour, then its children, the top-level objects.
   read_lpstring(r);
-  r.skip(kSkipAfterDocInfo);
+  if (layout_->visgroups_in_world) {
+    readvisgroupid(r);
+    r.skip(kSkipWorldColour);
+  } else {
+    r.skip(kSkipAfterDocInfo);
+  }
 
+  // Objects are linked to their visibility group once the records are known:
+  // before 0.9 they follow the objects.
   const std::int32_t object_count = read_int(r);
+  std::vector<ObjectRead> top_level;
   for (std::int32_t i = 0; i < object_count; ++i) {
-    const ObjectRead object = readobject(r);
-    link(object);
+    ObjectRead object = readobject(r);
     addobject(object.first);
+    top_level.push_back(std::move(object));
   }
 
   read_lpstring(r);
@@ -83,7 +108,16 @@ void RmfReader::readfile(ByteReader& r) {
     std::string name = read_lpstring(r);
     properties.insert_or_assign(std::move(name), read_lpstring(r));
   }
-  r.skip(kSkipAfterWorld);
+  r.skip(layout_->entity_data_tail);
+
+  if (layout_->visgroups_in_world) {
+    const std::int32_t visgroup_count = read_int(r);
+    require_records(r, visgroup_count, kWorldVisGroupRecordSize, "a visibility group");
+    for (std::int32_t i = 0; i < visgroup_count; ++i) readworldvisgroup(r);
+  }
+  for (const ObjectRead& object : top_level) link(object);
+  // Files before 1.4 end with the world's visibility groups.
+  if (layout_->visgroups_in_world) return;
 
   const std::int32_t path_count = read_int(r);
   for (std::int32_t i = 0; i < path_count; ++i) entity_paths.push_back(readpath(r));
@@ -98,6 +132,32 @@ void RmfReader::readvisgroup(ByteReader& r) {
   const bool visible = read_bool(r);
   r.skip(kSkipVisGroupTail);
   visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
+}
+
+// A record of 0.8 and 0.9, stored inside the world.
+void RmfReader::readworldvisgroup(ByteReader& r) {
+  std::string name = read_ntstring(r, kVisGroupNameSize);
+  const ColourRGB colour = read_colour(r);
+  r.skip(kSkipWorldVisGroupPad);
+  const std::int32_t id = r.u8("a visibility group id");
+  const bool visible = read_bool(r);
+  r.skip(kSkipWorldVisGroupTail);
+  visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
+}
+
+// The visibility group part of an object header. Before 1.4 an object may
+// belong to several groups, stored as a count and that many byte ids (unused
+// slots 0); an object links to one group, the first one listed.
+std::int32_t RmfReader::readvisgroupid(ByteReader& r) {
+  if (!layout_->visgroups_in_world) return read_int(r);
+  const std::int32_t count = read_int(r);
+  require_records(r, count, 1, "a visibility group id");
+  std::int32_t first = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t id = r.u8("a visibility group id");
+    if (first == 0) first = id;
+  }
+  return first;
 }
 
 RmfReader::ObjectRead RmfReader::readobject(ByteReader& r) {
@@ -144,7 +204,7 @@ RmfReader::ObjectRead RmfReader::readobjectbody(ByteReader& r, std::int32_t& mem
 // The group record up to its members: the group is created with no members
 // at once; member_count receives the number of member records that follow.
 RmfReader::ObjectRead RmfReader::readgroup(ByteReader& r, std::int32_t& member_count) {
-  const std::int32_t visgroup_id = read_int(r);
+  const std::int32_t visgroup_id = readvisgroupid(r);
   const ColourRGB colour = read_colour(r);
   auto group = std::make_shared<Group>(colour, std::vector<std::shared_ptr<MapObject>>{});
   member_count = read_int(r);
@@ -152,13 +212,13 @@ RmfReader::ObjectRead RmfReader::readgroup(ByteReader& r, std::int32_t& member_c
 }
 
 std::pair<std::shared_ptr<Brush>, std::int32_t> RmfReader::readbrush(ByteReader& r) {
-  const std::int32_t visgroup_id = read_int(r);
+  const std::int32_t visgroup_id = readvisgroupid(r);
   const ColourRGB colour = read_colour(r);
   r.skip(kSkipSolidHeader);
   const std::int32_t face_count = read_int(r);
   std::vector<std::unique_ptr<BrushFace>> faces;
   for (std::int32_t i = 0; i < face_count; ++i) {
-    std::unique_ptr<Face> face = readface(r);
+    std::unique_ptr<Face> face = layout_->face_axes ? readface(r) : readfacewithoutaxes(r);
     if (take_in_face(face->view())) faces.push_back(std::move(face));
   }
   return {std::make_shared<Brush>(std::move(faces), colour), visgroup_id};
@@ -174,25 +234,53 @@ std::unique_ptr<Face> RmfReader::readface(ByteReader& r) {
   texture.downaxis = read_vector3D(r);
   texture.shifty = read_float(r);
   texture.angle = read_float(r);
-  texture.scalex = read_float(r);
-  texture.scaley = read_float(r);
-  lookup_texture_size(texture);
-  r.skip(kSkipFaceAfterScales);
-
-  const std::int32_t vertex_count = read_int(r);
-  require_records(r, vertex_count, kVectorSize, "a vector");
   std::vector<Vector3D> vertices;
-  for (std::int32_t i = 0; i < vertex_count; ++i) vertices.emplace_back(read_vector3D(r));
-  std::reverse(vertices.begin(), vertices.end());
-
   std::array<Vector3D, 3> plane_points;
-  for (std::size_t i = 3; i-- > 0;) plane_points[i] = Vector3D(read_vector3D(r));
-
+  readfacetail(r, texture, kSkipFaceAfterScales, vertices, plane_points);
   return std::make_unique<Face>(std::move(vertices), plane_points, std::move(texture));
 }
 
+// A face before 2.2: rotation, shifts and scales, but no texture axes. They
+// are those of the standard projection of the face's plane, turned by the
+// rotation; the corners are then projected as in a 2.2 face.
+std::unique_ptr<Face> RmfReader::readfacewithoutaxes(ByteReader& r) {
+  TextureRecord texture;
+  texture.name = read_ntstring(r, layout_->face_name_size);
+  register_texture(texture.name);
+  r.skip(layout_->face_skip_after_name);
+  texture.angle = read_float(r);
+  texture.shiftx = read_float(r);
+  texture.shifty = read_float(r);
+  std::vector<Vector3D> vertices;
+  std::array<Vector3D, 3> plane_points;
+  readfacetail(r, texture, layout_->face_skip_after_scales, vertices, plane_points);
+  const TextureAxes axes = standard_texture_axes(
+      plane_normal(plane_points[0], plane_points[1], plane_points[2]), texture.angle);
+  texture.rightaxis = axes.right;
+  texture.downaxis = axes.down;
+  return std::make_unique<Face>(std::move(vertices), plane_points, std::move(texture));
+}
+
+// What ends every face record: the scales, after which the texture size is
+// looked up, raw bytes, then the vertices and the three plane points, both
+// turned into the reverse of their stored order.
+void RmfReader::readfacetail(ByteReader& r, TextureRecord& texture, std::size_t skip_after_scales,
+                             std::vector<Vector3D>& vertices,
+                             std::array<Vector3D, 3>& plane_points) {
+  texture.scalex = stored_scale(read_float(r));
+  texture.scaley = stored_scale(read_float(r));
+  lookup_texture_size(texture);
+  r.skip(skip_after_scales);
+
+  const std::int32_t vertex_count = read_int(r);
+  require_records(r, vertex_count, kVectorSize, "a vector");
+  for (std::int32_t i = 0; i < vertex_count; ++i) vertices.emplace_back(read_vector3D(r));
+  std::reverse(vertices.begin(), vertices.end());
+  for (std::size_t i = 3; i-- > 0;) plane_points[i] = Vector3D(read_vector3D(r));
+}
+
 std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReader& r) {
-  const std::int32_t visgroup_id = read_int(r);
+  const std::int32_t visgroup_id = readvisgroupid(r);
   const ColourRGB colour = read_colour(r);
   const std::int32_t brush_count = read_int(r);
   std::vector<std::shared_ptr<Brush>> entity_brushes;
@@ -204,7 +292,7 @@ std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReade
   r.skip(kSkipEntityAfterClass);
   const std::int32_t flags = read_int(r);
   Properties entity_properties = read_property_pairs(r, read_int(r));
-  r.skip(kSkipEntityBeforeOrigin);
+  r.skip(layout_->entity_data_tail + kSkipEntityBeforeOrigin);
   const Triple origin = read_vector3D(r);
   r.skip(kSkipEntityTail);
   return {std::make_shared<Entity>(std::move(entity_brushes), colour, std::move(classname), flags,

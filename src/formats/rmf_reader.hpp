@@ -1,7 +1,8 @@
 #pragma once
-// Reader of .rmf level files: world brushes, entities, groups of objects,
-// visibility groups and paths. Every brush, wherever it stands, is converted;
-// faces are taken in in file order.
+// Reader of .rmf level files of every version Worldcraft and Hammer wrote
+// (0.8 to 2.2): world brushes, entities, groups of objects, visibility groups
+// and paths. Every brush, wherever it stands, is converted; faces are taken in
+// in file order.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "formats/byte_reader.hpp"
 #include "formats/reader.hpp"
+#include "formats/rmf_versions.hpp"
 #include "formats/scene.hpp"
 
 namespace quarvel {
@@ -25,7 +27,7 @@ class RmfReader : public BrushReader {
   // world property pair of that name replaced it with its text.
   using WorldProperties = std::map<std::string, std::variant<std::int32_t, std::string>>;
 
-  double version = 0.0;
+  double version = 0.0;  // as stored; one of the versions of rmf_versions.hpp
   std::map<std::int32_t, VisGroup> visgroups;        // by id; a later record replaces
   std::vector<std::shared_ptr<Entity>> entities;     // top level and in groups
   std::vector<std::shared_ptr<Brush>> brushes;       // top level and in groups
@@ -39,16 +41,23 @@ class RmfReader : public BrushReader {
 
   void readfile(ByteReader& r);
   void readvisgroup(ByteReader& r);
+  void readworldvisgroup(ByteReader& r);
+  std::int32_t readvisgroupid(ByteReader& r);
   ObjectRead readobject(ByteReader& r);
   ObjectRead readobjectbody(ByteReader& r, std::int32_t& member_count);
   std::pair<std::shared_ptr<Brush>, std::int32_t> readbrush(ByteReader& r);
   std::unique_ptr<Face> readface(ByteReader& r);
+  std::unique_ptr<Face> readfacewithoutaxes(ByteReader& r);
+  void readfacetail(ByteReader& r, TextureRecord& texture, std::size_t skip_after_scales,
+                    std::vector<Vector3D>& vertices, std::array<Vector3D, 3>& plane_points);
   std::pair<std::shared_ptr<Entity>, std::int32_t> readentity(ByteReader& r);
   ObjectRead readgroup(ByteReader& r, std::int32_t& member_count);
   void link(const ObjectRead& object);
   void addobject(const std::shared_ptr<MapObject>& object);
   EntityPath readpath(ByteReader& r);
   PathNode readpathnode(ByteReader& r);
+
+  const rmf::VersionLayout* layout_ = nullptr;  // of the version read
 };
 
 }  // namespace quarvel

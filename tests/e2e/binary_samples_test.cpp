@@ -1,5 +1,6 @@
 // Every .rmf and .jmf sample level converted by the real executable: exit
-// status, triangle count and the exact bytes of the written .smd and .qc.
+// status, triangle count and the exact bytes of the written .smd and .qc
+// (where they are listed: not for the RMF versions before 2.2).
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ std::vector<std::string> binary_samples(const fs::path& samples) {
 TEST(BinarySamples, ConvertAsExpected) {
   const fs::path samples = kSamplesDir;
   if (!fs::exists(samples / "expected.json")) GTEST_SKIP() << "samples folder absent";
-  const auto expected = load_expected(samples / "expected.json");
+  const auto expected = load_sample_expectations(samples / "expected.json");
 
   Sandbox box;
   box.write("config.ini", "[AppConfig]\nautocompile = no\n");
@@ -52,8 +53,8 @@ TEST(BinarySamples, ConvertAsExpected) {
     EXPECT_FALSE(r.timed_out);
     ASSERT_EQ(r.status, want->status) << r.err;
     if (want->status != 0) {
-      // The old RMF layouts end with a reported failure that names the byte
-      // offset where reading stopped, never with a crash.
+      // A failure is reported with the byte offset where reading stopped,
+      // never with a crash.
       EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
       EXPECT_NE(r.err.find(", at byte offset "), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(out / (stem.string() + ".smd")));
@@ -62,9 +63,52 @@ TEST(BinarySamples, ConvertAsExpected) {
     const std::string smd = box.read(out / (stem.string() + ".smd"));
     const std::string qc = box.read(out / (stem.string() + ".qc"));
     EXPECT_EQ(smd_triangle_count(smd), want->triangles.value_or(-1));
+    if (!want->smd_sha256) continue;  // a level read since the list was made
     EXPECT_EQ(sha256_hex(smd), want->smd_sha256.value_or(""));
     EXPECT_EQ(sha256_hex(qc), want->qc_sha256.value_or(""));
   }
+}
+
+// The triangle blocks of a written .smd (four lines each), sorted: the same
+// mesh written in another face order gives the same list.
+std::vector<std::string> sorted_triangles(const std::string& smd) {
+  std::vector<std::string> triangles;
+  const std::size_t begin = smd.find("\ntriangles\n");
+  const std::size_t end = smd.find("\nend\n", begin);
+  if (begin == std::string::npos || end == std::string::npos) return triangles;
+  std::size_t pos = begin + 11;
+  while (pos < end) {
+    std::size_t stop = pos;
+    for (int line = 0; line < 4 && stop != std::string::npos; ++line) stop = smd.find('\n', stop + 1);
+    if (stop == std::string::npos || stop > end) stop = end;
+    triangles.push_back(smd.substr(pos, stop - pos));
+    pos = stop + 1;
+  }
+  std::sort(triangles.begin(), triangles.end());
+  return triangles;
+}
+
+// Levels saved by the editors before 2.2 store no texture axes; the axes
+// the standard projection gives them are those Hammer stored when it saved
+// the same levels as 2.2, to the last digit of every texture coordinate.
+TEST(BinarySamples, OldRmfVersionsGiveTheMeshOfTheir22Save) {
+  const fs::path rmf = fs::path(kSamplesDir) / "rmf";
+  ASSERT_TRUE(fs::exists(rmf / "sledgeformats_22.rmf"));
+  Sandbox box;
+  box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+  const auto convert = [&](const std::string& stem) {
+    const fs::path out = box.path("out-" + stem);
+    const RunResult r = box.run({(rmf / (stem + ".rmf")).string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 0) << stem << ": " << r.err;
+    return box.read(out / (stem + ".smd"));
+  };
+
+  EXPECT_EQ(convert("sledgeformats_test-cube-1.6"), convert("sledgeformats_test-cube-2.2"));
+  const std::vector<std::string> scene = sorted_triangles(convert("sledgeformats_22"));
+  ASSERT_EQ(scene.size(), 36u);
+  for (const char* stem : {"sledgeformats_08", "sledgeformats_09", "sledgeformats_14",
+                           "sledgeformats_16", "sledgeformats_18"})
+    EXPECT_EQ(sorted_triangles(convert(stem)), scene) << stem;
 }
 
 }  // namespace

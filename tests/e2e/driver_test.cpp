@@ -66,6 +66,7 @@ TEST(Driver, NoInputPathLogsPromptsAndEndsWithStatus2) {
         << r.err;
     EXPECT_TRUE(ends_with(r.err, "\nAttempted to run without providing file")) << r.err;
     EXPECT_FALSE(fs::exists(box.todays_log()));  // INFO reaches the console only
+    EXPECT_TRUE(box.exists("config.ini"));       // left for the user to edit
   }
 }
 

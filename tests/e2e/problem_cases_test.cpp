@@ -27,7 +27,9 @@ constexpr const char* kPrompt = "Press Enter to exit...";
 constexpr const char* kNoCompile = "[AppConfig]\nautocompile = no\n";
 
 // A cube whose faces carry the given textures (the first for the top face,
-// the second for the rest); worldspawn_keys go into the worldspawn.
+// the second for the rest); worldspawn_keys go into the worldspawn. The
+// textures are scaled up so that their coordinates stay within studiomdl's
+// range: the run warns (and logs) about coordinates it would clamp.
 std::string cube_map(const std::string& top, const std::string& sides,
                      const std::string& worldspawn_keys = {}) {
   std::string map = "{\n\"classname\" \"worldspawn\"\n" + worldspawn_keys + "{\n";
@@ -38,7 +40,7 @@ std::string cube_map(const std::string& top, const std::string& sides,
                              "( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 )",
                              "( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 )",
                              "( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 )"}) {
-    map += std::string(points) + " " + (first ? top : sides) + " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+    map += std::string(points) + " " + (first ? top : sides) + " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 8 8\n";
     first = false;
   }
   return map + "}\n}\n";
@@ -98,6 +100,19 @@ const std::vector<ProblemCase>& problem_cases() {
        {"{box}/maps/bad.map"}, "", 1, true,
        {"Error: Unexpected entity data: not a key line\n  in {box}/maps/bad.map, line 3\n"},
        "Failure kind: QuarvelError\n"},
+      // Quake 2 plane lines: the standard form followed by surface flags.
+      // Not read: the failure says what the file is, at its line.
+      {"a dropped Quake 2 map",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         box.write("maps/quake.map",
+                   "{\n\"classname\" \"worldspawn\"\n{\n"
+                   "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE 0 0 0 1 1 0 0 0\n}\n}\n");
+       },
+       {"{box}/maps/quake.map"}, "", 1, true,
+       {"Error: {box}/maps/quake.map is a Quake 2 map, which this program cannot read.\n"
+        "  in {box}/maps/quake.map, line 4\n"},
+       "Failure kind: InvalidFormatException\n"},
       {"a truncated .rmf names its byte offset",
        [](const Sandbox& box) {
          box.write("config.ini", kNoCompile);
@@ -171,6 +186,16 @@ const std::vector<ProblemCase>& problem_cases() {
        [](const Sandbox& box) { box.write("config.ini", kNoCompile); },
        {"{box}/maps/box.map", "--bogus"}, "", 2, true,
        {"error: unrecognized arguments: --bogus\n"},
+       ""},
+      {"two dropped files",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         crate_level(box, "a.map");
+         crate_level(box, "b.map");
+       },
+       {"{box}/maps/a.map", "{box}/maps/b.map", "-o", "{box}/out"}, "", 0, true,
+       {"INFO     : {box}/maps/a.map: converted: 12 triangles;",
+        "INFO     : {box}/maps/b.map: converted: 12 triangles;"},
        ""},
       {"one model name for two inputs",
        [](const Sandbox& box) { box.write("config.ini", kNoCompile); },

@@ -26,6 +26,7 @@ struct JmfFace {
   std::string texture = "NULL";
   std::vector<JmfVertex> vertices;
   Triple normal{0, 0, 1};
+  float scalex = 1, scaley = 1;
 };
 
 struct JmfBrush {
@@ -56,7 +57,7 @@ void put_vec(ByteWriter& w, const Triple& v) {
 
 void put_face(ByteWriter& w, const JmfFace& f) {
   w.i32(0).i32(static_cast<std::int32_t>(f.vertices.size()));
-  w.vec(1, 0, 0).f32(0).vec(0, -1, 0).f32(0).f32(1).f32(1).f32(0).i32(0).zeros(16);
+  w.vec(1, 0, 0).f32(0).vec(0, -1, 0).f32(0).f32(f.scalex).f32(f.scaley).f32(0).i32(0).zeros(16);
   w.fixed(f.texture, 64);
   put_vec(w, f.normal);
   w.f32(0).i32(0);
@@ -243,6 +244,25 @@ TEST(JmfReader, WorldspawnEntitiesAndOtherClasses) {
   EXPECT_FALSE(reader.entities[1]->origin);
   EXPECT_EQ(std::get<ColourRGBA>(reader.entities[1]->colour), (ColourRGBA{5, 6, 7, 8}));
   EXPECT_EQ(reader.allfaces.size(), 6u) << "brushes of every class are converted";
+}
+
+// The scales take no part in the stored texture coordinates, but a stored 0
+// is read as 1 in every brush format.
+TEST(JmfReader, ZeroScaleIsReadAsOne) {
+  LevelFolder folder;
+  folder.add_texture("CRATE", 16, 16);
+  ByteWriter w = jmf_begin();
+  JmfFace face = crate_face();
+  face.scalex = 0;
+  face.scaley = 0.5f;
+  JmfEntity world;
+  world.classname = "worldspawn";
+  world.brushes = {JmfBrush{{face}}};
+  put_entity(w, world);
+  const JmfReader reader = read(folder, w.bytes());
+  const TextureRecord& texture = reader.brushes.at(0)->faces.at(0)->texture;
+  EXPECT_EQ(texture.scalex, 1.0);
+  EXPECT_EQ(texture.scaley, 0.5);
 }
 
 TEST(JmfReader, GroupLookup) {

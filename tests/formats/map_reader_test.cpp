@@ -15,6 +15,7 @@
 #include "support/temp_folder.hpp"
 #include "support/test_settings.hpp"
 #include "support/wad_builder.hpp"
+#include "test_paths.hpp"
 
 namespace quarvel {
 namespace {
@@ -172,14 +173,19 @@ TEST(MapFace, ZeroScaleIsDivisionByZero) {
                ZeroDivisionError);
 }
 
-TEST_F(MapReaderTest, PlaneLineWithoutThirtyOneTokensIsUnexpectedFaceData) {
+TEST_F(MapReaderTest, PlaneLineOfNoKnownFormIsUnexpectedFaceData) {
   const std::vector<std::string> lines{
       // 30 tokens: the last scale is missing.
       "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1",
       // 32 tokens.
       "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1 1",
-      // 21 tokens: the older layout without texture axes.
-      "( 480 1088 928 ) ( 480 1089 928 ) ( 480 1088 929 ) OUT_WALL4B 0 32 0 1 1",
+      // 31 tokens without the brackets of the Valve axes.
+      "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 < 1 0 0 0 > < 0 -1 0 0 > 0 1 1",
+      // 20 and 23 tokens.
+      "( 480 1088 928 ) ( 480 1089 928 ) ( 480 1088 929 ) OUT_WALL4B 0 32 0 1",
+      "( 480 1088 928 ) ( 480 1089 928 ) ( 480 1088 929 ) OUT_WALL4B 0 32 0 1 1 0 0",
+      // 24 tokens, but no Quake 2 surface flags at the end.
+      "( 480 1088 928 ) ( 480 1089 928 ) ( 480 1088 929 ) OUT_WALL4B 0 32 0 1 1 0 0 x",
   };
   for (const std::string& line : lines) {
     const auto [text, at] = failure(worldspawn("{\n\t " + line + "  \t\n}\n"));
@@ -190,11 +196,12 @@ TEST_F(MapReaderTest, PlaneLineWithoutThirtyOneTokensIsUnexpectedFaceData) {
 
 TEST_F(MapReaderTest, UnexpectedLinesInEntityAndBrush) {
   EXPECT_EQ(failure(worldspawn("  junk here\n")).first, "Unexpected entity data: junk here");
-  // A plane line outside any brush.
-  EXPECT_EQ(failure("{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n"),
+  // A plane line in an entity, outside any brush (first in a block at file
+  // level, it would open a bare brush).
+  EXPECT_EQ(failure(worldspawn("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n")),
             std::make_pair(std::string("Unexpected entity data: ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A "
                                        "[ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1"),
-                           std::uint64_t{2}));
+                           std::uint64_t{3}));
   EXPECT_EQ(failure(worldspawn("{\n\"key\" \"value\"\n}\n")),
             std::make_pair(std::string("Unexpected face data: \"key\" \"value\""), std::uint64_t{4}));
 }
@@ -336,6 +343,147 @@ TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
   EXPECT_EQ(reader->allpolypoints.size(), 20u);
   for (const PolyFace& face : reader->allfaces) EXPECT_EQ(face.texture, "CRATE1");
   EXPECT_FALSE(fs::exists(root_ / "out" / "Clip.bmp"));
+}
+
+// The cube of kCubeBrush with its first `standard` plane lines in the
+// standard form (shift x, shift y, rotation, scales after the name). The
+// cube's Valve axes are those the standard projection gives every face.
+std::string cube_with_standard_lines(std::size_t standard, const std::string& fields = "0 0 0 1 1") {
+  std::string cube = kCubeBrush;
+  std::size_t at = 0;
+  for (std::size_t line = 0; line < standard; ++line) {
+    at = cube.find('[', at);
+    const std::size_t end = cube.find('\n', at);
+    cube.replace(at, end - at, fields);
+  }
+  return cube;
+}
+
+std::vector<Vector3D> texture_coordinates(const MapReader& reader) {
+  std::vector<Vector3D> out;
+  for (const PolyPointRef& corner : reader.allpolypoints) out.push_back(corner->t);
+  return out;
+}
+
+TEST_F(MapReaderTest, StandardLinesGetTheirAxesFromPlaneAndMixWithValveLines) {
+  const std::vector<Vector3D> valve = texture_coordinates(*read(worldspawn(kCubeBrush)));
+  for (const std::size_t standard : {std::size_t{6}, std::size_t{3}}) {
+    const auto reader = read(worldspawn(cube_with_standard_lines(standard)));
+    EXPECT_EQ(texture_coordinates(*reader), valve) << standard << " standard lines";
+    EXPECT_EQ(reader->allfaces.size(), 12u);
+  }
+}
+
+TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
+  const auto reader = read(worldspawn(cube_with_standard_lines(1, "8 -16 90 0 2")));
+  const TextureRecord& top = reader->brushes[0]->faces[0].texture;
+  EXPECT_EQ(top.shiftx, 8);
+  EXPECT_EQ(top.shifty, -16);
+  EXPECT_EQ(top.angle, 90);
+  EXPECT_EQ(top.scalex, 1) << "a stored scale of 0 reads as 1";
+  EXPECT_EQ(top.scaley, 2);
+  // A floor turned by 90 degrees.
+  EXPECT_EQ(Vector3D(top.rightaxis), Vector3D(0, 1, 0));
+  EXPECT_EQ(Vector3D(top.downaxis), Vector3D(1, 0, 0));
+  for (const PolyPointRef& corner : reader->brushes[0]->faces[0].polypoints) {
+    if (corner->v == Vector3D(64, -64, 64)) {  // u = -64/64 + 8/64, v = 64/64/2 - 16/64
+      EXPECT_EQ(corner->t, Vector3D(-0.875, -0.25, 0));
+    }
+  }
+
+  // Valve lines read a zero scale as 1 too.
+  std::string cube = kCubeBrush;
+  cube.replace(cube.find("0 1 1\n"), 6, "0 0 0\n");
+  const auto zero = read(worldspawn(cube));
+  EXPECT_EQ(zero->brushes[0]->faces[0].texture.scalex, 1);
+  EXPECT_EQ(zero->brushes[0]->faces[0].texture.scaley, 1);
+  EXPECT_EQ(texture_coordinates(*zero), texture_coordinates(*read(worldspawn(kCubeBrush))));
+}
+
+// Other games' editors write lines and blocks this program cannot read: the
+// user is told what the file is, at the line where it shows.
+TEST_F(MapReaderTest, OtherGamesFormsAreNamed) {
+  const std::string path = folder_.text("in/level.map");
+  const std::string top = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 ";
+  const struct {
+    std::string line;
+    std::string text;  // after the path
+  } cases[] = {
+      {top + "0 0 0 1 1 0 0 0", " is a Quake 2 map, which this program cannot read."},
+      {top + "0 0 0 1 1 134217728 16 -5", " is a Quake 2 map, which this program cannot read."},
+      {top + "[ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1 1 0 0",
+       " is a Quake 2 map, which this program cannot read."},
+      {top + "0 0 0 1 1 0.5", " is a Hexen II map, which this program cannot read."},
+      {top + "0 0 0 1 1 //TX1",
+       " uses QuArK's texture alignment (a \"//TX\" mark after a plane line), which this program "
+       "cannot read."},
+      {"patchDef2", " holds a patch (\"patchDef2\"), which this program cannot read."},
+      {"patchDef3 {", " holds a patch (\"patchDef3\"), which this program cannot read."},
+      {"terrainDef", " holds a terrain block (\"terrainDef\"), which this program cannot read."},
+      {"brushDef",
+       " holds a brush in brush-primitive form (\"brushDef\"), which this program cannot read."},
+      {"brushDef3",
+       " holds a brush in brush-primitive form (\"brushDef3\"), which this program cannot read."},
+  };
+  for (const auto& c : cases) {
+    const auto [text, at] =
+        failure<InvalidFormatException>(worldspawn(with_line_before_third_plane(c.line)));
+    EXPECT_EQ(text, path + c.text) << c.line;
+    EXPECT_EQ(at, 7u) << c.line;
+  }
+  // A block keyword where an entity's lines are expected, and a bare patch.
+  EXPECT_EQ(failure<InvalidFormatException>(worldspawn("patchDef2\n")).first,
+            path + " holds a patch (\"patchDef2\"), which this program cannot read.");
+  EXPECT_EQ(failure<InvalidFormatException>("// brush 0\n{\n\npatchDef2\n{\n"),
+            std::make_pair(path + " holds a patch (\"patchDef2\"), which this program cannot read.",
+                           std::uint64_t{4}));
+}
+
+// Brushes copied out of an editor stand at file level with no entity around
+// them; they are brushes of the world.
+TEST_F(MapReaderTest, BareBrushesAreWorldBrushes) {
+  const auto bare = read("// brush 0\n" + std::string(kCubeBrush + 1) + "// brush 1\n{\n\n// c\n" +
+                         cube_with_standard_lines(6).substr(3));
+  EXPECT_EQ(bare->brushes.size(), 2u);
+  EXPECT_TRUE(bare->entities.empty());
+  EXPECT_TRUE(bare->properties.empty());
+  EXPECT_EQ(bare->allfaces.size(), 24u);
+
+  // Beside entities, in either order.
+  const auto mixed = read(std::string(kCubeBrush) + worldspawn(kCubeBrush) +
+                          "{\n\"classname\" \"func_wall\"\n" + kCubeBrush + "}\n" + kCubeBrush);
+  EXPECT_EQ(mixed->allfaces.size(), 48u);
+  EXPECT_EQ(mixed->entities.size(), 1u);
+  EXPECT_EQ(mixed->properties.at("classname"), "worldspawn");
+}
+
+// The first brush of TrenchBroom's mixed-format sample is a 128 x 128 x 32
+// box turned by 30 degrees about z, in standard lines with the rotation 30 on
+// its top and bottom and a scale of cos 30 on its sides. With the turn in the
+// compile tools' sense, its corners land on whole texture repeats.
+TEST_F(MapReaderTest, RotatedBoxOfTheMixedFormatSampleLandsOnWholeRepeats) {
+  const fs::path level = fs::path(test::kSamplesDir) / "map" / "trenchbroom_mixedFormats.map";
+  ASSERT_TRUE(fs::exists(level)) << level;
+  fs::create_directories(root_ / "out");
+  const MapReader reader(level.string(), folder_.text("out"));
+  ASSERT_EQ(reader.brushes.size(), 2u);
+  const auto& box = reader.brushes[0]->faces;
+  ASSERT_EQ(box.size(), 6u);
+  for (const std::size_t cap : {std::size_t{2}, std::size_t{3}}) {
+    ASSERT_EQ(box[cap].polypoints.size(), 4u);
+    for (const PolyPointRef& corner : box[cap].polypoints) {
+      EXPECT_NEAR(std::fabs(corner->t.x()), 4.0, 1e-9) << cap;
+      EXPECT_NEAR(std::fabs(corner->t.y()), 4.0, 1e-9) << cap;
+    }
+  }
+  for (const std::size_t side : {0, 1, 4, 5}) {
+    for (const PolyPointRef& corner : box[side].polypoints) {
+      EXPECT_NEAR(corner->t.x(), std::round(corner->t.x()), 1e-5) << side;
+      EXPECT_NEAR(corner->t.y(), std::round(corner->t.y()), 1e-5) << side;
+    }
+  }
+  // The box is all "skip"; the second brush, in Valve lines, is converted.
+  EXPECT_EQ(reader.allfaces.size(), 12u);
 }
 
 // Four sides meeting in one apex: every side face collects the apex once

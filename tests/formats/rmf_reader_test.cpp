@@ -8,6 +8,7 @@
 
 #include "errors.hpp"
 #include "formats/level_fixture.hpp"
+#include "formats/rmf_fixture.hpp"
 #include "support/byte_writer.hpp"
 
 namespace quarvel {
@@ -15,94 +16,15 @@ namespace {
 
 using test::ByteWriter;
 using test::LevelFolder;
-
-// ---- Writing RMF fixtures -------------------------------------------------
-
-struct RmfFace {
-  std::string texture = "CLIP";
-  std::vector<Triple> vertices;  // in file order (the reader reverses them)
-  std::array<Triple, 3> plane{Triple{0, 0, 0}, Triple{0, 0, 1}, Triple{1, 0, 0}};  // file order
-  Triple right{1, 0, 0};
-  Triple down{0, 0, -1};
-  float shiftx = 0, shifty = 0, angle = 0, scalex = 1, scaley = 1;
-};
-
-void put_vec(ByteWriter& w, const Triple& v) {
-  w.vec(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
-
-void put_face(ByteWriter& w, const RmfFace& f) {
-  w.fixed(f.texture, 256).zeros(4);
-  put_vec(w, f.right);
-  w.f32(f.shiftx);
-  put_vec(w, f.down);
-  w.f32(f.shifty).f32(f.angle).f32(f.scalex).f32(f.scaley).zeros(16);
-  w.i32(static_cast<std::int32_t>(f.vertices.size()));
-  for (const auto& v : f.vertices) put_vec(w, v);
-  for (const auto& p : f.plane) put_vec(w, p);
-}
-
-// A solid body (no type text).
-void put_solid_body(ByteWriter& w, std::int32_t visgroup, const std::vector<RmfFace>& faces) {
-  w.i32(visgroup).rgb(10, 20, 30).zeros(4).i32(static_cast<std::int32_t>(faces.size()));
-  for (const auto& f : faces) put_face(w, f);
-}
-
-void put_solid(ByteWriter& w, std::int32_t visgroup, const std::vector<RmfFace>& faces = {}) {
-  w.lp("CMapSolid");
-  put_solid_body(w, visgroup, faces);
-}
-
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-void put_pairs(ByteWriter& w, const Pairs& pairs) {
-  w.i32(static_cast<std::int32_t>(pairs.size()));
-  for (const auto& [k, v] : pairs) w.lp(k).lp(v);
-}
-
-void put_entity(ByteWriter& w, std::int32_t visgroup, const std::string& classname,
-                const std::vector<std::vector<RmfFace>>& brushes, const Pairs& props = {},
-                Triple origin = {0, 0, 0}, std::int32_t flags = 0) {
-  w.lp("CMapEntity").i32(visgroup).rgb(1, 2, 3).i32(static_cast<std::int32_t>(brushes.size()));
-  for (const auto& b : brushes) {
-    w.lp("anything");
-    put_solid_body(w, 7, b);
-  }
-  w.lp(classname).zeros(4).i32(flags);
-  put_pairs(w, props);
-  w.zeros(14);
-  put_vec(w, origin);
-  w.zeros(4);
-}
-
-void put_group(ByteWriter& w, std::int32_t visgroup, std::int32_t members) {
-  w.lp("CMapGroup").i32(visgroup).rgb(4, 5, 6).i32(members);
-}
-
-struct RmfVisGroup {
-  std::string name;
-  std::int32_t id;
-  bool visible;
-};
-
-// Version, signature, visgroups and the unread stretch before the objects;
-// the object count comes next.
-ByteWriter rmf_begin(const std::vector<RmfVisGroup>& visgroups = {}, float version = 2.2f) {
-  ByteWriter w;
-  w.f32(version).raw("RMF").i32(static_cast<std::int32_t>(visgroups.size()));
-  for (const auto& v : visgroups) {
-    w.fixed(v.name, 128).rgb(9, 8, 7).zeros(1).i32(v.id).boolean(v.visible).zeros(3);
-  }
-  w.lp("docinfo").zeros(7);
-  return w;
-}
-
-// The world after the objects; the path count comes next.
-void put_world(ByteWriter& w, std::int32_t spawnflags = 0, const Pairs& props = {}) {
-  w.lp("worldspawn").zeros(4).i32(spawnflags);
-  put_pairs(w, props);
-  w.zeros(12);
-}
+using test::put_entity;
+using test::put_face;
+using test::put_group;
+using test::put_pairs;
+using test::put_solid;
+using test::put_vec;
+using test::put_world;
+using test::rmf_begin;
+using test::RmfFace;
 
 RmfReader read(const LevelFolder& folder, const std::string& bytes) {
   return RmfReader(folder.write("level.rmf", bytes), folder.output());
@@ -285,12 +207,12 @@ TEST(RmfReader, EntitiesWorldAndPaths) {
 
 TEST(RmfReader, SpawnflagsFieldIsAnIntegerUnlessAPairReplacesIt) {
   LevelFolder folder;
-  ByteWriter w = rmf_begin({}, 0.0f);  // any version is accepted
+  ByteWriter w = rmf_begin();
   w.i32(0);
   put_world(w, -5, {{"wad", ""}});
   w.i32(0);
   const RmfReader reader = read(folder, w.bytes());
-  EXPECT_EQ(reader.version, 0.0);
+  EXPECT_EQ(reader.version, static_cast<double>(2.2f));
   EXPECT_EQ(std::get<std::int32_t>(reader.properties.at("spawnflags")), -5);
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 namespace quarvel::test {
@@ -204,6 +205,43 @@ std::vector<ExpectedResult> load_expected(const std::filesystem::path& json_file
         all.push_back(std::move(current));
         current = ExpectedResult{};
       });
+  return all;
+}
+
+const std::vector<ExpectedResult>& levels_read_since_listed() {
+  static const std::vector<ExpectedResult> records = [] {
+    const std::pair<const char*, long long> figures[] = {
+        // The same scene as sledgeformats_22.rmf, saved by older editors.
+        {"rmf/sledgeformats_08.rmf", 36},
+        {"rmf/sledgeformats_09.rmf", 36},
+        {"rmf/sledgeformats_14.rmf", 36},
+        {"rmf/sledgeformats_16.rmf", 36},
+        {"rmf/sledgeformats_18.rmf", 36},
+        {"rmf/sledgeformats_08_visgroups.rmf", 12},
+        {"rmf/sledgeformats_test-cube-1.6.rmf", 12},
+        // Bare brushes: 72 and 28 of them.
+        {"map/trenchbroom_curvetut-crash.map", 864},
+        {"map/trenchbroom_weirdcurvemerge.map", 336},
+        // Standard lines: six boxes; and a "skip" box beside one in Valve lines.
+        {"map/ericw_hl_light_black.map", 72},
+        {"map/trenchbroom_mixedFormats.map", 12},
+    };
+    std::vector<ExpectedResult> out;
+    for (const auto& [file, triangles] : figures) {
+      ExpectedResult r;
+      r.file = file;
+      r.triangles = triangles;
+      out.push_back(std::move(r));
+    }
+    return out;
+  }();
+  return records;
+}
+
+std::vector<ExpectedResult> load_sample_expectations(const std::filesystem::path& json_file) {
+  std::vector<ExpectedResult> all = load_expected(json_file);
+  for (ExpectedResult& record : all)
+    if (const auto now = find_expected(levels_read_since_listed(), record.file)) record = *now;
   return all;
 }
 

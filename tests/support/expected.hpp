@@ -24,6 +24,16 @@ struct ExpectedResult {
 // file cannot be read or is not an array of flat objects.
 std::vector<ExpectedResult> load_expected(const std::filesystem::path& json_file);
 
+// Levels that expected.json lists as failures of layouts this program now
+// reads (RMF 0.8 to 1.8, standard plane lines, bare brushes): the status and
+// triangle count their conversion gives. Their output bytes are listed
+// nowhere, so these records hold no hashes.
+const std::vector<ExpectedResult>& levels_read_since_listed();
+
+// load_expected, with the records of levels_read_since_listed in place of the
+// listed ones.
+std::vector<ExpectedResult> load_sample_expectations(const std::filesystem::path& json_file);
+
 // The record of one level file, or nothing.
 std::optional<ExpectedResult> find_expected(const std::vector<ExpectedResult>& all,
                                             std::string_view file);

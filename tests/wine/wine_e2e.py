@@ -193,14 +193,17 @@ def main():
         box = WineBox(root, opts.wine, opts.exe, opts.studiomdl, opts.example)
 
         @test
-        def version_writes_nothing_a_conversion_writes_default_config_beside_the_exe():
+        def first_run_writes_default_config_beside_the_exe():
             box.fresh()
             status, out, _ = box.run("--version")
             expect(status == 0, f"status {status}")
             expect(out.replace("\r\n", "\n") == VERSION_LINE + "\n", repr(out))
-            expect(os.listdir(box.c_path("quarvel", "bin")) == ["quarvel.exe"], "--version wrote")
-            status, _, err = box.run("C:\\quarvel\\maps\\" + name, "-o", "C:\\quarvel\\out")
-            expect(status == 0, f"status {status}: {err}")
+            # --version writes nothing (the folder may not be writable) ...
+            expect(not os.path.exists(box.c_path("quarvel", "bin", "config.ini")),
+                   "--version wrote config.ini")
+            # ... a conversion run writes the defaults.
+            status, _, err = box.run("C:\\quarvel\\maps\\notes.txt", "--no_pause")
+            expect(status == 2, f"status {status}: {err}")
             ini = read_bytes(box.c_path("quarvel", "bin", "config.ini"))
             expect(all_lines_crlf(ini), "config.ini lines end in CR LF")
             lines = ini.decode("latin-1").split("\r\n")[:-1]
