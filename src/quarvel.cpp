@@ -149,8 +149,6 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   summary.triangles = reader->allfaces.size();
   summary.textures = reader->texture_tally;
   summary.tool_faces = reader->tool_faces;
-  summary.files_written.insert(summary.files_written.end(), summary.textures.written.begin(),
-                               summary.textures.written.end());
   kept_reader() = reader.release();
   return summary;
 }
