@@ -40,11 +40,33 @@ std::string escape_non_ascii(const std::string& bytes) {
   return text;
 }
 
+// Runs the compiler on one script; the result in a few words.
+std::string compile_script(Logger& log, const std::string& program, const std::string& work_dir,
+                           const std::string& output_dir, const ModelScript& script) {
+  log.info("Autocompile enabled, compiling model...");
+  // Not restored afterwards; a failure here ends the run.
+  hostfs::change_dir(work_dir);
+  try {
+    const process::Result result =
+        process::run(program, {script.qc_base + ".qc"}, work_dir, kCompileTimeLimit);
+    log.info(escape_non_ascii(result.out));
+    if (result.exit_status == 0) {
+      log.info(hostfs::display(winpath::join(output_dir, script.model_name)) +
+               ".mdl compiled successfully!");
+      return "compiled " + script.model_name + ".mdl";
+    }
+    log.info("Something went wrong. Check the compiler output above for errors.");
+    return "failed, compiler exit status " + std::to_string(result.exit_status);
+  } catch (const std::exception& e) {
+    log.error("Model compilation failed with exception", e);
+    return "failed, " + std::string(e.what());
+  }
+}
+
 }  // namespace
 
-std::string compile_model(const ReaderResult& reader, const std::string& base_name,
-                          const std::string& output_dir, const std::string& model_name,
-                          const ConfigUtil& cfg) {
+std::string compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
+                          const std::string& output_dir, const ConfigUtil& cfg) {
   if (!cfg.autocompile()) return "off";
   Logger& log = driver_logger();
 
@@ -60,29 +82,17 @@ std::string compile_model(const ReaderResult& reader, const std::string& base_na
     return "not run, textures missing";
   }
 
-  log.info("Autocompile enabled, compiling model...");
   const std::string start_dir = hostfs::current_dir();
   const std::string work_dir = winpath::absolute(output_dir, start_dir);
-  // Not restored afterwards; a failure here ends the run.
-  hostfs::change_dir(work_dir);
   // The compiler file was found relative to the starting folder, so it is run
-  // from there too, not from the output folder just entered.
+  // from there too, not from the output folder entered below.
   const std::string program = winpath::absolute(*studiomdl, start_dir);
-
-  try {
-    const process::Result result =
-        process::run(program, {base_name + ".qc"}, work_dir, kCompileTimeLimit);
-    log.info(escape_non_ascii(result.out));
-    if (result.exit_status == 0) {
-      log.info(hostfs::display(winpath::join(output_dir, model_name)) + ".mdl compiled successfully!");
-      return "compiled " + model_name + ".mdl";
-    }
-    log.info("Something went wrong. Check the compiler output above for errors.");
-    return "failed, compiler exit status " + std::to_string(result.exit_status);
-  } catch (const std::exception& e) {
-    log.error("Model compilation failed with exception", e);
-    return "failed, " + std::string(e.what());
+  std::string results;
+  for (const ModelScript& script : scripts) {
+    if (!results.empty()) results += ", ";
+    results += compile_script(log, program, work_dir, output_dir, script);
   }
+  return results;
 }
 
 }  // namespace quarvel

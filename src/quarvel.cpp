@@ -140,13 +140,13 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(*reader, base_name, cfg);
-  write_smd(*reader, extension, base_name, output_dir);
-  write_qc(*reader, base_name, model_name, output_dir, cfg);
+  const ModelSources sources =
+      write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
   ConversionSummary summary;
-  summary.files_written = {base_name + ".smd", base_name + ".qc"};
-  summary.compile_result = compile_model(*reader, base_name, output_dir, model_name, cfg);
+  summary.files_written = sources.files;
+  summary.compile_result = compile_model(*reader, sources.scripts, output_dir, cfg);
 
-  summary.triangles = reader->allfaces.size();
+  summary.triangles = sources.triangles;
   summary.textures = reader->texture_tally;
   summary.tool_faces = reader->tool_faces;
   kept_reader() = reader.release();

@@ -3,6 +3,7 @@
 // the compiler run. Free operations of the driver.
 
 #include <string>
+#include <vector>
 
 #include "formats/reader.hpp"
 
@@ -22,10 +23,30 @@ void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
               const ConfigUtil& cfg);
 
-// Runs studiomdl on the script when autocompile is on. Returns the result in
-// a few words for the run's summary ("off", "compiled box.mdl", ...).
-std::string compile_model(const ReaderResult& reader, const std::string& base_name,
-                          const std::string& output_dir, const std::string& model_name,
-                          const ConfigUtil& cfg);
+// A compile script the run wrote: <qc_base>.qc, compiled into <model_name>.mdl.
+struct ModelScript {
+  std::string qc_base;
+  std::string model_name;
+};
+
+// What writing the model sources wrote.
+struct ModelSources {
+  std::vector<std::string> files;    // file names, in the order written
+  std::vector<ModelScript> scripts;  // in order
+  std::size_t triangles = 0;         // in the written meshes
+};
+
+// The model source files: <base name>.smd and <base name>.qc, or, when the
+// settings ask to fit the model for studiomdl, the pieces and scripts that
+// takes; then the report of what studiomdl will make of them.
+ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
+                                 const std::string& base_name, const std::string& model_name,
+                                 const std::string& output_dir, const ConfigUtil& cfg);
+
+// Runs studiomdl on each script when autocompile is on. Returns the result in
+// a few words for the run's summary ("off", "compiled box.mdl", ...; one
+// result per script, joined by commas).
+std::string compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
+                          const std::string& output_dir, const ConfigUtil& cfg);
 
 }  // namespace quarvel

@@ -143,6 +143,21 @@ TEST(ModelFiles, QcListsMaskedTexturesAndNamesTheModelApartFromTheMesh) {
             lines(qc_lines("1.0", "0 0 0 270.0", {"{fence", "{grate"}, "wood", "crate")));
 }
 
+TEST(ModelFiles, QcQuotesNamesHoldingWhiteSpace) {
+  // Unquoted, the compiler takes "big crate.mdl" for big and writes big.mdl.
+  TempFolder folder;
+  test::ScopedSettings settings(folder);
+  ReaderResult result;
+  result.maskedtextures = {"{big fence", "{tab\tbed", "{plain"};
+  write_qc(result, "big crate", "big crate", folder.text(), *config());
+  std::vector<std::string> expected = qc_lines("1.0", "0 0 0 270.0", {}, "x", "big crate");
+  expected[4] = "$modelname \"big crate.mdl\"";
+  expected.insert(expected.begin() + 9, {"$texrendermode \"{big fence.bmp\" masked",
+                                         "$texrendermode \"{tab\tbed.bmp\" masked",
+                                         "$texrendermode {plain.bmp masked"});
+  EXPECT_EQ(folder.read("big crate.qc"), lines(expected));
+}
+
 TEST(ModelFiles, FolderThatCannotBeWrittenFailsUncaught) {
   TempFolder folder;
   test::ScopedLogDir logs(folder);

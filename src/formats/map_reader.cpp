@@ -151,7 +151,8 @@ bool MapReader::opens_bare_brush(const TextLines& lines) {
 }
 
 void MapReader::refuse_unreadable_block(std::string_view line) const {
-  if (auto text = map::unreadable_block_text(line, hostfs::display(filepath))) throw InvalidFormatException(*text);
+  if (auto text = map::unreadable_block_text(line, hostfs::display(filepath)))
+    throw InvalidFormatException(*text);
 }
 
 Plane MapReader::readplane(std::string_view line) {

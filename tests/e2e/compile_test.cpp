@@ -11,6 +11,7 @@
 
 #include "platform/hostfs.hpp"
 #include "support/e2e.hpp"
+#include "support/obj_fixtures.hpp"
 #include "support/stand_in_compiler.hpp"
 
 namespace quarvel {
@@ -21,19 +22,6 @@ using test::StandInEnd;
 
 constexpr const char* kDefaultCompiler =
     "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe";
-
-// One triangle with the texture CRATE1.
-constexpr const char* kCrateObj = R"(# one triangle
-v 0 0 0
-v 64 0 0
-v 0 64 0
-vt 0 0 0
-vt 1 0 0
-vt 0 1 0
-vn 0 0 1
-usemtl CRATE1
-f 1/1/1 2/2/1 3/3/1
-)";
 
 // A sandbox holding the executable and its config.ini, the level in in/, the
 // output folder out/ and the stand-in compiler in tools/.
@@ -48,7 +36,7 @@ class CompileRun : public ::testing::Test {
 
   void SetUp() override {
     for (const fs::path& p : {in, out, tools}) fs::create_directory(p);
-    box.write(in / "crate.obj", kCrateObj);
+    box.write(in / "crate.obj", test::kCrateObj);
   }
 
   // CRATE1.bmp beside the level: a 16 x 16 8-bit BMP, grey palette.

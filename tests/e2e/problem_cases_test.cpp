@@ -27,7 +27,9 @@ constexpr const char* kPrompt = "Press Enter to exit...";
 constexpr const char* kNoCompile = "[AppConfig]\nautocompile = no\n";
 
 // A cube whose faces carry the given textures (the first for the top face,
-// the second for the rest); worldspawn_keys go into the worldspawn.
+// the second for the rest); worldspawn_keys go into the worldspawn. The
+// textures are scaled up so that their coordinates stay within studiomdl's
+// range: the run warns (and logs) about coordinates it would clamp.
 std::string cube_map(const std::string& top, const std::string& sides,
                      const std::string& worldspawn_keys = {}) {
   std::string map = "{\n\"classname\" \"worldspawn\"\n" + worldspawn_keys + "{\n";
@@ -38,7 +40,7 @@ std::string cube_map(const std::string& top, const std::string& sides,
                              "( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 )",
                              "( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 )",
                              "( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 )"}) {
-    map += std::string(points) + " " + (first ? top : sides) + " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+    map += std::string(points) + " " + (first ? top : sides) + " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 8 8\n";
     first = false;
   }
   return map + "}\n}\n";

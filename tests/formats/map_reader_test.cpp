@@ -426,7 +426,8 @@ TEST_F(MapReaderTest, OtherGamesFormsAreNamed) {
        " holds a brush in brush-primitive form (\"brushDef3\"), which this program cannot read."},
   };
   for (const auto& c : cases) {
-    const auto [text, at] = failure<InvalidFormatException>(worldspawn(with_line_before_third_plane(c.line)));
+    const auto [text, at] =
+        failure<InvalidFormatException>(worldspawn(with_line_before_third_plane(c.line)));
     EXPECT_EQ(text, path + c.text) << c.line;
     EXPECT_EQ(at, 7u) << c.line;
   }

@@ -11,12 +11,13 @@ void write_stand_in_compiler(const std::filesystem::path& script, StandInEnd end
 echo "$$" > "$(dirname "$0")/stand_in.pid"
 qc="$1"
 if [ ! -f "$qc" ]; then echo "ERROR: cannot open $qc"; exit 1; fi
-model=$(sed -n 's/^\$modelname \(.*\)\.mdl\r*$/\1/p' "$qc")
-body=$(sed -n 's/^\$body studio "\(.*\)"\r*$/\1/p' "$qc")
-if [ ! -f "$body.smd" ]; then echo "ERROR: cannot open $body.smd"; exit 1; fi
-for tex in $(sed -n 's/\r*$//; /\.bmp$/p' "$body.smd" | sort -u); do
-  if [ ! -f "$tex" ]; then echo "ERROR: cannot open texture $tex"; exit 1; fi
-done
+model=$(sed -n 's/^\$modelname "\{0,1\}\([^"]*\)\.mdl"\{0,1\}\r*$/\1/p' "$qc")
+sed -n 's/^\$body [^ ]* "\(.*\)"\r*$/\1/p' "$qc" | while IFS= read -r body; do
+  if [ ! -f "$body.smd" ]; then echo "ERROR: cannot open $body.smd"; exit 1; fi
+  sed -n 's/\r*$//; /\.bmp$/p' "$body.smd" | sort -u | while IFS= read -r tex; do
+    if [ ! -f "$tex" ]; then echo "ERROR: cannot open texture $tex"; exit 1; fi
+  done || exit 1
+done || exit 1
 echo "Compiling $model.mdl from $qc"
 echo "a note on the error stream" >&2
 )SH";

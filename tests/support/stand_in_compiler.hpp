@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the model compiler, written by the tests as a shell script.
 // Like studiomdl it takes "<name>.qc" and works in its working folder: it
-// reads the script, checks that the mesh named by "$body studio" and every
-// texture named in the mesh exist (otherwise it prints an error and exits 1),
+// reads the script, checks that every mesh named by a "$body" line and every
+// texture named in those meshes exist (otherwise it prints an error and exits 1),
 // prints "Compiling <model>.mdl from <name>.qc" and a line on its error stream,
 // then ends as chosen below. It writes its process id to stand_in.pid beside
 // itself.

@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   while (std::getline(text, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("$modelname ", 0) == 0) model = line.substr(11);
+    // A name holding white space is quoted.
+    if (model.size() >= 2 && model.front() == '"' && model.back() == '"')
+      model = model.substr(1, model.size() - 2);
     if (line.rfind("$body studio \"", 0) == 0) body = line.substr(14, line.size() - 15);
   }
   std::printf("Compiling %s from %s\n", model.c_str(), argv[1]);

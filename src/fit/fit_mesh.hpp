@@ -1,0 +1,55 @@
+#pragma once
+// The mesh as the model compiler will read it, in plain contiguous records
+// for the fitting stage and the report: corners in the written frame (OBJ
+// axes already turned, v already shifted by one as the .smd holds it), three
+// per triangle, triangles referring to their texture and face by index.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/reader.hpp"
+
+namespace quarvel {
+
+struct FitCorner {
+  std::array<double, 3> position{};
+  std::array<double, 3> normal{};
+  double u = 0.0;
+  double v = 0.0;
+};
+
+struct FitMesh {
+  // Texture names exactly as the reader gave them, in the order first met.
+  std::vector<std::string> textures;
+  // Per texture: the index of its name compared without regard to letter
+  // case, as the compiler compares them (keys numbered in first-met order).
+  std::vector<std::uint32_t> texture_key;
+  std::size_t key_count = 0;
+
+  std::vector<FitCorner> corners;          // three per triangle
+  std::vector<std::uint32_t> texture_of;  // per triangle
+  std::vector<std::uint32_t> face_of;     // per triangle: the polygon face it came from
+
+  std::size_t triangle_count() const { return texture_of.size(); }
+  const FitCorner* triangle(std::size_t t) const { return corners.data() + 3 * t; }
+  void add_triangle(const FitCorner& a, const FitCorner& b, const FitCorner& c,
+                    std::uint32_t texture, std::uint32_t face);
+  // A mesh with the same texture table and no triangles.
+  FitMesh empty_copy() const;
+};
+
+// Triangles of a mesh by index, in writing order.
+using TriangleList = std::vector<std::uint32_t>;
+
+// The reader's triangles in file order. Faces are told apart by their
+// plane: the readers append the triangles of one polygon one after another,
+// so a run of consecutive triangles with one texture and one plane is a face.
+FitMesh fit_mesh_from(const ReaderResult& reader, bool obj_axes);
+
+// Lower-case ASCII, the compiler's way of comparing texture names.
+std::string texture_key_text(const std::string& name);
+
+}  // namespace quarvel

@@ -1,0 +1,44 @@
+#pragma once
+// The lines of the model source files: the .smd mesh (header, corner lines,
+// end) and the .qc compile script. Shared by the plain writer and the writer
+// of the pieces that the studiomdl fitting stage makes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarvel {
+
+class ConfigUtil;
+
+// The nine header lines of a mesh, ending with "triangles".
+void append_smd_header(std::string& out);
+// "0<TAB>x y z<TAB>nx ny nz<TAB>u v" and a line break; every number a mesh
+// number (six digits after the point).
+void append_smd_corner(std::string& out, double x, double y, double z, double nx, double ny,
+                       double nz, double u, double v);
+// A texture line: the name and ".bmp".
+void append_smd_texture(std::string& out, std::string_view texture);
+void append_smd_end(std::string& out);
+
+// One "$body <name> "<mesh>"" line.
+struct QcBody {
+  std::string name;  // body part name
+  std::string mesh;  // the .smd file's name without ".smd"
+};
+
+struct QcScript {
+  std::string model_name;           // "$modelname <model_name>.mdl"
+  std::vector<std::string> masked;  // one "$texrendermode <name>.bmp masked" each
+  std::vector<QcBody> bodies;       // the first one's mesh is also the sequence
+};
+
+// A script token as written: between double quotes when it holds white
+// space, which the compiler would otherwise take for the token's end
+// ("$modelname big crate.mdl" writes big.mdl); unchanged otherwise.
+std::string qc_token(const std::string& text);
+
+// The whole script, with $scale, $origin and $gamma from the settings.
+std::string qc_text(const QcScript& script, const ConfigUtil& cfg);
+
+}  // namespace quarvel

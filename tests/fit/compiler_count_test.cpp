@@ -1,0 +1,116 @@
+#include "fit/compiler_count.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "support/fit_mesh_builder.hpp"
+
+namespace quarvel {
+namespace {
+
+using test::corner;
+
+std::array<double, 3> tilted(double degrees) {
+  const double r = degrees * std::numbers::pi / 180.0;
+  return {std::sin(r), 0.0, std::cos(r)};
+}
+
+ModelCounts count_all(const FitMesh& mesh, double scale = 1.0) {
+  std::vector<std::uint32_t> all;
+  for (std::uint32_t t = 0; t < mesh.triangle_count(); ++t) all.push_back(t);
+  return count_model(mesh, all, StudiomdlLimits{}, scale);
+}
+
+TEST(CompilerCount, VerticesByPositionTruncatedToHundredths) {
+  struct Case {
+    double a, b;  // x of two corners; the third corner is far away
+    double scale;
+    std::size_t vertices;
+  };
+  const std::vector<Case> cases{
+      {1.001, 1.005, 1, 2},    // 0.004 apart, one hundredth: one vertex (+ the far one)
+      {1.009, 1.011, 1, 3},    // 0.002 apart across a hundredth: two
+      {-1.001, -1.009, 1, 2},  // truncated toward zero
+      {1.0041, 1.0059, 1, 2},
+      {1.0041, 1.0059, 10, 3},  // $scale applies before the truncation
+      {2.0000004, 2.0, 1, 2},   // the same six-digit text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " x" << c.scale);
+    test::FitMeshBuilder b;
+    // Texture coordinates and normals play no part.
+    b.triangle("A", {corner(c.a, 0, 0, 0, 0), corner(c.b, 0, 0, 5, 5, {1, 0, 0}),
+                     corner(50, 50, 50, 0, 0)});
+    EXPECT_EQ(count_all(b.mesh, c.scale).vertices, c.vertices);
+  }
+}
+
+TEST(CompilerCount, NormalsMergedWithinTwoDegreesPerTexture) {
+  struct Case {
+    double second;            // degrees from the first normal
+    const char* second_texture;
+    std::size_t normals;
+  };
+  const std::vector<Case> cases{
+      {1.9, "A", 1},
+      {1.9, "a", 1},  // textures compared without regard to case
+      {1.9, "B", 2},
+      {2.1, "A", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.second << " " << c.second_texture);
+    test::FitMeshBuilder b;
+    const auto n = tilted(0);
+    b.triangle("A", {corner(0, 0, 0, 0, 0, n), corner(1, 0, 0, 0, 0, n), corner(0, 1, 0, 0, 0, n)});
+    const auto m = tilted(c.second);
+    b.triangle(c.second_texture,
+               {corner(0, 0, 0, 0, 0, m), corner(1, 0, 0, 0, 0, m), corner(0, 1, 0, 0, 0, m)});
+    const ModelCounts counts = count_all(b.mesh);
+    EXPECT_EQ(counts.normals, c.normals);
+    EXPECT_EQ(counts.vertices, 3u);
+    EXPECT_EQ(counts.triangles, 2u);
+    EXPECT_EQ(counts.textures, c.second_texture == std::string("B") ? 2u : 1u);
+  }
+}
+
+TEST(CompilerCount, NormalsMergeIntoTheFirstEarlierOneSoOrderCounts) {
+  // b lies 1.5 degrees from a and from c; a and c are 3 degrees apart.
+  const auto a = tilted(0), b = tilted(1.5), c = tilted(3);
+  const auto mesh_of = [](std::array<double, 3> p, std::array<double, 3> q, std::array<double, 3> r) {
+    test::FitMeshBuilder m;
+    m.triangle("A", {corner(0, 0, 0, 0, 0, p), corner(1, 0, 0, 0, 0, q), corner(0, 1, 0, 0, 0, r)});
+    return m.mesh;
+  };
+  EXPECT_EQ(count_all(mesh_of(a, b, c)).normals, 2u);  // b joins a; c is new
+  EXPECT_EQ(count_all(mesh_of(b, a, c)).normals, 1u);  // a and c both join b
+}
+
+TEST(CompilerCount, RollbackTakesBackWhatWasAdded) {
+  test::FitMeshBuilder b;
+  b.triangle("A", {corner(0, 0, 0, 0, 0), corner(1, 0, 0, 0, 0), corner(0, 1, 0, 0, 0)});
+  b.triangle("B", {corner(5, 0, 0, 0, 0, tilted(45)), corner(6, 0, 0, 0, 0, tilted(45)),
+                   corner(0, 1, 0, 0, 0, tilted(45))});
+  const StudiomdlLimits limits;
+  CompilerCount count(b.mesh, limits, 1.0);
+  count.add_triangle(0);
+  const CompilerCount::Mark mark = count.mark();
+  count.add_triangle(1);
+  EXPECT_EQ(count.counts().vertices, 5u);
+  EXPECT_EQ(count.counts().normals, 2u);
+  count.rollback(mark);
+  const ModelCounts back = count.counts();
+  EXPECT_EQ(back.vertices, 3u);
+  EXPECT_EQ(back.normals, 1u);
+  EXPECT_EQ(back.triangles, 1u);
+  EXPECT_EQ(back.textures, 1u);
+  // Added again after the rollback, it counts as the first time.
+  count.add_triangle(1);
+  EXPECT_EQ(count.counts().normals, 2u);
+  EXPECT_EQ(count.counts().textures, 2u);
+}
+
+}  // namespace
+}  // namespace quarvel

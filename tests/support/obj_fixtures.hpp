@@ -1,0 +1,20 @@
+#pragma once
+// Small OBJ levels shared by end-to-end tests.
+
+namespace quarvel::test {
+
+// One triangle with the texture CRATE1, its texture coordinates within
+// [0, 1] (inside studiomdl's clamp range).
+inline constexpr const char* kCrateObj = R"(# one triangle
+v 0 0 0
+v 64 0 0
+v 0 64 0
+vt 0 0 0
+vt 1 0 0
+vt 0 1 0
+vn 0 0 1
+usemtl CRATE1
+f 1/1/1 2/2/1 3/3/1
+)";
+
+}  // namespace quarvel::test
