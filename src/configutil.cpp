@@ -101,6 +101,13 @@ void declare_options(cmdline::ArgumentParser& parser) {
   autocompile.group = general;
   parser.add_option(std::move(autocompile));
 
+  Option fit;
+  fit.names = {"-f", "--fit_studiomdl"};
+  fit.action = Action::Flag;
+  fit.help = "split and fit the model for studiomdl's limits";
+  fit.group = general;
+  parser.add_option(std::move(fit));
+
   Option no_pause;
   no_pause.names = {"--no_pause"};
   no_pause.action = Action::Flag;
@@ -311,6 +318,11 @@ long long ConfigUtil::wad_cache() const {
 
 bool ConfigUtil::autocompile() const {
   return args().given("autocompile") || config_->get_bool(kAppConfig, "autocompile").value_or(false);
+}
+
+bool ConfigUtil::fit_studiomdl() const {
+  return args().given("fit_studiomdl") ||
+         config_->get_bool(kAppConfig, "fit for studiomdl").value_or(false);
 }
 
 // An explicitly given --smoothing turns smoothing on even with the value 0,

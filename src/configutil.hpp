@@ -71,6 +71,8 @@ class ConfigUtil {
   std::vector<std::string> wad_list() const;
   long long wad_cache() const;
   bool autocompile() const;
+  // Output split and fitted for the model compiler's limits.
+  bool fit_studiomdl() const;
   bool smoothing() const;
   double smoothing_treshhold() const;
   // --no_pause: no prompt at the end of the run.

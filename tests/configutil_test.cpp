@@ -236,6 +236,28 @@ autocompile = no
   EXPECT_FALSE(missing->autocompile());
 }
 
+TEST_F(ConfigUtilTest, FitForStudiomdlFromTheFileOrTheFlag) {
+  struct Case {
+    std::string file;
+    Argv argv;
+    bool fit;
+  };
+  const std::vector<Case> cases{
+      {"", {"box.map"}, false},
+      {"fit for studiomdl = no\n", {"box.map"}, false},
+      {"fit for studiomdl = Yes\n", {"box.map"}, true},
+      {"", {"box.map", "-f"}, true},
+      {"fit for studiomdl = no\n", {"box.map", "--fit_studiomdl"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + c.argv.back());
+    EXPECT_EQ(settings("[AppConfig]\n" + c.file, c.argv)->fit_studiomdl(), c.fit);
+  }
+  EXPECT_EQ(failure_text<ConversionError>(
+                [&] { settings("[AppConfig]\nfit for studiomdl = perhaps\n")->fit_studiomdl(); }),
+            "Setting 'fit for studiomdl' in section [AppConfig] is not a boolean: 'perhaps'");
+}
+
 TEST_F(ConfigUtilTest, SettingsOfTheWrongTypeFailWhenRead) {
   const auto cfg = settings(
       "[AppConfig]\nwad cache = 2.5\nautocompile = sometimes\nstudiomdl = %(sdk)s\\studiomdl.exe\n");
@@ -365,8 +387,9 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
     if (!std::isspace(static_cast<unsigned char>(c)) || (!help.empty() && help.back() != ' '))
       help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const char* text :
-       {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [--no_pause] "
+       {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [-f] [--no_pause] "
         "[--outputname]",
+        "-f, --fit_studiomdl split and fit the model for studiomdl's limits",
         "[input ...]", "config.ini beside the program", "exit statuses: 0 every file",
         "Converts a .map/.rmf/.jmf or J.A.C.K .obj into goldsrc .smd files for model creation.",
         "general arguments: -o, --output specify", "(use 0.0 to smooth all edges)",

@@ -1,15 +1,23 @@
-// What studiomdl will make of the output, seen from outside: the report of
-// the limits a conversion passes; names with white space quoted.
+// The output for studiomdl, seen from outside: sample levels converted with
+// --fit_studiomdl give pieces and scripts within the compiler's limits,
+// which a stand-in compiler then builds; the report of the limits a
+// conversion passes; names with white space quoted.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/bmp_fixture.hpp"
 #include "support/e2e.hpp"
 #include "support/obj_fixtures.hpp"
+#include "support/smd_mesh.hpp"
 #include "support/stand_in_compiler.hpp"
 #include "test_paths.hpp"
 
@@ -22,6 +30,26 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// The mesh names of a script's "$body" lines.
+std::vector<std::string> bodies_of(const std::string& qc) {
+  static const std::regex body("^\\$body \\S+ \"([^\"]*)\"$");
+  std::vector<std::string> names;
+  std::istringstream lines(qc);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, body)) names.push_back(m[1]);
+  }
+  return names;
+}
+
+std::vector<fs::path> scripts_in(const fs::path& folder) {
+  std::vector<fs::path> scripts;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".qc") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
 }
 
 // A sandbox converting one sample level into out/, compiling off unless a
@@ -38,7 +66,129 @@ class StudiomdlRun : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return box.run(args, {}, Stdin::Closed, 300);
   }
+
+  // Every piece a script names is within one model's limits; returns the
+  // textures of the script's pieces (without regard to case).
+  std::set<std::string> check_script(const fs::path& qc, std::size_t& pieces) {
+    std::set<std::string> textures;
+    const std::vector<std::string> bodies = bodies_of(box.read(qc));
+    EXPECT_LE(bodies.size(), 32u) << qc;
+    for (const std::string& body : bodies) {
+      ++pieces;
+      const auto triangles = read_smd_triangles(box.read(out / (body + ".smd")));
+      const SmdCounts counts = count_like_studiomdl(triangles);
+      EXPECT_LE(counts.vertices, 2048u) << body;
+      EXPECT_LE(counts.normals, 2048u) << body;
+      EXPECT_LE(triangles.size(), 20000u) << body;
+      EXPECT_GT(triangles.size(), 0u) << body;
+      for (const SmdTriangle& t : triangles) {
+        std::string key = t.texture;
+        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        textures.insert(key);
+        if (key.find("chrome") != std::string::npos) continue;  // drawn from normals
+        for (const SmdCorner& c : t.corners) {
+          EXPECT_TRUE(c.u >= -1 && c.u <= 2 && c.v >= -1 && c.v <= 2) << body << " " << t.texture;
+        }
+      }
+    }
+    return textures;
+  }
 };
+
+TEST_F(StudiomdlRun, LargeLevelGivesSeveralPiecesOfOneScript) {
+  const RunResult r = convert("map/msr_orc_for.map", {"-f"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<fs::path> scripts = scripts_in(out);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].filename(), "msr_orc_for.qc");
+  const std::string qc = box.read(scripts[0]);
+  const std::vector<std::string> bodies = bodies_of(qc);
+  ASSERT_GT(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], "msr_orc_for_1");
+  EXPECT_NE(qc.find("$body studio1 \"msr_orc_for_1\"\n$body studio2 \"msr_orc_for_2\"\n"),
+            std::string::npos);
+  EXPECT_NE(qc.find("$sequence \"Generated_with_Tarnel's_Quarvel\" \"msr_orc_for_1\"\n"),
+            std::string::npos);
+  std::size_t pieces = 0;
+  check_script(scripts[0], pieces);
+  EXPECT_EQ(pieces, bodies.size());
+  EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
+  EXPECT_EQ(count_of(r.err, "INFO     : Fitted for studiomdl: " + std::to_string(pieces) +
+                                " pieces in 1 .mdl file, "),
+            1u)
+      << r.err;
+}
+
+TEST_F(StudiomdlRun, ManyTexturesGoToSeveralMdlFilesEachCompiled) {
+  const fs::path compiler = box.path("tools/studiomdl");
+  fs::create_directories(compiler.parent_path());
+  write_stand_in_compiler(compiler, StandInEnd::Success);
+  const RunResult r = convert("map/hlusdk_zoo_npcs.map", {"--fit_studiomdl"},
+                              "[AppConfig]\nautocompile = yes\nstudiomdl = " + compiler.string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<fs::path> scripts = scripts_in(out);
+  ASSERT_GT(scripts.size(), 1u);
+  std::set<std::string> all;
+  std::size_t pieces = 0;
+  for (std::size_t m = 0; m < scripts.size(); ++m) {
+    const std::string name = "hlusdk_zoo_npcs_" + std::to_string(m + 1);
+    EXPECT_EQ(scripts[m].filename(), name + ".qc");
+    const std::set<std::string> textures = check_script(scripts[m], pieces);
+    EXPECT_LE(textures.size(), 100u) << scripts[m];
+    all.insert(textures.begin(), textures.end());
+    EXPECT_NE(box.read(scripts[m]).find("$modelname " + name + ".mdl\n"), std::string::npos);
+    // The stand-in compiler ran on each script.
+    EXPECT_EQ(box.read(out / (name + ".mdl")), "IDST") << name;
+    EXPECT_EQ(count_of(r.err, "Compiling " + name + ".mdl from " + name + ".qc\n"), 1u) << r.err;
+  }
+  EXPECT_EQ(all.size(), 222u);
+  EXPECT_EQ(count_of(r.err, "compiled successfully!"), scripts.size()) << r.err;
+  EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
+}
+
+TEST_F(StudiomdlRun, SmallLevelOnlyMovesTextureCoordinatesByWholeRepeats) {
+  const std::string level = "map/hlusdk_hlu_campaignselect.map";
+  const std::string base = "hlusdk_hlu_campaignselect";
+  ASSERT_EQ(convert(level).status, 0);
+  const std::string plain_smd = box.read(out / (base + ".smd"));
+  const std::string plain_qc = box.read(out / (base + ".qc"));
+  fs::remove_all(out);
+
+  const RunResult r = convert(level, {"-f"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(scripts_in(out).size(), 1u);
+  EXPECT_EQ(box.read(out / (base + ".qc")), plain_qc);
+  EXPECT_NE(r.err.find("INFO     : Fitted for studiomdl: 1 piece in 1 .mdl file, 0 triangles "
+                       "added by cuts\n"),
+            std::string::npos)
+      << r.err;
+  // Fitted, nothing is left to report.
+  EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
+
+  const auto plain = read_smd_triangles(plain_smd);
+  const auto fitted = read_smd_triangles(box.read(out / (base + ".smd")));
+  ASSERT_EQ(fitted.size(), plain.size());
+  std::size_t moved = 0;
+  for (std::size_t t = 0; t < plain.size(); ++t) {
+    EXPECT_EQ(fitted[t].texture, plain[t].texture);
+    const double du = fitted[t].corners[0].u - plain[t].corners[0].u;
+    const double dv = fitted[t].corners[0].v - plain[t].corners[0].v;
+    if (du != 0 || dv != 0) ++moved;
+    for (int i = 0; i < 3; ++i) {
+      const SmdCorner& f = fitted[t].corners[i];
+      const SmdCorner& p = plain[t].corners[i];
+      EXPECT_EQ(f.position, p.position);
+      EXPECT_EQ(f.normal, p.normal);
+      // One whole-repeat shift per triangle (a coordinate a hair past the
+      // window's edge is put on it).
+      EXPECT_NEAR(f.u - p.u, du, 2e-5) << "triangle " << t;
+      EXPECT_NEAR(f.v - p.v, dv, 2e-5) << "triangle " << t;
+      EXPECT_NEAR(du, std::round(du), 2e-5);
+      EXPECT_NEAR(dv, std::round(dv), 2e-5);
+    }
+  }
+  EXPECT_GT(moved, 0u);
+}
 
 TEST_F(StudiomdlRun, ReportOfALargeLevelWithoutFitting) {
   const RunResult r = convert("map/msr_orc_for.map");

@@ -1,0 +1,100 @@
+// What fitting the output for studiomdl adds to a conversion: the large
+// sample level msr_orc_for.map converted in process (reading, then writing
+// the model sources with the studiomdl report) without and with the fitting
+// stage, next to the machine's I/O floor (cat copying the level and the
+// written mesh). The aim is a fitted conversion within 1.5 times the plain one.
+//
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUARVEL_BENCH=ON
+//   cmake --build build-bench -j2 && build-bench/bench/fit_stage_bench
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "configutil.hpp"
+#include "formats/map_reader.hpp"
+#include "logutil.hpp"
+#include "stages.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kLevel = fs::path(QUARVEL_SAMPLES_DIR) / "map" / "msr_orc_for.map";
+
+// Scratch folder with settings; removed at the end.
+struct Scratch {
+  fs::path path = fs::temp_directory_path() / ("quarvel_bench_fit_" + std::to_string(::getpid()));
+  Scratch() {
+    fs::remove_all(path);
+    fs::create_directories(path / "out");
+    std::ofstream(path / "config.ini") << "[AppConfig]\nautocompile = no\n";
+    quarvel::set_log_base_dir_for_testing(path.string());
+    quarvel::set_config(settings(false));
+  }
+  ~Scratch() {
+    quarvel::set_config(nullptr);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::unique_ptr<quarvel::ConfigUtil> settings(bool fit) const {
+    auto cfg = std::make_unique<quarvel::ConfigUtil>((path / "config.ini").string());
+    const char* argv[] = {"quarvel", "msr_orc_for.map", "-f"};
+    cfg->parseargs(fit ? 3 : 2, argv);
+    return cfg;
+  }
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+// Reading and writing, as a run does them; fit chooses the stage.
+void BM_Convert(benchmark::State& state) {
+  if (!fs::exists(kLevel)) {
+    state.SkipWithError("samples folder absent");
+    return;
+  }
+  const bool fit = state.range(0) != 0;
+  const auto cfg = scratch().settings(fit);
+  const std::string out = (scratch().path / "out").string();
+  for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry.path());
+  for (auto _ : state) {
+    quarvel::MapReader reader(kLevel.string(), out);
+    benchmark::DoNotOptimize(
+        quarvel::write_model_sources(reader, ".map", "msr_orc_for", "msr_orc_for", out, *cfg));
+  }
+  std::uintmax_t written = 0;
+  for (const auto& entry : fs::directory_iterator(out))
+    if (entry.path().extension() == ".smd") written += entry.file_size();
+  state.counters["smd_MiB"] = static_cast<double>(written) / (1024.0 * 1024.0);
+  state.SetLabel(fit ? "fitted for studiomdl" : "plain");
+}
+
+// The I/O floor: the level and the plain mesh copied with cat.
+void BM_IoFloor(benchmark::State& state) {
+  const fs::path out = scratch().path / "out";
+  const std::string smd = (out / "msr_orc_for.smd").string();
+  if (!fs::exists(smd)) {
+    state.SkipWithError("run BM_Convert first");
+    return;
+  }
+  const std::string command = "cat '" + kLevel.string() + "' > '" + (out / "copy.map").string() +
+                              "' && cat '" + smd + "' > '" + (out / "copy.smd").string() + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+}
+
+// Fitted first, so that the plain mesh is there for the I/O floor.
+BENCHMARK(BM_Convert)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IoFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+#include "fit/fit_coordinates.hpp"
+
+#include <array>
+
+#include "fit/repeat_cut.hpp"
+#include "fit/repeat_move.hpp"
+#include "fit/repeat_window.hpp"
+
+namespace quarvel {
+
+FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
+                                  const StudiomdlLimits& limits) {
+  enum class Plan { Leave, Fit, Unfittable };
+  // Per case-insensitive texture, by the picture of its first spelling (the
+  // one the compiler loads).
+  std::vector<Plan> plan(mesh.key_count, Plan::Leave);
+  std::vector<RepeatWindow> windows(mesh.key_count);
+  std::vector<bool> decided(mesh.key_count, false);
+  for (std::size_t i = 0; i < mesh.textures.size(); ++i) {
+    const std::uint32_t key = mesh.texture_key[i];
+    if (decided[key]) continue;
+    decided[key] = true;
+    const TextureSize& size = sizes[i];
+    if (size.chrome || size.width <= 0 || size.height <= 0) continue;
+    windows[key] = choose_window(size.width, size.height, limits);
+    plan[key] = windows[key].fits ? Plan::Fit : Plan::Unfittable;
+  }
+
+  FittedCoordinates result;
+  result.mesh = mesh.empty_copy();
+  result.mesh.corners.reserve(mesh.corners.size() + mesh.corners.size() / 2);
+  result.left_whole.assign(mesh.key_count, 0);
+  for (std::size_t key = 0; key < plan.size(); ++key)
+    if (plan[key] == Plan::Unfittable) result.unfittable.push_back(static_cast<std::uint32_t>(key));
+
+  for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+    const std::uint32_t texture = mesh.texture_of[t];
+    const std::uint32_t face = mesh.face_of[t];
+    const std::uint32_t key = mesh.texture_key[texture];
+    std::array<FitCorner, 3> c{mesh.triangle(t)[0], mesh.triangle(t)[1], mesh.triangle(t)[2]};
+    if (plan[key] == Plan::Fit && !move_into_window(c.data(), 3, windows[key])) {
+      if (cut_into_window(c.data(), windows[key], face_normal_of(c.data()), texture, face,
+                          result.mesh))
+        continue;
+      ++result.left_whole[key];
+    }
+    result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+  }
+  result.added_triangles = static_cast<long long>(result.mesh.triangle_count()) -
+                           static_cast<long long>(mesh.triangle_count());
+  return result;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,156 @@
+#include "fit/repeat_cut.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "fit/repeat_move.hpp"
+
+namespace quarvel {
+
+namespace {
+
+using Polygon = std::vector<FitCorner>;
+
+double coordinate(const FitCorner& c, bool along_u) { return along_u ? c.u : c.v; }
+
+// The point of edge a-b where the coordinate equals line. The edge is taken
+// from its lower end, so the two triangles sharing it get the same point.
+FitCorner crossing(const FitCorner& a, const FitCorner& b, double line, bool along_u,
+                   const std::array<double, 3>& normal) {
+  const bool a_first = coordinate(a, along_u) < coordinate(b, along_u);
+  const FitCorner& p = a_first ? a : b;
+  const FitCorner& q = a_first ? b : a;
+  const double t = (line - coordinate(p, along_u)) / (coordinate(q, along_u) - coordinate(p, along_u));
+  FitCorner x;
+  for (int i = 0; i < 3; ++i) x.position[i] = p.position[i] + (q.position[i] - p.position[i]) * t;
+  x.normal = normal;
+  if (along_u) {
+    x.u = line;
+    x.v = p.v + (q.v - p.v) * t;
+  } else {
+    x.u = p.u + (q.u - p.u) * t;
+    x.v = line;
+  }
+  return x;
+}
+
+// Splits a convex polygon at the line: the part at or below it and the part
+// at or above it. Corners on the line go to both.
+void split(const Polygon& polygon, double line, bool along_u, const std::array<double, 3>& normal,
+           Polygon& below, Polygon& above) {
+  below.clear();
+  above.clear();
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const FitCorner& a = polygon[i];
+    const FitCorner& b = polygon[(i + 1) % n];
+    const double da = coordinate(a, along_u) - line;
+    const double db = coordinate(b, along_u) - line;
+    if (da <= 0) below.push_back(a);
+    if (da >= 0) above.push_back(a);
+    if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+      const FitCorner x = crossing(a, b, line, along_u, normal);
+      below.push_back(x);
+      above.push_back(x);
+    }
+  }
+}
+
+double low_of(const Polygon& polygon, bool along_u) {
+  double low = coordinate(polygon[0], along_u);
+  for (const FitCorner& c : polygon) low = std::min(low, coordinate(c, along_u));
+  return low;
+}
+double high_of(const Polygon& polygon, bool along_u) {
+  double high = coordinate(polygon[0], along_u);
+  for (const FitCorner& c : polygon) high = std::max(high, coordinate(c, along_u));
+  return high;
+}
+
+// Strips of the polygon between consecutive cut lines (multiples of
+// repeats), when its span does not fit the window's axis as it is.
+void cut_along(const Polygon& polygon, const RepeatAxis& axis, bool along_u,
+               const std::array<double, 3>& normal, std::vector<Polygon>& pieces) {
+  const double low = low_of(polygon, along_u);
+  const double high = high_of(polygon, along_u);
+  if (repeat_shift(low, high, axis)) {
+    pieces.push_back(polygon);
+    return;
+  }
+  const double step = axis.repeats;
+  double line = (std::floor((low + kRepeatTolerance) / step) + 1) * step;
+  Polygon rest = polygon, below, above;
+  for (; line < high - kRepeatTolerance; line += step) {
+    split(rest, line, along_u, normal, below, above);
+    if (below.size() >= 3) pieces.push_back(below);
+    rest.swap(above);
+  }
+  if (rest.size() >= 3) pieces.push_back(rest);
+}
+
+double pieces_needed(double low, double high, int repeats) {
+  return std::floor(high / repeats) - std::floor(low / repeats) + 1;
+}
+
+bool same_corner(const FitCorner& a, const FitCorner& b) {
+  return a.position == b.position && a.u == b.u && a.v == b.v;
+}
+
+bool has_area(const FitCorner& a, const FitCorner& b, const FitCorner& c) {
+  const auto& p = a.position;
+  const double e1[3] = {b.position[0] - p[0], b.position[1] - p[1], b.position[2] - p[2]};
+  const double e2[3] = {c.position[0] - p[0], c.position[1] - p[1], c.position[2] - p[2]};
+  return e1[1] * e2[2] - e1[2] * e2[1] != 0.0 || e1[2] * e2[0] - e1[0] * e2[2] != 0.0 ||
+         e1[0] * e2[1] - e1[1] * e2[0] != 0.0;
+}
+
+}  // namespace
+
+std::array<double, 3> face_normal_of(const FitCorner* triangle) {
+  if (triangle[0].normal == triangle[1].normal && triangle[0].normal == triangle[2].normal)
+    return triangle[0].normal;
+  const auto& a = triangle[0].position;
+  const auto& b = triangle[1].position;
+  const auto& c = triangle[2].position;
+  const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  std::array<double, 3> n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                          e1[0] * e2[1] - e1[1] * e2[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(length > 0.0)) return triangle[0].normal;
+  double agree = 0.0;
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i) agree += n[i] * triangle[k].normal[i];
+  const double sign = agree < 0.0 ? -1.0 : 1.0;
+  for (double& x : n) x = sign * x / length;
+  return n;
+}
+
+bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
+                     const std::array<double, 3>& face_normal, std::uint32_t texture,
+                     std::uint32_t face, FitMesh& out) {
+  const Polygon whole(triangle, triangle + 3);
+  const double most = pieces_needed(low_of(whole, true), high_of(whole, true), window.u.repeats) *
+                      pieces_needed(low_of(whole, false), high_of(whole, false), window.v.repeats);
+  if (!(most <= kMostPiecesPerTriangle)) return false;
+
+  std::vector<Polygon> strips, pieces;
+  cut_along(whole, window.u, true, face_normal, strips);
+  for (const Polygon& strip : strips) cut_along(strip, window.v, false, face_normal, pieces);
+
+  for (Polygon& piece : pieces) {
+    // A cut through a corner makes that corner twice.
+    Polygon corners;
+    for (const FitCorner& c : piece)
+      if (corners.empty() || !same_corner(corners.back(), c)) corners.push_back(c);
+    while (corners.size() > 1 && same_corner(corners.front(), corners.back())) corners.pop_back();
+    if (corners.size() < 3) continue;
+    move_into_window(corners.data(), corners.size(), window);
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+      if (has_area(corners[0], corners[i], corners[i + 1]))
+        out.add_triangle(corners[0], corners[i], corners[i + 1], texture, face);
+  }
+  return true;
+}
+
+}  // namespace quarvel
