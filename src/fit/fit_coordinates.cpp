@@ -28,7 +28,10 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
 
   FittedCoordinates result;
   result.mesh = mesh.empty_copy();
-  result.mesh.corners.reserve(mesh.corners.size() + mesh.corners.size() / 2);
+  // Cutting a level's faces along repeat lines may triple its triangles.
+  result.mesh.corners.reserve(3 * mesh.corners.size());
+  result.mesh.texture_of.reserve(3 * mesh.triangle_count());
+  result.mesh.face_of.reserve(3 * mesh.triangle_count());
   result.left_whole.assign(mesh.key_count, 0);
   for (std::size_t key = 0; key < plan.size(); ++key)
     if (plan[key] == Plan::Unfittable) result.unfittable.push_back(static_cast<std::uint32_t>(key));

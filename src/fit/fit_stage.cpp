@@ -112,7 +112,7 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
   const std::vector<TextureSize> sizes = texture_sizes(read, output_dir);
   const StudiomdlLimits limits;
   ReportContext context{model_name, read, sizes, limits, cfg.qc_scale(), false, {}};
-  const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}}};
+  const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}, {}}};
   log_report(driver_logger(), studiomdl_report(context, whole));
   return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, read.triangle_count()};
 }

@@ -64,6 +64,7 @@ FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base
       mdl.piece_names.push_back(base_name + suffix +
                                 (several_pieces ? "_" + std::to_string(p + 1) : ""));
     mdl.pieces = std::move(plan[m].pieces);
+    mdl.counts = std::move(plan[m].counts);
     files.scripts.push_back({base_name + suffix, mdl.model_name});
     files.mdls.push_back(std::move(mdl));
   }

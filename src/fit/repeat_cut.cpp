@@ -9,7 +9,41 @@ namespace quarvel {
 
 namespace {
 
-using Polygon = std::vector<FitCorner>;
+// Set when a piece had more corners than a Polygon holds, which only
+// rounding on a nearly degenerate triangle could bring about.
+thread_local bool g_too_many_corners = false;
+
+// A convex piece of a triangle, kept without allocation: a triangle cut to
+// a strip between two lines on each axis has at most 7 corners.
+class Polygon {
+ public:
+  Polygon() = default;
+  Polygon(const FitCorner* first, const FitCorner* last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  void push_back(const FitCorner& c) {
+    if (size_ == corners_.size()) {
+      g_too_many_corners = true;
+      return;
+    }
+    corners_[size_++] = c;
+  }
+  void pop_back() { --size_; }
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FitCorner& operator[](std::size_t i) const { return corners_[i]; }
+  FitCorner& operator[](std::size_t i) { return corners_[i]; }
+  const FitCorner& front() const { return corners_[0]; }
+  const FitCorner& back() const { return corners_[size_ - 1]; }
+  FitCorner* data() { return corners_.data(); }
+  const FitCorner* begin() const { return corners_.data(); }
+  const FitCorner* end() const { return corners_.data() + size_; }
+
+ private:
+  std::array<FitCorner, 16> corners_;
+  std::size_t size_ = 0;
+};
 
 double coordinate(const FitCorner& c, bool along_u) { return along_u ? c.u : c.v; }
 
@@ -83,7 +117,7 @@ void cut_along(const Polygon& polygon, const RepeatAxis& axis, bool along_u,
   for (; line < high - kRepeatTolerance; line += step) {
     split(rest, line, along_u, normal, below, above);
     if (below.size() >= 3) pieces.push_back(below);
-    rest.swap(above);
+    rest = above;
   }
   if (rest.size() >= 3) pieces.push_back(rest);
 }
@@ -134,9 +168,14 @@ bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
                       pieces_needed(low_of(whole, false), high_of(whole, false), window.v.repeats);
   if (!(most <= kMostPiecesPerTriangle)) return false;
 
-  std::vector<Polygon> strips, pieces;
+  // Reused from call to call: most triangles of a level are cut into a few pieces.
+  thread_local std::vector<Polygon> strips, pieces;
+  strips.clear();
+  pieces.clear();
+  g_too_many_corners = false;
   cut_along(whole, window.u, true, face_normal, strips);
   for (const Polygon& strip : strips) cut_along(strip, window.v, false, face_normal, pieces);
+  if (g_too_many_corners) return false;
 
   for (Polygon& piece : pieces) {
     // A cut through a corner makes that corner twice.

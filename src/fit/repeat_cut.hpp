@@ -20,7 +20,8 @@ inline constexpr double kMostPiecesPerTriangle = 4096;
 
 // Appends the pieces of triangle (three corners) to out, with texture and
 // face, and returns true; false (nothing appended) when it would take more
-// than kMostPiecesPerTriangle pieces. Corners made by a cut lie on the cut
+// than kMostPiecesPerTriangle pieces, or when rounding on a nearly
+// degenerate triangle makes a piece of more corners than a convex cut can. Corners made by a cut lie on the cut
 // line, with position and the other coordinate interpolated along the edge
 // and face_normal as their normal.
 bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,

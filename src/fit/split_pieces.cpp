@@ -59,8 +59,9 @@ std::vector<Face> faces_of(const FitMesh& mesh) {
     std::uint64_t code = 0;
     for (int a = 0; a < 3; ++a) {
       const double extent = high[a] - low[a];
-      const double unit = extent > 0 ? (centres[f][a] - low[a]) / extent : 0.0;
-      const auto cell = static_cast<std::uint64_t>(std::clamp(unit, 0.0, 1.0) * 0x1FFFFF);
+      double unit = extent > 0 ? (centres[f][a] - low[a]) / extent : 0.0;
+      if (!(unit >= 0.0)) unit = 0.0;  // also an overflowed extent's NaN
+      const auto cell = static_cast<std::uint64_t>(std::min(unit, 1.0) * 0x1FFFFF);
       code |= spread(cell) << a;
     }
     faces[f].order = code;
@@ -77,22 +78,40 @@ TriangleList all_of(const std::vector<const Face*>& faces) {
 
 // Fills pieces with whole faces in the Z-order; a face that fits no piece
 // of its own is spread over several triangle by triangle.
-std::vector<TriangleList> fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
-                                      const StudiomdlLimits& limits, double scale) {
+struct Pieces {
+  std::vector<TriangleList> triangles;
+  std::vector<ModelCounts> counts;
+};
+
+Pieces fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
+                   const StudiomdlLimits& limits, double scale) {
   CompilerCount count(mesh, limits, scale);
-  std::vector<TriangleList> pieces;
-  // File order when everything fits one piece.
-  const TriangleList in_file_order = all_of(faces);
-  for (const std::uint32_t t : in_file_order) count.add_triangle(t);
-  if (count.within(limits)) return {in_file_order};
+  Pieces pieces;
+  // File order when everything fits one piece. Counts only grow, so the
+  // first triangle past a limit settles it.
+  TriangleList current = all_of(faces);
+  bool fits = true;
+  for (const std::uint32_t t : current) {
+    count.add_triangle(t);
+    if (!count.within(limits)) {
+      fits = false;
+      break;
+    }
+  }
+  if (fits) {
+    pieces.triangles.push_back(std::move(current));
+    pieces.counts.push_back(count.counts());
+    return pieces;
+  }
   count.clear();
+  current.clear();
 
   std::stable_sort(faces.begin(), faces.end(),
                    [](const Face* a, const Face* b) { return a->order < b->order; });
-  TriangleList current;
   const auto close = [&] {
     if (current.empty()) return;
-    pieces.push_back(std::move(current));
+    pieces.triangles.push_back(std::move(current));
+    pieces.counts.push_back(count.counts());
     current.clear();
     count.clear();
   };
@@ -177,15 +196,19 @@ std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<
     // Back in file order: the order the faces keep when they fit one piece.
     std::sort(group_faces.begin(), group_faces.end(),
               [](const Face* a, const Face* b) { return a->begin < b->begin; });
-    std::vector<TriangleList> pieces = fill_pieces(mesh, std::move(group_faces), limits, scale);
-    for (std::size_t first = 0; first < pieces.size(); first += limits.models_per_mdl) {
+    Pieces pieces = fill_pieces(mesh, std::move(group_faces), limits, scale);
+    const std::size_t count = pieces.triangles.size();
+    for (std::size_t first = 0; first < count; first += limits.models_per_mdl) {
       MdlPlan mdl;
-      const std::size_t last = std::min(pieces.size(), first + limits.models_per_mdl);
-      for (std::size_t p = first; p < last; ++p) mdl.pieces.push_back(std::move(pieces[p]));
+      const std::size_t last = std::min(count, first + limits.models_per_mdl);
+      for (std::size_t p = first; p < last; ++p) {
+        mdl.pieces.push_back(std::move(pieces.triangles[p]));
+        mdl.counts.push_back(pieces.counts[p]);
+      }
       mdls.push_back(std::move(mdl));
     }
   }
-  if (mdls.empty()) mdls.push_back(MdlPlan{{TriangleList{}}});
+  if (mdls.empty()) mdls.push_back(MdlPlan{{TriangleList{}}, {ModelCounts{}}});
   return mdls;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fit/compiler_count.hpp"
 #include "fit/fit_mesh.hpp"
 #include "fit/studiomdl_limits.hpp"
 #include "fit/texture_skins.hpp"
@@ -23,6 +24,7 @@ namespace quarvel {
 
 struct MdlPlan {
   std::vector<TriangleList> pieces;  // triangles of each piece in writing order
+  std::vector<ModelCounts> counts;   // of each piece, as the compiler will count it
 };
 
 // skins: per case-insensitive texture over the whole mesh (estimate_skins);

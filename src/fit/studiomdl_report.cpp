@@ -45,7 +45,9 @@ std::string range_text(const StudiomdlLimits& limits) {
 void mdl_report(std::vector<std::string>& out, const ReportContext& c, const ReportedMdl& mdl) {
   TriangleList all;
   for (std::size_t p = 0; p < mdl.pieces.size(); ++p) {
-    const ModelCounts counts = count_model(c.mesh, mdl.pieces[p], c.limits, c.scale);
+    const ModelCounts counts = p < mdl.counts.size()
+                                   ? mdl.counts[p]
+                                   : count_model(c.mesh, mdl.pieces[p], c.limits, c.scale);
     const std::string& name = mdl.piece_names[p];
     model_limit(out, name, counts.vertices, c.limits.vertices_per_model, "vertices", c.fitted);
     model_limit(out, name, counts.normals, c.limits.normals_per_model, "normals", c.fitted);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/compiler_count.hpp"
 #include "fit/fit_mesh.hpp"
 #include "fit/studiomdl_limits.hpp"
 #include "fit/texture_skins.hpp"
@@ -19,6 +20,9 @@ struct ReportedMdl {
   std::string model_name;               // "$modelname" without ".mdl"
   std::vector<std::string> piece_names;  // the .smd of each piece, without ".smd"
   std::vector<TriangleList> pieces;
+  // Of each piece when already known (the splitter counted them); counted
+  // here when empty.
+  std::vector<ModelCounts> counts;
 };
 
 struct ReportContext {

@@ -18,7 +18,7 @@ std::vector<std::string> report(const FitMesh& mesh, const std::vector<TextureSi
   ReportContext context{model, mesh, sizes, limits, 1.0, fitted, {}};
   std::vector<std::uint32_t> all;
   for (std::uint32_t t = 0; t < mesh.triangle_count(); ++t) all.push_back(t);
-  return studiomdl_report(context, {{model, {model}, {all}}});
+  return studiomdl_report(context, {{model, {model}, {all}, {}}});
 }
 
 TEST(StudiomdlReport, CountsWithThousandsSeparators) {
