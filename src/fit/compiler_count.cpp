@@ -77,6 +77,9 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
     y /= length;
     z /= length;
   }
+  // A normal too long for a float has no direction left; like a zero one,
+  // it matches nothing.
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) x = y = z = 0.0f;
   const std::int64_t cx = cell_of(x), cy = cell_of(y), cz = cell_of(z);
   std::uint32_t first = UINT32_MAX;
   for (std::int64_t dx = -1; dx <= 1; ++dx)

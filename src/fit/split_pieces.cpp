@@ -59,8 +59,9 @@ std::vector<Face> faces_of(const FitMesh& mesh) {
     std::uint64_t code = 0;
     for (int a = 0; a < 3; ++a) {
       const double extent = high[a] - low[a];
-      const double unit = extent > 0 ? (centres[f][a] - low[a]) / extent : 0.0;
-      const auto cell = static_cast<std::uint64_t>(std::clamp(unit, 0.0, 1.0) * 0x1FFFFF);
+      double unit = extent > 0 ? (centres[f][a] - low[a]) / extent : 0.0;
+      if (!(unit >= 0.0)) unit = 0.0;  // also an overflowed extent's NaN
+      const auto cell = static_cast<std::uint64_t>(std::min(unit, 1.0) * 0x1FFFFF);
       code |= spread(cell) << a;
     }
     faces[f].order = code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "errors.hpp"
 #include "fit/compiler_count.hpp"
@@ -18,8 +19,10 @@ constexpr int kChromeSkin = 64;
 
 // The compiler's texel of a coordinate: clamped, then (int)(u × (size − 1)).
 long long texel(double written, int size, const StudiomdlLimits& limits) {
-  const float u = std::clamp(as_read(written), static_cast<float>(limits.clamp_low),
-                             static_cast<float>(limits.clamp_high));
+  const float read = as_read(written);
+  const float u = std::isnan(read) ? 0.0f
+                                   : std::clamp(read, static_cast<float>(limits.clamp_low),
+                                                static_cast<float>(limits.clamp_high));
   return static_cast<long long>(u * static_cast<float>(size - 1));
 }
 

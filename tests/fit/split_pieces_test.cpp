@@ -107,5 +107,28 @@ TEST(SplitPieces, SkinsOverTheBudgetGoToSeveralMdlFiles) {
   EXPECT_EQ(mdls.size(), 4u);  // 12 textures
 }
 
+TEST(SplitPieces, CoordinatesPastTheFloatRangeStillSplit) {
+  // Positions and normals no float holds: counted, placed and split without
+  // a number turning into an invalid whole number on the way.
+  test::FitMeshBuilder b;
+  for (int i = 0; i < 30; ++i) {
+    b.face();
+    const double far = i % 2 ? 1e300 : -1e300;
+    b.triangle("T", {corner(far, i, 0, 0, 0, {1e300, 0, 0}), corner(i, far, 0, 0, 0),
+                     corner(i, 0, far, 0, 0, {0, -1e300, 1e300})});
+  }
+  StudiomdlLimits limits = small_limits();
+  limits.normals_per_model = 4;
+  const std::vector<MdlPlan> mdls =
+      split_for_studiomdl(b.mesh, std::vector<SkinEstimate>(b.mesh.key_count), limits, 1.0);
+  std::size_t triangles = 0;
+  for (const MdlPlan& mdl : mdls)
+    for (const TriangleList& piece : mdl.pieces) {
+      triangles += piece.size();
+      EXPECT_LE(count_model(b.mesh, piece, limits, 1.0).normals, 4u);
+    }
+  EXPECT_EQ(triangles, 30u);
+}
+
 }  // namespace
 }  // namespace quarvel
