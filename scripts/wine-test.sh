@@ -15,5 +15,6 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/build-win/wineprefix}"
 ctest --test-dir build-win --output-on-failure </dev/null
 
 python3 tests/wine/wine_e2e.py --exe build-win/quarvel.exe \
-  --studiomdl build-win/tests/studiomdl.exe --host-exe build-test/quarvel \
+  --studiomdl build-win/tests/studiomdl.exe --pipe-holder build-win/tests/pipe_holder.exe \
+  --host-exe build-test/quarvel \
   --example "$QUARVEL_EXAMPLE" --samples ../shared/samples </dev/null

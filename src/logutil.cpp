@@ -10,6 +10,7 @@
 
 #include "errors.hpp"
 #include "failure_report.hpp"
+#include "platform/console.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 
@@ -96,10 +97,7 @@ std::string finish_record(std::string line, const std::string& details) {
   return line;
 }
 
-void write_stderr(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void write_stderr(const std::string& text) { console::write_err(text); }
 
 std::vector<std::weak_ptr<LogHandler>>& all_handlers() {
   static std::vector<std::weak_ptr<LogHandler>> handlers;

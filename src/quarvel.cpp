@@ -40,8 +40,7 @@ std::string lower_ascii(std::string s) {
 
 void write_console(const std::string& text) {
   std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  console::write_err(text);
 }
 
 // The failure on the console in plain words, and with its kind and origin in
@@ -68,7 +67,8 @@ std::string how_to_use(const char* program) {
          name + " --help for the options.";
 }
 
-// One path to convert, or a reason it cannot be (a folder without levels).
+// One path to convert, or the reason it cannot be (a folder without levels,
+// or one that cannot be listed).
 struct LevelInput {
   std::string path;
   std::string problem;
@@ -87,10 +87,16 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
       continue;
     }
     const std::size_t before = inputs.size();
-    for (const std::string& name : hostfs::regular_files(path))
-      if (has_reader(name)) inputs.push_back({winpath::join(path, name), {}});
+    try {
+      for (const std::string& name : hostfs::regular_files(path))
+        if (has_reader(name)) inputs.push_back({winpath::join(path, name), {}});
+    } catch (const QuarvelError& failure) {
+      inputs.push_back({path, failure.what()});
+      continue;
+    }
     if (inputs.size() == before)
-      inputs.push_back({path, "The folder holds no level file (.map, .obj, .rmf or .jmf)"});
+      inputs.push_back({path, "The folder holds no level file (.map, .obj, .rmf or .jmf): " +
+                                  hostfs::display(path)});
   }
   return inputs;
 }
@@ -142,8 +148,6 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   summary.triangles = sources.triangles;
   summary.textures = reader->texture_tally;
   summary.tool_faces = reader->tool_faces;
-  summary.files_written.insert(summary.files_written.end(), summary.textures.written.begin(),
-                               summary.textures.written.end());
   kept_reader() = reader.release();
   return summary;
 }
@@ -154,7 +158,7 @@ int convert_one(const LevelInput& input, const ConfigUtil& cfg, Logger& log) {
   const std::string shown = hostfs::display(input.path);
   int status = 1;
   try {
-    if (!input.problem.empty()) throw QuarvelError(input.problem + ": " + shown);
+    if (!input.problem.empty()) throw QuarvelError(input.problem);
     const ConversionSummary summary = convert_file(input.path, cfg, log);
     log.info(summary_line(shown, summary));
     return 0;

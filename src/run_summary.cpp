@@ -23,7 +23,9 @@ std::string summary_line(const std::string& shown_input, const ConversionSummary
          std::to_string(t.copied) + " copied, " + std::to_string(t.kept) +
          " already in the output folder, " + std::to_string(t.missing) + " missing; " +
          counted(s.tool_faces, "tool face", "tool faces") + " left out; wrote " +
-         listed(s.files_written) + "; compile: " + s.compile_result;
+         listed(s.files_written) + " and " +
+         counted(t.written.size(), "texture image", "texture images") +
+         "; compile: " + s.compile_result;
 }
 
 std::string failed_summary_line(const std::string& shown_input, const std::string& failure_text) {

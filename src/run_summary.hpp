@@ -13,13 +13,14 @@ struct ConversionSummary {
   std::size_t triangles = 0;
   TextureTally textures;
   std::size_t tool_faces = 0;
-  std::vector<std::string> files_written;  // file names, in the order written
+  std::vector<std::string> files_written;  // model sources, in the order written
+                                           // (texture images: textures.written)
   std::string compile_result;              // as compile_model returns it
 };
 
 // "{input}: converted: 12 triangles; textures: 1 extracted from packages,
 // 0 copied, 0 already in the output folder, 0 missing; 6 tool faces left out;
-// wrote box.smd, box.qc, CRATE1.bmp; compile: off"
+// wrote box.smd, box.qc and 1 texture image; compile: off"
 std::string summary_line(const std::string& shown_input, const ConversionSummary& summary);
 
 // "{input}: not converted: {failure text}"

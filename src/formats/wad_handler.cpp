@@ -28,19 +28,6 @@ bool in_list(const std::array<std::string_view, N>& list, std::string_view name)
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// Windows opens a device for these names whatever extension follows them
-// ("CON.bmp" is the console): reading it waits for typing, writing it prints.
-bool names_windows_device(std::string_view name) {
-  std::string_view stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  const std::string lower = ascii_lower(stem);
-  if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul" || lower == "conin$" ||
-      lower == "conout$")
-    return true;
-  return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
-         lower[3] >= '0' && lower[3] <= '9';
-}
-
 // Entries of a folder scan named after the engine's own non-texture packages.
 bool skipped_by_scan(const std::string& file_name) {
   const std::string stem = file_name.substr(0, file_name.size() - kWadSuffix.size());
@@ -73,7 +60,7 @@ bool WadHandler::is_valid_file_name(std::string_view name) {
     const auto b = static_cast<unsigned char>(c);
     return c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F;
   });
-  return plain && !names_windows_device(name);
+  return plain && !winpath::names_device(name);
 }
 
 WadHandler::WadHandler(std::string filedir, std::string outputdir)

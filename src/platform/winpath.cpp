@@ -160,4 +160,16 @@ std::string absolute(const std::string& p, const std::string& cwd) {
   return normpath(joined);
 }
 
+bool names_device(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string low;
+  for (char c : stem) low += lower(c);
+  if (low == "con" || low == "prn" || low == "aux" || low == "nul" || low == "conin$" ||
+      low == "conout$")
+    return true;
+  return low.size() == 4 && (low.starts_with("com") || low.starts_with("lpt")) && low[3] >= '0' &&
+         low[3] <= '9';
+}
+
 }  // namespace quarvel::winpath

@@ -4,6 +4,7 @@
 // "/" both separate components.
 
 #include <string>
+#include <string_view>
 
 namespace quarvel::winpath {
 
@@ -31,5 +32,10 @@ std::string suffix(const std::string& p);
 std::string base_name(const std::string& p);
 // Made absolute against cwd (itself a Windows-rule path), normal form.
 std::string absolute(const std::string& p, const std::string& cwd);
+// Whether Windows takes a file name for a device whatever extension follows
+// it ("CON.bmp" is the console, "com1.wad" a serial port): CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 in any letter case, spaces allowed
+// before the extension.
+bool names_device(std::string_view name);
 
 }  // namespace quarvel::winpath

@@ -216,7 +216,7 @@ const std::vector<ProblemCase>& problem_cases() {
        {"{box}/Карты/ящик.map", "-o", "{box}/out"}, "", 0, true,
        {"INFO     : {box}/Карты/ящик.map: converted: 12 triangles; textures: 0 extracted from "
         "packages, 1 copied, 0 already in the output folder, 0 missing; 0 tool faces left out; "
-        "wrote ящик.smd, ящик.qc, CRATE.bmp; compile: off\n"},
+        "wrote ящик.smd, ящик.qc and 1 texture image; compile: off\n"},
        ""},
       {"a relative package path of the level, dropped from another folder",
        [](const Sandbox& box) {

@@ -166,6 +166,13 @@ TEST(FuzzRegressions, PolygonOfThousandsOfCornersCostsCubicTime) {
   EXPECT_TRUE(got.ends_with(", (1.0, 2.0, 3.0), (4.0, 5.0, 6.0)]")) << got.substr(got.size() - 100);
 }
 
+// A brush with a texture found nowhere, so that the package named in the
+// "wad" key is read.
+std::string map_naming_package(const std::string& wad) {
+  return "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + wad +
+         "\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) GONE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n";
+}
+
 #ifndef _WIN32
 // A level names its packages in its "wad" key, and a package is read whole:
 // a device that never ends (/dev/zero) filled the memory, and a named pipe
@@ -176,10 +183,21 @@ TEST(FuzzRegressions, MapWadKeyNamingADeviceOrPipeWasReadForever) {
   const std::string pipe = level.path("pipe.wad");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& wad : {std::string("/dev/zero"), pipe}) {
-    const std::string map = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + wad +
-                            "\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) GONE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n";
-    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map); }),
+    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
               "QuarvelError: Could not open " + wad + ": not a regular file");
+  }
+}
+#else
+// The same on Windows: a "wad" key naming a device, such as CON (reading
+// waits for typing), whatever folder and extension go with it. (Reading a
+// pipe is refused as well: see the file-system tests.)
+TEST(FuzzRegressions, MapWadKeyNamingAWindowsDeviceWasReadForever) {
+  LevelInput level;
+  for (const std::string wad : {"CON", "nul.wad", "COM1"}) {
+    // A relative package path is looked up beside the level first.
+    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
+              "QuarvelError: Could not open " + level.path("in") + "\\" + wad +
+                  ": not a regular file");
   }
 }
 #endif

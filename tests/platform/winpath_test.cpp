@@ -157,5 +157,13 @@ TEST(WinPath, AbsoluteResolvesAgainstTheWorkingFolder) {
   for (const auto& c : cases) EXPECT_EQ(absolute(c.a, c.b), c.expected) << c.a;
 }
 
+TEST(WinPath, DeviceNamesWhateverFollowsThem) {
+  for (const char* name : {"CON", "con.wad", "Nul.bmp", "AUX ", "prn .x.y", "COM1", "lpt9.tga",
+                           "CONIN$", "conout$.txt"})
+    EXPECT_TRUE(names_device(name)) << name;
+  for (const char* name : {"CONSOLE.wad", "COM", "COM10", "LPTX", "xCON", ".con", "", "null"})
+    EXPECT_FALSE(names_device(name)) << name;
+}
+
 }  // namespace
 }  // namespace quarvel::winpath

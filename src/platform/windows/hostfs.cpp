@@ -1,36 +1,23 @@
-// File-system calls on Windows. Paths are byte texts in the system's ANSI code
-// page, exactly as read from level files and the command line, so the ANSI
-// ("A") functions of the Windows API take them unchanged.
+// File-system calls on Windows through the wide (UTF-16) API, so that any
+// file name works whatever the system's code page. Paths are UTF-8 inside;
+// texts from level files that are not UTF-8 are taken by the ANSI code page
+// (see wide.hpp).
 #include "platform/hostfs.hpp"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <algorithm>
 #include <string>
 
 #include "errors.hpp"
+#include "platform/windows/wide.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel::hostfs {
 
 namespace {
-std::string last_error_text() {
-  const DWORD code = GetLastError();
-  char* buf = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPSTR>(&buf), 0, nullptr);
-  std::string text = n && buf ? std::string(buf, n) : "error " + std::to_string(code);
-  if (buf) LocalFree(buf);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text;
-}
 
-std::string native(const std::string& p) { return p.empty() ? std::string(".") : p; }
+std::wstring native(const std::string& p) { return wide::widen(p.empty() ? std::string(".") : p); }
 
-DWORD attributes(const std::string& p) { return GetFileAttributesA(native(p).c_str()); }
+DWORD attributes(const std::string& p) { return GetFileAttributesW(native(p).c_str()); }
 
 bool lower_ends_with_wad(const std::string& name) {
   if (name.size() < 4) return false;
@@ -45,6 +32,35 @@ struct Handle {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
 };
+
+// The system's last error is read before any text is built, which could
+// disturb it.
+[[noreturn]] void fail(const char* action, const std::string& path) {
+  const std::string cause = wide::last_error_text();
+  throw QuarvelError(action + display(path) + ": " + cause);
+}
+
+[[noreturn]] void refuse_not_regular(const std::string& path) {
+  throw QuarvelError("Could not open " + display(path) + ": not a regular file");
+}
+
+// The text a buffer-filling call of the API gives, in a buffer grown until
+// it fits: GetCurrentDirectoryW reports the size it needs, GetModuleFileNameW
+// fills the whole buffer when it cut the name. Empty when the call failed.
+template <typename Call>
+std::wstring grown_text(Call call) {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = call(buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      return buf;
+    }
+    buf.resize(std::max<std::size_t>(n, buf.size() * 2));
+  }
+}
+
 }  // namespace
 
 std::filesystem::path to_host(const std::string& winpath) { return native(winpath); }
@@ -64,32 +80,32 @@ bool is_dir(const std::string& p) {
 }
 
 void make_dir(const std::string& p) {
-  if (!CreateDirectoryA(native(p).c_str(), nullptr))
-    throw QuarvelError("Could not create folder " + display(p) + ": " + last_error_text());
+  if (!CreateDirectoryW(native(p).c_str(), nullptr)) fail("Could not create folder ", p);
 }
 
 std::vector<std::string> list_wads(const std::string& folder) {
   std::vector<std::string> out;
-  WIN32_FIND_DATAA data;
-  const std::string pattern = winpath::join(native(folder), "*");
-  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  const std::wstring pattern = native(winpath::join(folder.empty() ? "." : folder, "*"));
+  HANDLE h = FindFirstFileW(pattern.c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return out;
   do {
-    std::string name = data.cFileName;
+    std::string name = wide::narrow(data.cFileName);
     if (name.size() > 4 && lower_ends_with_wad(name)) out.push_back(name);
-  } while (FindNextFileA(h, &data));
+  } while (FindNextFileW(h, &data));
   FindClose(h);
   return out;
 }
 
 void copy_with_times(const std::string& from, const std::string& to) {
-  if (!CopyFileA(native(from).c_str(), native(to).c_str(), FALSE))
-    throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " +
-                       last_error_text());
+  if (!CopyFileW(native(from).c_str(), native(to).c_str(), FALSE)) {
+    const std::string cause = wide::last_error_text();
+    throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " + cause);
+  }
   // CopyFile keeps the modification time; carry the creation and access times too.
-  Handle src{CreateFileA(native(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr)};
-  Handle dst{CreateFileA(native(to).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+  Handle src{CreateFileW(native(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  Handle dst{CreateFileW(native(to).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   FILETIME created, accessed, written;
   if (src.h != INVALID_HANDLE_VALUE && dst.h != INVALID_HANDLE_VALUE &&
@@ -98,21 +114,26 @@ void copy_with_times(const std::string& from, const std::string& to) {
 }
 
 std::string read_file(const std::string& p) {
-  Handle f{CreateFileA(native(p).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // Only files on a disk: reading a device (CON, COM1) waits for typing, and
+  // a pipe for a writer. Paths can come from a level file's "wad" key. A
+  // device name is refused before it is opened at all.
+  if (winpath::names_device(winpath::last_component(p))) refuse_not_regular(p);
+  Handle f{CreateFileW(native(p).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE)
-    throw QuarvelError("Could not open " + display(p) + ": " + last_error_text());
+  if (f.h == INVALID_HANDLE_VALUE) fail("Could not open ", p);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(f.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(f.h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    refuse_not_regular(p);
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(f.h, &size))
-    throw QuarvelError("Could not read " + display(p) + ": " + last_error_text());
+  if (!GetFileSizeEx(f.h, &size)) fail("Could not read ", p);
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!ReadFile(f.h, bytes.data() + done, want, &got, nullptr))
-      throw QuarvelError("Could not read " + display(p) + ": " + last_error_text());
+    if (!ReadFile(f.h, bytes.data() + done, want, &got, nullptr)) fail("Could not read ", p);
     if (got == 0) break;
     done += got;
   }
@@ -121,38 +142,38 @@ std::string read_file(const std::string& p) {
 }
 
 void write_file(const std::string& p, const std::string& bytes) {
-  Handle f{CreateFileA(native(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  Handle f{CreateFileW(native(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE)
-    throw QuarvelError("Could not create " + display(p) + ": " + last_error_text());
+  if (f.h == INVALID_HANDLE_VALUE) fail("Could not create ", p);
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD put = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     if (!WriteFile(f.h, bytes.data() + done, want, &put, nullptr))
-      throw QuarvelError("Could not write " + display(p) + ": " + last_error_text());
+      fail("Could not write ", p);
     done += put;
   }
 }
 
 std::string current_dir() {
-  char buf[MAX_PATH * 4];
-  const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
-  if (n == 0 || n >= sizeof buf)
-    throw QuarvelError("Could not read the working folder: " + last_error_text());
-  return std::string(buf, n);
+  const std::wstring dir =
+      grown_text([](wchar_t* buf, DWORD size) { return GetCurrentDirectoryW(size, buf); });
+  if (dir.empty()) {
+    const std::string cause = wide::last_error_text();
+    throw QuarvelError("Could not read the working folder: " + cause);
+  }
+  return wide::narrow(dir);
 }
 
 void change_dir(const std::string& p) {
-  if (!SetCurrentDirectoryA(native(p).c_str()))
-    throw QuarvelError("Could not change into " + display(p) + ": " + last_error_text());
+  if (!SetCurrentDirectoryW(native(p).c_str())) fail("Could not change into ", p);
 }
 
 std::string executable_dir() {
-  char buf[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) throw QuarvelError("Could not find the executable's folder");
-  return winpath::folder(std::string(buf, n));
+  const std::wstring exe =
+      grown_text([](wchar_t* buf, DWORD size) { return GetModuleFileNameW(nullptr, buf, size); });
+  if (exe.empty()) throw QuarvelError("Could not find the executable's folder");
+  return winpath::folder(wide::narrow(exe));
 }
 
 }  // namespace quarvel::hostfs

@@ -1,14 +1,12 @@
+// Runs an outside program through the wide (UTF-16) process API, so that
+// the program, its folder and its arguments may have any name.
 #include "platform/process.hpp"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 #include <string>
 
 #include "errors.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/windows/wide.hpp"
 
 namespace quarvel::process {
 
@@ -32,20 +30,8 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-std::string last_error_text(DWORD code) {
-  char* buffer = nullptr;
-  const DWORD n = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = n && buffer ? std::string(buffer, n) : "error " + std::to_string(code);
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text;
-}
-
 [[noreturn]] void fail(const std::string& what, DWORD code) {
-  throw QuarvelError(what + ": " + last_error_text(code));
+  throw QuarvelError(what + ": " + wide::error_text(code));
 }
 
 // The system's last error is read before any text is built, which could
@@ -53,17 +39,6 @@ std::string last_error_text(DWORD code) {
 [[noreturn]] void fail_last(const char* action, const std::string& subject) {
   const DWORD code = ::GetLastError();
   fail(action + subject, code);
-}
-
-// Texts are bytes in the system's ANSI code page, as everywhere else.
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-  if (n <= 0) fail_last("Could not convert ", text);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
 }
 
 // Quotes one argument so that the C runtime's command-line splitting gives it
@@ -128,13 +103,13 @@ void stop(HANDLE process) {
 
 Result run(const std::string& program, const std::vector<std::string>& args,
            const std::string& workdir, std::chrono::milliseconds limit) {
-  const std::wstring wprogram = widen(hostfs::to_host(program).string());
-  const std::wstring wworkdir = widen(hostfs::to_host(workdir).string());
+  const std::wstring wprogram = hostfs::to_host(program).wstring();
+  const std::wstring wworkdir = hostfs::to_host(workdir).wstring();
   std::wstring cmd;
   append_quoted(cmd, wprogram);
   for (const std::string& a : args) {
     cmd += L' ';
-    append_quoted(cmd, widen(a));
+    append_quoted(cmd, wide::widen(a));
   }
 
   Handle out_read, out_write, err_read, err_write;

@@ -1,0 +1,95 @@
+#include "platform/hostfs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "errors.hpp"
+#include "platform/winpath.hpp"
+#include "support/scratch_dir.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace quarvel {
+namespace {
+
+// Paths are UTF-8 texts; a folder and files named in Cyrillic and with
+// accents must work in every call, on Windows through the wide API.
+TEST(HostFs, NonEnglishNamesWorkInEveryCall) {
+  const test::ScratchDir scratch;
+  const std::string base = scratch.path().string();
+  const std::string folder = winpath::join(base, "Карты Café");
+  const std::string level = winpath::join(folder, "ящик.map");
+  hostfs::make_dir(folder);
+  EXPECT_TRUE(hostfs::is_dir(folder));
+
+  hostfs::write_file(level, "{\n}\n");
+  EXPECT_TRUE(hostfs::is_file(level));
+  EXPECT_EQ(hostfs::read_file(level), "{\n}\n");
+
+  hostfs::write_file(winpath::join(folder, "Текстуры.WAD"), "WAD3");
+  hostfs::copy_with_times(winpath::join(folder, "Текстуры.WAD"), winpath::join(folder, "копия.wad"));
+  std::vector<std::string> wads = hostfs::list_wads(folder);
+  std::sort(wads.begin(), wads.end());
+  EXPECT_EQ(wads, (std::vector<std::string>{"Текстуры.WAD", "копия.wad"}));
+
+  const std::string start = hostfs::current_dir();
+  hostfs::change_dir(folder);
+  const std::string inside = hostfs::current_dir();
+  hostfs::change_dir(start);
+  EXPECT_EQ(winpath::last_component(inside), "Карты Café");
+
+  try {
+    hostfs::read_file(winpath::join(folder, "нет.map"));
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const QuarvelError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Could not open ")) << e.what();
+    EXPECT_NE(std::string(e.what()).find("нет.map"), std::string::npos) << e.what();
+  }
+}
+
+#ifdef _WIN32
+// Texts from level files keep their bytes, often in the editor's code page:
+// a name that is not UTF-8 names the file the ANSI API would, also inside a
+// path whose other parts are UTF-8.
+TEST(HostFs, BytesNotUtf8AreTakenInTheSystemCodePage) {
+  const test::ScratchDir scratch;
+  const std::string folder = winpath::join(scratch.path().string(), "Карты");
+  hostfs::make_dir(folder);
+  // "é" in the code page, if it has one; else any letter it has.
+  char letter[3] = {};
+  BOOL lost = FALSE;
+  ASSERT_GT(::WideCharToMultiByte(CP_ACP, 0, L"\u00E9", 1, letter, 2, nullptr, &lost), 0);
+  const std::string name = std::string("caf") + (lost ? "e" : letter) + ".wad";
+  hostfs::write_file(winpath::join(folder, name), "WAD3");
+
+  wchar_t wide_name[16] = {};
+  ASSERT_GT(::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide_name, 16), 0);
+  const std::wstring expected = scratch.path().wstring() + L"\\\u041A\u0430\u0440\u0442\u044B\\" + wide_name;
+  EXPECT_NE(::GetFileAttributesW(expected.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Reading a device waits for typing and a pipe for a writer: only files on a
+// disk are read.
+TEST(HostFs, ReadsOnlyFilesOnADisk) {
+  const std::string pipe = "\\\\.\\pipe\\quarvel-hostfs-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  for (const std::string& p : {std::string("CON"), std::string("nul"), std::string("CONIN$"), pipe}) {
+    try {
+      hostfs::read_file(p);
+      ADD_FAILURE() << p << " was read";
+    } catch (const QuarvelError& e) {
+      EXPECT_EQ(std::string(e.what()), "Could not open " + p + ": not a regular file");
+    }
+  }
+  ::CloseHandle(server);
+}
+#endif
+
+}  // namespace
+}  // namespace quarvel
