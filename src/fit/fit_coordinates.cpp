@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fit/face_polygon.hpp"
 #include "fit/repeat_cut.hpp"
 #include "fit/repeat_move.hpp"
 #include "fit/repeat_window.hpp"
@@ -36,18 +37,39 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   for (std::size_t key = 0; key < plan.size(); ++key)
     if (plan[key] == Plan::Unfittable) result.unfittable.push_back(static_cast<std::uint32_t>(key));
 
-  for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
-    const std::uint32_t texture = mesh.texture_of[t];
-    const std::uint32_t face = mesh.face_of[t];
+  // One fan of a face at a time: when all its triangles move into the
+  // window they are kept as they are; else the face's polygon is cut whole
+  // (fewer triangles than cutting each), or, when it cannot be put back
+  // together safely, each triangle that does not fit is cut on its own.
+  std::vector<FitCorner> moved, polygon;
+  std::vector<bool> fits;
+  std::size_t end = 0;
+  for (std::size_t first = 0; first < mesh.triangle_count(); first = end) {
+    end = fan_end(mesh, first);
+    const std::uint32_t texture = mesh.texture_of[first];
+    const std::uint32_t face = mesh.face_of[first];
     const std::uint32_t key = mesh.texture_key[texture];
-    std::array<FitCorner, 3> c{mesh.triangle(t)[0], mesh.triangle(t)[1], mesh.triangle(t)[2]};
-    if (plan[key] == Plan::Fit && !move_into_window(c.data(), 3, windows[key])) {
-      if (cut_into_window(c.data(), windows[key], face_normal_of(c.data()), texture, face,
-                          result.mesh))
-        continue;
-      ++result.left_whole[key];
+    moved.assign(mesh.triangle(first), mesh.triangle(end));
+    bool all_fit = true;
+    fits.assign(end - first, false);
+    for (std::size_t t = 0; t < end - first; ++t) {
+      fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
+      all_fit = all_fit && fits[t];
     }
-    result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+    if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
+        cut_polygon_into_window(polygon.data(), polygon.size(), windows[key],
+                                face_normal_of(polygon.data(), polygon.size()), texture, face,
+                                result.mesh))
+      continue;
+    for (std::size_t t = 0; t < end - first; ++t) {
+      const FitCorner* c = moved.data() + 3 * t;
+      if (!fits[t]) {
+        if (cut_into_window(c, windows[key], face_normal_of(c), texture, face, result.mesh))
+          continue;
+        ++result.left_whole[key];
+      }
+      result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+    }
   }
   result.added_triangles = static_cast<long long>(result.mesh.triangle_count()) -
                            static_cast<long long>(mesh.triangle_count());

@@ -1,5 +1,6 @@
 #include "fit/repeat_cut.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,11 +14,19 @@ namespace {
 // rounding on a nearly degenerate triangle could bring about.
 thread_local bool g_too_many_corners = false;
 
-// A convex piece of a triangle, kept without allocation: a triangle cut to
-// a strip between two lines on each axis has at most 7 corners.
+// A convex piece of a face, kept without allocation: a convex polygon of n
+// corners cut to a strip between two lines on each axis has at most n + 4.
 class Polygon {
  public:
   Polygon() = default;
+  Polygon(const Polygon& other) { *this = other; }
+  // Copies only the corners in use.
+  Polygon& operator=(const Polygon& other) {
+    size_ = other.size_;
+    std::copy(other.corners_.begin(), other.corners_.begin() + static_cast<std::ptrdiff_t>(size_),
+              corners_.begin());
+    return *this;
+  }
   Polygon(const FitCorner* first, const FitCorner* last) {
     for (; first != last; ++first) push_back(*first);
   }
@@ -41,7 +50,7 @@ class Polygon {
   const FitCorner* end() const { return corners_.data() + size_; }
 
  private:
-  std::array<FitCorner, 16> corners_;
+  std::array<FitCorner, kMostFaceCorners + 4> corners_;
   std::size_t size_ = 0;
 };
 
@@ -140,21 +149,28 @@ bool has_area(const FitCorner& a, const FitCorner& b, const FitCorner& c) {
 
 }  // namespace
 
-std::array<double, 3> face_normal_of(const FitCorner* triangle) {
-  if (triangle[0].normal == triangle[1].normal && triangle[0].normal == triangle[2].normal)
-    return triangle[0].normal;
-  const auto& a = triangle[0].position;
-  const auto& b = triangle[1].position;
-  const auto& c = triangle[2].position;
-  const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  std::array<double, 3> n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                          e1[0] * e2[1] - e1[1] * e2[0]};
+std::array<double, 3> face_normal_of(const FitCorner* corners, std::size_t count) {
+  bool agree_all = true;
+  for (std::size_t i = 1; i < count && agree_all; ++i)
+    agree_all = corners[i].normal == corners[0].normal;
+  if (agree_all) return corners[0].normal;
+  // Twice the area vector, summed over the fan from the first corner.
+  const auto& a = corners[0].position;
+  std::array<double, 3> n{0, 0, 0};
+  for (std::size_t k = 1; k + 1 < count; ++k) {
+    const auto& b = corners[k].position;
+    const auto& c = corners[k + 1].position;
+    const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    n[0] += e1[1] * e2[2] - e1[2] * e2[1];
+    n[1] += e1[2] * e2[0] - e1[0] * e2[2];
+    n[2] += e1[0] * e2[1] - e1[1] * e2[0];
+  }
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  if (!(length > 0.0)) return triangle[0].normal;
+  if (!(length > 0.0)) return corners[0].normal;
   double agree = 0.0;
-  for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 3; ++i) agree += n[i] * triangle[k].normal[i];
+  for (std::size_t k = 0; k < count; ++k)
+    for (int i = 0; i < 3; ++i) agree += n[i] * corners[k].normal[i];
   const double sign = agree < 0.0 ? -1.0 : 1.0;
   for (double& x : n) x = sign * x / length;
   return n;
@@ -163,7 +179,14 @@ std::array<double, 3> face_normal_of(const FitCorner* triangle) {
 bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
                      const std::array<double, 3>& face_normal, std::uint32_t texture,
                      std::uint32_t face, FitMesh& out) {
-  const Polygon whole(triangle, triangle + 3);
+  return cut_polygon_into_window(triangle, 3, window, face_normal, texture, face, out);
+}
+
+bool cut_polygon_into_window(const FitCorner* outline, std::size_t count,
+                             const RepeatWindow& window, const std::array<double, 3>& face_normal,
+                             std::uint32_t texture, std::uint32_t face, FitMesh& out) {
+  if (count < 3 || count > kMostFaceCorners) return false;
+  const Polygon whole(outline, outline + count);
   const double most = pieces_needed(low_of(whole, true), high_of(whole, true), window.u.repeats) *
                       pieces_needed(low_of(whole, false), high_of(whole, false), window.v.repeats);
   if (!(most <= kMostPiecesPerTriangle)) return false;

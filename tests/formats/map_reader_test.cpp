@@ -10,6 +10,7 @@
 #include <string>
 
 #include "errors.hpp"
+#include "platform/hostfs.hpp"
 #include "platform/image.hpp"
 #include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"
@@ -404,7 +405,7 @@ TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
 // Other games' editors write lines and blocks this program cannot read: the
 // user is told what the file is, at the line where it shows.
 TEST_F(MapReaderTest, OtherGamesFormsAreNamed) {
-  const std::string path = folder_.text("in/level.map");
+  const std::string path = hostfs::display(folder_.text("in/level.map"));
   const std::string top = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 ";
   const struct {
     std::string line;

@@ -33,7 +33,11 @@ TEST(StandardProjection, BaseAxisRowGoesByTheDominantComponentTiesToZThenX) {
 }
 
 TEST(StandardProjection, SineAndCosineAreExactAtRightAngles) {
-  const double pi = std::numbers::pi;
+  // Read through a volatile so that the expected values below come from the
+  // run-time library, as the converter's own do, not from the compiler's
+  // folding (the two differ in the last bits on some C libraries).
+  volatile double pi_at_run_time = std::numbers::pi;
+  const double pi = pi_at_run_time;
   const struct {
     double degrees, sin, cos;
   } cases[] = {

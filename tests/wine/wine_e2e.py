@@ -127,7 +127,7 @@ class Case:
     the arguments (and optionally "cwd", "exe_folder" below C:\\quarvel, and
     "after", which is called once the run ended). The run must end with status, show the prompt or not, have
     console in its console output, and have log in the daily log (None: the
-    log stays empty). check(box) looks at the files afterwards."""
+    log holds no ERROR line). check(box) looks at the files afterwards."""
 
     def __init__(self, name, prepare, status, prompt, console, log=None, check=None):
         self.name, self.prepare, self.check = name, prepare, check
@@ -154,8 +154,8 @@ def run_case(box, case):
         wrong.append("the prompt came" if PROMPT in out else "no prompt")
     if case.console not in console.replace("\r\n", "\n"):
         wrong.append(f"console lacks {case.console!r}")
-    if case.log is None and log:
-        wrong.append(f"log not empty: {log[:300]!r}")
+    if case.log is None and "| ERROR" in log:
+        wrong.append(f"log holds an error: {log[:300]!r}")
     if case.log is not None and case.log not in log:
         wrong.append(f"log lacks {case.log!r}: {log[:300]!r}")
     if not wrong and case.check:

@@ -1,0 +1,148 @@
+#include "fit/fit_coordinates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fit/repeat_cut.hpp"
+#include "fit/repeat_move.hpp"
+#include "fit/repeat_window.hpp"
+#include "support/fit_mesh_builder.hpp"
+
+namespace quarvel {
+namespace {
+
+using test::corner;
+
+// One mapping for the whole face: u spans 7 repeats, v 2 over the square
+// (0, 0)-(70, 20).
+double mapped_u(const std::array<double, 3>& p) { return 0.1 * p[0] + 0.37; }
+double mapped_v(const std::array<double, 3>& p) { return 0.1 * p[1] + 0.01 * p[0] - 0.2; }
+
+FitCorner mapped(double x, double y, std::array<double, 3> normal = {0, 0, 1}) {
+  FitCorner c = corner(x, y, 0, 0, 0, normal);
+  c.u = mapped_u(c.position);
+  c.v = mapped_v(c.position);
+  return c;
+}
+
+double area(const FitCorner* t) {
+  const auto& a = t[0].position;
+  const auto& b = t[1].position;
+  const auto& c = t[2].position;
+  return 0.5 * std::abs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+}
+
+// The square as the readers write it: a fan of two triangles from (0, 0).
+FitMesh square_face(const std::array<FitCorner, 4>& c) {
+  test::FitMeshBuilder b;
+  b.triangle("WALL", {c[0], c[1], c[2]});
+  b.triangle("WALL", {c[0], c[2], c[3]});
+  return b.mesh;
+}
+
+// The triangles cutting each of the mesh's triangles on its own gives.
+std::size_t cut_one_by_one(const FitMesh& mesh, const RepeatWindow& window) {
+  FitMesh out;
+  for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+    std::array<FitCorner, 3> c{mesh.triangle(t)[0], mesh.triangle(t)[1], mesh.triangle(t)[2]};
+    if (move_into_window(c.data(), 3, window))
+      out.add_triangle(c[0], c[1], c[2], 0, 0);
+    else
+      EXPECT_TRUE(cut_into_window(c.data(), window, face_normal_of(c.data()), 0, 0, out));
+  }
+  return out.triangle_count();
+}
+
+TEST(FitCoordinates, AFaceSpanningSeveralRepeatsIsCutWholeIntoFewerTriangles) {
+  const FitMesh face = square_face({mapped(0, 0), mapped(70, 0), mapped(70, 20), mapped(0, 20)});
+  const StudiomdlLimits limits;
+  for (const int side : {64, 256, 512}) {
+    SCOPED_TRACE(side);
+    const RepeatWindow window = choose_window(side, side, limits);
+    const FittedCoordinates fitted =
+        fit_coordinates(face, {TextureSize{side, side, false}}, limits);
+    const FitMesh& out = fitted.mesh;
+    EXPECT_LT(out.triangle_count(), cut_one_by_one(face, window));
+    EXPECT_EQ(fitted.added_triangles, static_cast<long long>(out.triangle_count()) - 2);
+    double total = 0;
+    for (std::size_t t = 0; t < out.triangle_count(); ++t) {
+      const FitCorner* piece = out.triangle(t);
+      total += area(piece);
+      EXPECT_EQ(out.texture_of[t], 0u);
+      EXPECT_EQ(out.face_of[t], face.face_of[0]);
+      const double du = piece[0].u - mapped_u(piece[0].position);
+      const double dv = piece[0].v - mapped_v(piece[0].position);
+      EXPECT_NEAR(du, std::round(du), 1e-9);
+      EXPECT_NEAR(dv, std::round(dv), 1e-9);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(piece[i].u, window.u.low);
+        EXPECT_LE(piece[i].u, window.u.low + window.u.repeats);
+        EXPECT_GE(piece[i].v, window.v.low);
+        EXPECT_LE(piece[i].v, window.v.low + window.v.repeats);
+        EXPECT_NEAR(piece[i].u - mapped_u(piece[i].position), du, 1e-9);
+        EXPECT_NEAR(piece[i].v - mapped_v(piece[i].position), dv, 1e-9);
+      }
+    }
+    EXPECT_NEAR(total, 70.0 * 20.0, 1e-9 * 70 * 20);
+  }
+}
+
+TEST(FitCoordinates, CornersOfTheFaceKeepTheirNormalsAndCutCornersGetTheFaces) {
+  // Smoothing gave the face's corners their own normals.
+  const std::array<double, 3> leaning{0, 0.6, 0.8};
+  const FitMesh face = square_face({mapped(0, 0, leaning), mapped(70, 0, {0, 0, 1}),
+                                    mapped(70, 20, {0.6, 0, 0.8}), mapped(0, 20, {0, 0, 1})});
+  const StudiomdlLimits limits;
+  const FitMesh out = fit_coordinates(face, {TextureSize{512, 512, false}}, limits).mesh;
+  std::size_t originals = 0;
+  for (const FitCorner& c : out.corners) {
+    bool original = false;
+    for (const FitCorner& o : face.corners)
+      if (o.position == c.position) {
+        original = true;
+        EXPECT_EQ(c.normal, o.normal);
+      }
+    if (original)
+      ++originals;
+    else
+      EXPECT_NEAR(c.normal[2], 1.0, 1e-15);
+  }
+  EXPECT_GE(originals, 4u);
+}
+
+TEST(FitCoordinates, FacesThatFitOrCannotBeMergedSafelyAreTreatedTriangleByTriangle) {
+  const StudiomdlLimits limits;
+  const RepeatWindow window = choose_window(512, 512, limits);
+  // Second triangle mapped twice as densely: not one mapping.
+  FitCorner far = mapped(70, 20);
+  far.u = 2 * far.u;
+  const FitMesh two_mappings = square_face({mapped(0, 0), mapped(70, 0), far, mapped(0, 20)});
+  // Within one repeat: moved, never cut.
+  const FitMesh small = square_face({corner(0, 0, 0, 5.25, -3.5), corner(2, 0, 0, 5.75, -3.5),
+                                     corner(2, 2, 0, 5.75, -3.0), corner(0, 2, 0, 5.25, -3.0)});
+  struct Case {
+    const char* name;
+    const FitMesh* mesh;
+    std::size_t triangles;
+  };
+  const std::vector<Case> cases{
+      {"two mappings", &two_mappings, cut_one_by_one(two_mappings, window)},
+      {"fits", &small, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FitMesh out = fit_coordinates(*c.mesh, {TextureSize{512, 512, false}}, limits).mesh;
+    EXPECT_EQ(out.triangle_count(), c.triangles);
+  }
+  const FitMesh moved = fit_coordinates(small, {TextureSize{512, 512, false}}, limits).mesh;
+  for (std::size_t i = 0; i < small.corners.size(); ++i) {
+    EXPECT_EQ(moved.corners[i].position, small.corners[i].position);
+    EXPECT_EQ(moved.corners[i].u, small.corners[i].u - 5);
+    EXPECT_EQ(moved.corners[i].v, small.corners[i].v + 4);
+  }
+}
+
+}  // namespace
+}  // namespace quarvel
