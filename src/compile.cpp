@@ -18,10 +18,6 @@ constexpr std::chrono::seconds kCompileTimeLimit{30};
 
 // The stage reports through the driver's logger, which the driver obtained
 // (with its handlers) before reading began.
-Logger& driver_logger() {
-  if (Logger* existing = find_logger("quarvel")) return *existing;
-  return get_logger("quarvel");
-}
 
 // The compiler's report as ASCII text: other bytes (a level named in the
 // system's code page, say) are shown as \xNN. Whether compiling succeeded is

@@ -275,6 +275,11 @@ Logger* find_logger(const std::string& name) {
   return it->second.get();
 }
 
+Logger& driver_logger() {
+  if (Logger* existing = find_logger("quarvel")) return *existing;
+  return get_logger("quarvel");
+}
+
 void shutdown_logger(Logger& logger) {
   const auto own = logger.handlers;
   for (const auto& handler : own) {

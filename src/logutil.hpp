@@ -54,6 +54,9 @@ Logger& get_logger(const std::string& name);
 // nullptr while it has no handlers (never obtained, or shut down): for code
 // that reports through a module's logger obtained earlier by get_logger.
 Logger* find_logger(const std::string& name);
+// The run's own logger for the stages after reading: the one the driver
+// obtained, or a new one when a stage runs alone (as in a test).
+Logger& driver_logger();
 // Closes and detaches the logger's handlers, then flushes and closes every
 // handler of the process (closed file handlers reopen on their next record).
 void shutdown_logger(Logger& logger);

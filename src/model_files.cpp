@@ -16,10 +16,6 @@ namespace {
 // (with its handlers) before reading began: asking get_logger again would
 // attach a second pair and double every line. Used on their own (tests,
 // benchmarks) the writers obtain it once themselves.
-Logger& driver_logger() {
-  if (Logger* existing = find_logger("quarvel")) return *existing;
-  return get_logger("quarvel");
-}
 
 // One corner's line; OBJ files are y-up: (x, y, z) becomes (x, -z, y).
 void append_corner(std::string& out, const PolyPoint& corner, bool obj_axes) {

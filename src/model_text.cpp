@@ -4,6 +4,7 @@
 #include "mesh_numbers.hpp"
 #include "numtext.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/text_values.hpp"
 
 namespace quarvel {
 
@@ -14,10 +15,6 @@ constexpr std::string_view kBreak = hostfs::kLineBreak;
 void line(std::string& out, std::string_view text) {
   out += text;
   out += kBreak;
-}
-
-bool is_white_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 }  // namespace
@@ -59,7 +56,7 @@ void append_smd_end(std::string& out) { line(out, "end"); }
 
 std::string qc_token(const std::string& text) {
   for (char c : text)
-    if (is_white_space(c)) return "\"" + text + "\"";
+    if (text_values::is_space(c)) return "\"" + text + "\"";
   return text;
 }
 

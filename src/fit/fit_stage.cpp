@@ -4,6 +4,7 @@
 // then the mesh split into pieces and .mdl files within the limits.
 
 #include <cmath>
+#include <stdexcept>
 
 #include "configutil.hpp"
 #include "fit/fit_coordinates.hpp"
@@ -20,10 +21,6 @@ namespace quarvel {
 
 namespace {
 
-Logger& driver_logger() {
-  if (Logger* existing = find_logger("quarvel")) return *existing;
-  return get_logger("quarvel");
-}
 
 void log_report(Logger& log, const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) log.warning(warning);
@@ -31,6 +28,14 @@ void log_report(Logger& log, const std::vector<std::string>& warnings) {
 
 std::string counted(std::size_t n, const std::string& one, const std::string& many) {
   return count_text(n) + " " + (n == 1 ? one : many);
+}
+
+// The first texture name that maps to this key (names differing only in
+// letter case share one).
+const std::string& texture_named_by(const FitMesh& mesh, std::size_t key) {
+  for (std::size_t i = 0; i < mesh.textures.size(); ++i)
+    if (mesh.texture_key[i] == key) return mesh.textures[i];
+  throw std::logic_error("A texture key without a texture name");
 }
 
 TriangleList every_triangle(const FitMesh& mesh) {
@@ -54,9 +59,7 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
   for (const std::uint32_t key : fitted.unfittable) {
     if (skins[key].at_least == 0) continue;  // no triangle uses it
     const TextureSize& picture = skins[key].picture;
-    std::string name;
-    for (std::size_t i = 0; i < mesh.textures.size() && name.empty(); ++i)
-      if (mesh.texture_key[i] == key) name = mesh.textures[i];
+    const std::string& name = texture_named_by(mesh, key);
     log.warning("Texture " + name + " (" + std::to_string(picture.width) + " x " +
                 std::to_string(picture.height) + ") is too large for a studiomdl skin even once (" +
                 count_text(limits.skin_bytes) + " bytes); its triangles are left as they are.");
@@ -64,9 +67,7 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
   }
   for (std::size_t key = 0; key < fitted.left_whole.size(); ++key) {
     if (fitted.left_whole[key] == 0) continue;
-    std::string name;
-    for (std::size_t i = 0; i < mesh.textures.size() && name.empty(); ++i)
-      if (mesh.texture_key[i] == key) name = mesh.textures[i];
+    const std::string& name = texture_named_by(mesh, key);
     log.warning(counted(fitted.left_whole[key], "triangle", "triangles") + " of texture " + name +
                 " span too many repeats to cut (more than " +
                 count_text(static_cast<unsigned long long>(kMostPiecesPerTriangle)) +

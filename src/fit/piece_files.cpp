@@ -14,10 +14,6 @@ namespace {
 
 // The stage reports through the driver's logger, which the driver obtained
 // (with its handlers) before reading began.
-Logger& driver_logger() {
-  if (Logger* existing = find_logger("quarvel")) return *existing;
-  return get_logger("quarvel");
-}
 
 void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::string& path) {
   const std::string file = path + ".smd";
