@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

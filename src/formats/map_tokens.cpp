@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel::map {
 

@@ -1,9 +1,9 @@
 #include "formats/obj_reader.hpp"
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/text_lines.hpp"
 #include "formats/text_numbers.hpp"
-#include "logutil.hpp"
+#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 

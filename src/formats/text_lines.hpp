@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 namespace {
