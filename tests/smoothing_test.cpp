@@ -1,16 +1,17 @@
-#include "smoothing.hpp"
+#include "app/smoothing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "configutil.hpp"
-#include "errors.hpp"
-#include "geoutil_normals.hpp"
-#include "stages.hpp"
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "geometry/geoutil_normals.hpp"
+#include "app/stages.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quarvel {
@@ -121,6 +122,15 @@ TEST(Smoothing, OppositeNormalsCannotBeAveraged) {
     m.add(kOrigin, Vector3D(0, 0, -1));
     EXPECT_THROW(apply_smoothing(m.r, threshold), ZeroDivisionError) << threshold;
   }
+}
+
+// No input reaches this state (the readers refuse non-finite normals, and the
+// position index is built from the corners themselves): a normal that equals
+// nothing, not even itself, is a programming error, not bad input.
+TEST(Smoothing, NormalThatIsNoNumberIsAProgrammingError) {
+  Mesh m;
+  m.add(kOrigin, Vector3D(std::nan(""), 0, 1));
+  EXPECT_THROW(apply_smoothing(m.r, 45.0), std::logic_error);
 }
 
 TEST(Smoothing, ChainOfNearNormalsAtOnePosition) {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/image.hpp"
 #include "platform/winpath.hpp"

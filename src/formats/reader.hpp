@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/wad_handler.hpp"
+#include "geometry/geoutil.hpp"
 #include "geometry/mesh_store.hpp"
-#include "geoutil.hpp"
 
 namespace quarvel {
 

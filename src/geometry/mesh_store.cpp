@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vector3d.hpp"
+#include "geometry/vector3d.hpp"
 
 namespace quarvel {
 
