@@ -4,6 +4,7 @@
 // several inputs, and every property of the settings object. Help, version
 // and usage mistakes end the run with a status (ExitRequest): designed ends.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>

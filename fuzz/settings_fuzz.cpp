@@ -3,6 +3,7 @@
 // ends in one of the program's own failure kinds; one property failing does
 // not keep the others from being read.
 
+#include <memory>
 #include <string>
 #include <string_view>
 

@@ -20,6 +20,9 @@
 #                          regression inputs stay). The sample levels are then
 #                          left out of the seeds: the kept corpus derives from
 #                          the project's own seeds only.
+#   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536; 2048 with
+#                          QUARVEL_FUZZ_MERGE=1, so that the kept corpus stays
+#                          a few hundred KiB in all: longer seeds are cut)
 #   QUARVEL_SAMPLES_DIR    sample levels (default ../shared/samples beside the repository)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +71,8 @@ fi
 # One input may take at most 25 s and 512 MiB at once. Within the readers'
 # own limits the slowest 64 KiB file known (a cone of 64 sides) takes about
 # 12 s with the sanitizers; honest files take milliseconds.
-limits=(-timeout=25 -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=512)
+max_len="${QUARVEL_FUZZ_MAX_LEN:-$([ -n "$merge" ] && echo 2048 || echo 65536)}"
+limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
 
 passed=0
 failed=0
@@ -114,7 +118,7 @@ for target in "${targets[@]}"; do
       >"$work/$target.merge.log" 2>&1 || { echo "$target: merging failed, see its log:"; tail -n 20 "$work/$target.merge.log"; exit 1; }
     after="$(find "$kept" -type f | wc -l)"
     printf '%-18s kept corpus %s -> %s inputs, %s\n' "$target" "$before" "$after" \
-      "$(du -sh "$kept" | cut -f1)"
+      "$(du -sb --apparent-size "$kept" | cut -f1) bytes"
   fi
 done
 
