@@ -9,7 +9,7 @@
 #include "platform/cmdline.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/ini.hpp"
-#include "platform/text_values.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel {
@@ -298,8 +298,8 @@ std::optional<std::string> ConfigUtil::mod_path() const {
 std::vector<std::string> ConfigUtil::wad_list() const {
   std::vector<std::string> paths;
   if (auto list_file = given_text("wad_list")) {
-    for (const std::string& line : text_values::split_lines(hostfs::read_file(*list_file))) {
-      const std::string_view path = text_values::trim_right(line);
+    for (const std::string& line : text::split_lines(hostfs::read_file(*list_file))) {
+      const std::string_view path = text::trim_right(line, text::Spaces::c_locale);
       if (!path.empty()) paths.emplace_back(path);
     }
     return paths;

@@ -1,6 +1,5 @@
 #include "geoutil.hpp"
 
-#include <exception>
 
 #include "numtext.hpp"
 #include "triangulate/triangulate.hpp"
@@ -42,11 +41,12 @@ std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon) {
                                     std::to_string(polygon.size()) + " corners, more than the " +
                                     std::to_string(MAX_POLYGON_CORNERS) + " a polygon may have",
                                 polygon);
-  // Whatever stops the cutting, the caller learns which polygon it was, as
-  // given (repeated corners included); partial results are dropped.
+  // When the polygon cannot be cut, the caller learns which polygon it was, as
+  // given (repeated corners included); partial results are dropped. Other
+  // failures (memory, programming errors) travel on as they are.
   try {
     return triangulate(polygon);
-  } catch (const std::exception& cause) {
+  } catch (const QuarvelError& cause) {
     throw InvalidSolidException(cause.what(), polygon);
   }
 }

@@ -1,6 +1,7 @@
 #include "geoutil.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace quarvel {
@@ -32,7 +33,7 @@ std::array<const Vector3D*, 3> first_three_distinct(const std::vector<Vector3D>&
 std::vector<Vector3D> sort_vertices(std::vector<Vector3D>& vs, const Vector3D& normal) {
   const Vector3D c = geometric_center(vs);
   const std::size_t n = vs.size();
-  if (n < 3) throw QuarvelError("A face needs at least three positions to be ordered");
+  if (n < 3) throw std::logic_error("A face needs at least three positions to be ordered");
 
   // Walk clockwise about c as seen from the tip of normal: from each position
   // take the nearest one by angle among those in the half turn ahead of it.

@@ -4,7 +4,7 @@
 #include "mesh_numbers.hpp"
 #include "numtext.hpp"
 #include "platform/hostfs.hpp"
-#include "platform/text_values.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -56,7 +56,7 @@ void append_smd_end(std::string& out) { line(out, "end"); }
 
 std::string qc_token(const std::string& text) {
   for (char c : text)
-    if (text_values::is_space(c)) return "\"" + text + "\"";
+    if (text::is_space(c)) return "\"" + text + "\"";
   return text;
 }
 

@@ -14,7 +14,7 @@
 #include "logutil.hpp"
 #include "platform/console.hpp"
 #include "platform/hostfs.hpp"
-#include "platform/text_values.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 #include "reader_table.hpp"
 #include "run_summary.hpp"
@@ -70,7 +70,7 @@ struct LevelInput {
 };
 
 bool has_reader(const std::string& name) {
-  return reader_table().contains(text_values::lower_ascii(winpath::suffix(name)));
+  return reader_table().contains(text::lower_ascii(winpath::suffix(name)));
 }
 
 // The paths as given, each folder replaced by the level files directly in it.
@@ -113,7 +113,7 @@ void release_kept_reader() {
 // One input file from reader to compiler.
 ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg, Logger& log) {
   const std::string typed_suffix = winpath::suffix(input_path);
-  const std::string extension = text_values::lower_ascii(typed_suffix);
+  const std::string extension = text::lower_ascii(typed_suffix);
   const std::string input_dir = winpath::folder(input_path);
   const std::string base_name = winpath::base_name(input_path);
 

@@ -17,7 +17,7 @@ const std::vector<NormalRef>& normals_at(const ReaderResult& reader, const Vecto
   // Every corner's position is registered with its normal; a miss means the
   // reader result is inconsistent.
   if (it == reader.vn_map.end())
-    throw QuarvelError("No normals registered at a corner's position");
+    throw std::logic_error("No normals registered at a corner's position");
   return it->second;
 }
 
@@ -43,7 +43,7 @@ void smooth_below_angle(ReaderResult& reader, double threshold_degrees) {
     }
     const auto entry = it->second.find(*corner->n);
     if (entry == it->second.end())
-      throw QuarvelError("A corner's normal is missing from the normals of its position");
+      throw std::logic_error("A corner's normal is missing from the normals of its position");
     corner->n = make_normal(entry->second);
   }
 }

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/text.hpp"
+
 namespace quarvel {
 
 namespace {
@@ -64,10 +66,7 @@ FitMesh FitMesh::empty_copy() const {
 }
 
 std::string texture_key_text(const std::string& name) {
-  std::string key = name;
-  for (char& ch : key)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return key;
+  return text::lower_ascii(name);
 }
 
 FitMesh fit_mesh_from(const ReaderResult& reader, bool obj_axes) {

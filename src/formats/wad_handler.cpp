@@ -1,6 +1,7 @@
 #include "formats/wad_handler.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "errors.hpp"
 #include "logutil.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel {
@@ -15,13 +17,6 @@ namespace quarvel {
 namespace {
 
 constexpr std::string_view kWadSuffix = ".wad";
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 template <std::size_t N>
 bool in_list(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -31,7 +26,7 @@ bool in_list(const std::array<std::string_view, N>& list, std::string_view name)
 // Entries of a folder scan named after the engine's own non-texture packages.
 bool skipped_by_scan(const std::string& file_name) {
   const std::string stem = file_name.substr(0, file_name.size() - kWadSuffix.size());
-  return in_list(WadHandler::WAD_SKIP_LIST, ascii_lower(stem));
+  return in_list(WadHandler::WAD_SKIP_LIST, text::lower_ascii(stem));
 }
 
 // The package of that file name in folder; on a case-sensitive file system a
@@ -39,10 +34,10 @@ bool skipped_by_scan(const std::string& file_name) {
 std::optional<std::string> find_package_in(const std::string& folder, const std::string& name) {
   const std::string exact = winpath::join(folder, name);
   if (hostfs::is_file(exact)) return exact;
-  const std::string wanted = ascii_lower(name);
+  const std::string wanted = text::lower_ascii(name);
   for (const std::string& entry : hostfs::list_wads(folder)) {
     const std::string candidate = winpath::join(folder, entry);
-    if (ascii_lower(entry) == wanted && hostfs::is_file(candidate)) return candidate;
+    if (text::lower_ascii(entry) == wanted && hostfs::is_file(candidate)) return candidate;
   }
   return std::nullopt;
 }
@@ -50,7 +45,7 @@ std::optional<std::string> find_package_in(const std::string& folder, const std:
 }  // namespace
 
 bool WadHandler::is_skip_texture(std::string_view name) {
-  return in_list(SKIP_TEXTURES, ascii_lower(name));
+  return in_list(SKIP_TEXTURES, text::lower_ascii(name));
 }
 
 // A texture name becomes a file name in the output folder, so it must not be
@@ -69,7 +64,7 @@ WadHandler::WadHandler(std::string filedir, std::string outputdir)
       outputdir_(std::move(outputdir)) {
   try {
     const ConfigUtil* settings = config();
-    if (!settings) throw QuarvelError("The settings are not available");
+    if (!settings) throw std::logic_error("The settings are not available");
     cache_size_ = settings->wad_cache();
   } catch (...) {
     shutdown_logger(*logger_);
