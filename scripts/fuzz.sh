@@ -15,9 +15,9 @@
 #   QUARVEL_FUZZ_TARGETS   targets to run, e.g. "map_reader_fuzz obj_reader_fuzz"
 #                          (default: every target built)
 #   QUARVEL_FUZZ_MERGE=1   afterwards add what the run found to the kept corpus
-#                          (libFuzzer -merge=1: only inputs that reach new
-#                          coverage are added, and none is removed, so that
-#                          regression inputs stay). The sample levels are then
+#                          (libFuzzer -merge=1 without hit counts: only inputs
+#                          that reach new code edges are added, and none is
+#                          removed, so that regression inputs stay). The sample levels are then
 #                          left out of the seeds: the kept corpus derives from
 #                          the project's own seeds only.
 #   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536; 2048 with
@@ -114,7 +114,7 @@ for target in "${targets[@]}"; do
   passed=$((passed + 1))
   if [ -n "$merge" ]; then
     before="$(find "$kept" -type f | wc -l)"
-    TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$kept" "$new" "$seeds" "${limits[@]}" \
+    TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$kept" "$new" "$seeds" -use_counters=0 "${limits[@]}" \
       >"$work/$target.merge.log" 2>&1 || { echo "$target: merging failed, see its log:"; tail -n 20 "$work/$target.merge.log"; exit 1; }
     after="$(find "$kept" -type f | wc -l)"
     printf '%-18s kept corpus %s -> %s inputs, %s\n' "$target" "$before" "$after" \
