@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 #include "fuzz_support.hpp"
 #include "settings_properties.hpp"
 

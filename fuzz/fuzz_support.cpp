@@ -11,9 +11,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "configutil.hpp"
-#include "errors.hpp"
-#include "logutil.hpp"
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "app/logutil.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel::fuzz {

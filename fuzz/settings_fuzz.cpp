@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 #include "fuzz_support.hpp"
 #include "settings_properties.hpp"
 

@@ -1,6 +1,6 @@
 #include "settings_properties.hpp"
 
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 #include "fuzz_support.hpp"
 
 namespace quarvel::fuzz {

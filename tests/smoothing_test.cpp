@@ -1,4 +1,4 @@
-#include "smoothing.hpp"
+#include "app/smoothing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "configutil.hpp"
-#include "errors.hpp"
-#include "geoutil_normals.hpp"
-#include "stages.hpp"
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "geometry/geoutil_normals.hpp"
+#include "app/stages.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quarvel {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

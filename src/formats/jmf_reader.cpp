@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/fields.hpp"
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/map_forms.hpp"
 #include "formats/map_tokens.hpp"
 #include "formats/standard_projection.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel::map {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "errors.hpp"
-#include "logutil.hpp"
+#include "platform/errors.hpp"
+#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"

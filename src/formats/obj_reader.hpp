@@ -11,7 +11,7 @@
 
 #include "formats/reader.hpp"
 #include "formats/wad_handler.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 namespace quarvel {
 

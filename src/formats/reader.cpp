@@ -1,6 +1,6 @@
 #include "formats/reader.hpp"
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/image.hpp"
 #include "platform/winpath.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/fields.hpp"
 #include "formats/rmf_versions.hpp"
 #include "formats/standard_projection.hpp"

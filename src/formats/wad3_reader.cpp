@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/byte_reader.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/text.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "configutil.hpp"
-#include "errors.hpp"
-#include "logutil.hpp"
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"

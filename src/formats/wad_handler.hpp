@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formats/wad3_reader.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel {

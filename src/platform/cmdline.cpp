@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel {

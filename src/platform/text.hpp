@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel::text {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/map_reader.hpp"
 #include "formats/wad3_reader.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
 #include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/image.hpp"
 #include "support/bmp_fixture.hpp"

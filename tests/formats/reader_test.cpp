@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_settings.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/level_fixture.hpp"
 #include "formats/rmf_fixture.hpp"
 #include "support/byte_writer.hpp"

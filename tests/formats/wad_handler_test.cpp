@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "configutil.hpp"
-#include "errors.hpp"
-#include "logutil.hpp"
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 #include "support/bmp_check.hpp"

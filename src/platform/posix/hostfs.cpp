@@ -12,7 +12,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/windows/wide.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
