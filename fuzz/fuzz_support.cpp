@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
@@ -158,10 +159,17 @@ class World {
     verbose_ = verbose && *verbose && std::string_view(verbose) != "0";
     if (!verbose_) {
       if (FILE* null = std::fopen("/dev/null", "w")) stderr = null;
+      // The command-line parser writes help and usage mistakes to the
+      // standard streams.
+      null_stream_.open("/dev/null");
+      cout_buffer_ = std::cout.rdbuf(null_stream_.rdbuf());
+      cerr_buffer_ = std::cerr.rdbuf(null_stream_.rdbuf());
     }
   }
 
   ~World() {
+    if (cout_buffer_) std::cout.rdbuf(cout_buffer_);
+    if (cerr_buffer_) std::cerr.rdbuf(cerr_buffer_);
     set_config(nullptr);
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -182,6 +190,9 @@ class World {
   fs::path root_;
   FILE* real_stderr_ = nullptr;
   bool verbose_ = false;
+  std::ofstream null_stream_;
+  std::streambuf* cout_buffer_ = nullptr;
+  std::streambuf* cerr_buffer_ = nullptr;
   unsigned runs_ = 0;
 };
 
@@ -199,15 +210,12 @@ World& world() {
 
 }  // namespace
 
-int run_input(const std::uint8_t* data, std::size_t size, const char* extension,
-              const ReadFunction& read) {
+int run_judged(const std::function<void()>& body) {
   World& w = world();
-  const fs::path input = w.input(extension);
-  write_bytes(input, std::string_view(reinterpret_cast<const char*>(data), size));
   try {
-    read(input.string(), w.output().string());
+    body();
   } catch (const QuarvelError& e) {
-    // One of the program's own failure kinds: the designed end of a bad file.
+    // One of the program's own failure kinds: the designed end of a bad input.
     if (w.verbose()) std::fprintf(w.real_stderr(), "%s: %s\n", e.kind(), e.what());
   } catch (const std::exception& e) {
     finding("exception outside the program's failure kinds",
@@ -217,6 +225,14 @@ int run_input(const std::uint8_t* data, std::size_t size, const char* extension,
   }
   w.after_run();
   return 0;
+}
+
+int run_input(const std::uint8_t* data, std::size_t size, const char* extension,
+              const ReadFunction& read) {
+  World& w = world();
+  const fs::path input = w.input(extension);
+  write_bytes(input, std::string_view(reinterpret_cast<const char*>(data), size));
+  return run_judged([&] { read(input.string(), w.output().string()); });
 }
 
 }  // namespace quarvel::fuzz

@@ -32,4 +32,8 @@ using ReadFunction = std::function<void(const std::string& input_path,
 int run_input(const std::uint8_t* data, std::size_t size, const char* extension,
               const ReadFunction& read);
 
+// Runs body with its outcome judged as above, the program's console output
+// silenced. Returns 0; aborts on a finding.
+int run_judged(const std::function<void()>& body);
+
 }  // namespace quarvel::fuzz
