@@ -14,6 +14,7 @@
 
 #include "formats/wad3_reader.hpp"
 #include "geometry/geoutil.hpp"
+#include "formats/texture_record.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel {
