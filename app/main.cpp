@@ -1,4 +1,4 @@
-#include "quarvel.hpp"
+#include "app/quarvel.hpp"
 
 #ifdef _WIN32
 #include "platform/console.hpp"

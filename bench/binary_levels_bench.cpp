@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 #include "formats/jmf_reader.hpp"
 #include "formats/reader.hpp"
 #include "formats/rmf_reader.hpp"
-#include "logutil.hpp"
+#include "app/logutil.hpp"
 
 extern char** environ;
 

@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 #include "formats/map_reader.hpp"
-#include "logutil.hpp"
-#include "stages.hpp"
+#include "app/logutil.hpp"
+#include "app/stages.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "geoutil.hpp"
-#include "triangulate/triangulate.hpp"
+#include "geometry/geoutil.hpp"
+#include "geometry/triangulate.hpp"
 
 namespace {
 

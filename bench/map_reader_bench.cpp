@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 #include "formats/map_reader.hpp"
 #include "formats/map_tokens.hpp"
-#include "logutil.hpp"
+#include "app/logutil.hpp"
 #include "platform/image.hpp"
 
 namespace {

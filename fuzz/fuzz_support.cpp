@@ -8,7 +8,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel::fuzz {
 

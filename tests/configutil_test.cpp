@@ -1,4 +1,4 @@
-#include "configutil.hpp"
+#include "app/configutil.hpp"
 
 #include <gtest/gtest.h>
 #include "support/process_id.hpp"
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "logutil.hpp"
+#include "app/logutil.hpp"
 #include "platform/ini.hpp"
 #include "platform/winpath.hpp"
 

@@ -1,10 +1,10 @@
-#include "failure_report.hpp"
+#include "app/failure_report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel {

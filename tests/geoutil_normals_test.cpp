@@ -1,11 +1,11 @@
-#include "geoutil_normals.hpp"
+#include "geometry/geoutil_normals.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/print_vector.hpp"
 
 namespace quarvel {

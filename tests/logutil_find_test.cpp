@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "logutil.hpp"
+#include "app/logutil.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quarvel {

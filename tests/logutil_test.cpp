@@ -1,4 +1,4 @@
-#include "logutil.hpp"
+#include "app/logutil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quarvel {

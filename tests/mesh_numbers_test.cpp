@@ -1,4 +1,4 @@
-#include "mesh_numbers.hpp"
+#include "app/mesh_numbers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "numtext.hpp"
+#include "platform/numtext.hpp"
 
 namespace quarvel {
 namespace {

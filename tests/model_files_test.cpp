@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/hostfs.hpp"
-#include "stages.hpp"
+#include "app/stages.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_settings.hpp"
 

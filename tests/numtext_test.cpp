@@ -1,4 +1,4 @@
-#include "numtext.hpp"
+#include "platform/numtext.hpp"
 
 #include <gtest/gtest.h>
 

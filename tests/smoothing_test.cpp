@@ -1,16 +1,17 @@
-#include "smoothing.hpp"
+#include "app/smoothing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "configutil.hpp"
-#include "errors.hpp"
-#include "geoutil_normals.hpp"
-#include "stages.hpp"
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "geometry/geoutil_normals.hpp"
+#include "app/stages.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quarvel {
@@ -119,6 +120,21 @@ TEST(Smoothing, OppositeNormalsCannotBeAveraged) {
     m.add(kOrigin, make_normal(Vector3D(0, 0, -1)));
     EXPECT_THROW(apply_smoothing(m.r, threshold), ZeroDivisionError) << threshold;
   }
+}
+
+// No input reaches these states (the readers register every corner and
+// refuse non-finite normals): they are programming errors, not bad input.
+TEST(Smoothing, InconsistentReaderResultIsAProgrammingError) {
+  for (double threshold : {0.0, 45.0}) {
+    Mesh unregistered;
+    unregistered.add(kOrigin, make_normal(Vector3D(0, 0, 1)));
+    unregistered.r.vn_map.clear();
+    EXPECT_THROW(apply_smoothing(unregistered.r, threshold), std::logic_error) << threshold;
+  }
+  Mesh stray;
+  const PolyPointRef corner = stray.add(kOrigin, make_normal(Vector3D(0, 0, 1)));
+  corner->n = make_normal(Vector3D(1, 0, 0));  // a normal its position never listed
+  EXPECT_THROW(apply_smoothing(stray.r, 45.0), std::logic_error);
 }
 
 TEST(Smoothing, ChainOfNearNormalsAtOnePosition) {

@@ -1,11 +1,11 @@
-#include "vector3d.hpp"
+#include "geometry/vector3d.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <unordered_map>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 namespace {

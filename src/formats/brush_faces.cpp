@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/reader.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 namespace quarvel {
 

@@ -1,8 +1,9 @@
 #include "formats/fields.hpp"
 
+#include <cmath>
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 
@@ -76,6 +77,25 @@ Triple read_vector3D(ByteReader& r) {
 }
 
 Triple read_angles(ByteReader& r) { return read_vector3D(r); }
+
+double read_finite_float(ByteReader& r) {
+  const std::size_t at = r.offset();
+  const double value = read_float(r);
+  if (!std::isfinite(value)) {
+    const char* shown = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    fail_at<ConversionError>(at, std::string("A float of a brush face is not a finite number: ") +
+                                     shown);
+  }
+  return value;
+}
+
+Triple read_finite_vector3D(ByteReader& r) {
+  if (!r.has(12)) r.skip(12, "a vector");  // fails where the vector starts
+  const double x = read_finite_float(r);
+  const double y = read_finite_float(r);
+  const double z = read_finite_float(r);
+  return {x, y, z};
+}
 
 void require_records(const ByteReader& r, std::int64_t count, std::size_t record_size,
                      const char* what) {

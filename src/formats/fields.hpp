@@ -37,6 +37,11 @@ ColourRGB read_colour(ByteReader& r);
 ColourRGBA read_colour_rgba(ByteReader& r);
 Triple read_vector3D(ByteReader& r);  // x, y, z as float32
 Triple read_angles(ByteReader& r);
+// The same for the floats of brush faces (positions, normals, texture axes,
+// shifts, scales, rotations): infinity and nan are refused as a
+// ConversionError at the float's offset, since they would reach the output.
+double read_finite_float(ByteReader& r);
+Triple read_finite_vector3D(ByteReader& r);
 
 // Fails as truncated input unless count records of record_size bytes each
 // are left, so that a count read from a file is never trusted before the

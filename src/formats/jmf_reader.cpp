@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/fields.hpp"
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
@@ -232,17 +232,17 @@ std::unique_ptr<JFace> JmfReader::readface(ByteReader& r) {
   TextureRecord texture;
   read_int(r);
   const std::int32_t vertex_count = read_int(r);
-  texture.rightaxis = read_vector3D(r);
-  texture.shiftx = read_float(r);
-  texture.downaxis = read_vector3D(r);
-  texture.shifty = read_float(r);
-  texture.scalex = stored_scale(read_float(r));
-  texture.scaley = stored_scale(read_float(r));
-  texture.angle = read_float(r);
+  texture.rightaxis = read_finite_vector3D(r);
+  texture.shiftx = read_finite_float(r);
+  texture.downaxis = read_finite_vector3D(r);
+  texture.shifty = read_finite_float(r);
+  texture.scalex = stored_scale(read_finite_float(r));
+  texture.scaley = stored_scale(read_finite_float(r));
+  texture.angle = read_finite_float(r);
   read_int(r);
   r.skip(kSkipFaceRaw);
   texture.name = read_ntstring(r, kTextureNameSize);
-  const Vector3D normal(read_vector3D(r));
+  const Vector3D normal(read_finite_vector3D(r));
   read_float(r);
   read_int(r);
 
@@ -254,9 +254,9 @@ std::unique_ptr<JFace> JmfReader::readface(ByteReader& r) {
   require_records(r, vertex_count, kVertexRecordSize, "a vertex");
   std::vector<JVertex> vertices;
   for (std::int32_t i = 0; i < vertex_count; ++i) {
-    const Triple p = read_vector3D(r);
-    const double u = read_float(r);
-    const double v = read_float(r);
+    const Triple p = read_finite_vector3D(r);
+    const double u = read_finite_float(r);
+    const double v = read_finite_float(r);
     read_float(r);
     vertices.push_back({p[0], p[1], p[2], u, v});
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel::map {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/reader.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 namespace quarvel::map {
 

@@ -3,18 +3,21 @@
 #include <optional>
 #include <utility>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/map_forms.hpp"
 #include "formats/map_tokens.hpp"
 #include "formats/standard_projection.hpp"
 #include "formats/texture_scale.hpp"
-#include "formats/text_lines.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel {
 
 namespace {
+
+// Level lines are trimmed of their own white space (separator controls too).
+std::string_view trim(std::string_view s) { return text::trim(s, text::Spaces::level_line); }
 
 // Token positions of the numbers of a Valve 220 plane line, in the order they
 // are read: the three points, then right axis and shift, down axis and shift,
@@ -42,14 +45,14 @@ MapReader::MapReader(const std::string& input_path, FolderTextures&& provider)
 MapReader::MapReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider)
     : BrushReader(input_path, provider) {
-  TextLines lines(text);
+  text::TextLines lines(text);
   read_listing_missing_textures([&] { parse(lines); },
                                 [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
 }
 
 // File level: every line beginning with "{" opens an entity, or a bare brush
 // of the world (see opens_bare_brush); other lines are skipped.
-void MapReader::parse(TextLines& lines) {
+void MapReader::parse(text::TextLines& lines) {
   std::string_view line;
   while (lines.next(line)) {
     failure_line_ = lines.line_number();
@@ -70,7 +73,7 @@ void MapReader::parse(TextLines& lines) {
 
 // Blank lines are skipped like comments; only "}" or the end of the file
 // ends the entity.
-map::Entity MapReader::readentity(TextLines& lines) {
+map::Entity MapReader::readentity(text::TextLines& lines) {
   map::Entity entity;
   std::string_view raw;
   while (lines.next(raw)) {
@@ -113,7 +116,7 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
 
 // Blank lines are skipped like comments; only "}" or the end of the file
 // ends the brush. Its faces are all built before the first is taken in.
-std::shared_ptr<const map::Brush> MapReader::readbrush(TextLines& lines) {
+std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines) {
   const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
   std::vector<Plane> planes;
@@ -147,8 +150,8 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(TextLines& lines) {
 // is neither blank nor a comment is a plane line, or opens a block only found
 // inside brushes. Such a block is a brush of the world. Reading goes on from
 // the "{" line either way.
-bool MapReader::opens_bare_brush(const TextLines& lines) {
-  TextLines ahead = lines;
+bool MapReader::opens_bare_brush(const text::TextLines& lines) {
+  text::TextLines ahead = lines;
   std::string_view raw;
   while (ahead.next(raw)) {
     const std::string_view line = trim(raw);

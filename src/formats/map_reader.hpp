@@ -13,7 +13,7 @@
 #include "formats/folder_textures.hpp"
 #include "formats/map_faces.hpp"
 #include "formats/reader.hpp"
-#include "formats/text_lines.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -51,11 +51,11 @@ class MapReader : public BrushReader {
   // The textures are made before the file is read.
   MapReader(const std::string& input_path, FolderTextures&& provider);
 
-  void parse(TextLines& lines);
-  map::Entity readentity(TextLines& lines);
-  std::shared_ptr<const map::Brush> readbrush(TextLines& lines);
+  void parse(text::TextLines& lines);
+  map::Entity readentity(text::TextLines& lines);
+  std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines);
   void readkeyvalue(std::string_view line, map::Entity& entity);
-  bool opens_bare_brush(const TextLines& lines);
+  bool opens_bare_brush(const text::TextLines& lines);
   // InvalidFormatException when the line opens a block of another game's
   // editor (a patch, a terrain, a brush-primitive brush).
   void refuse_unreadable_block(std::string_view line) const;

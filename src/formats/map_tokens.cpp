@@ -1,33 +1,21 @@
 #include "formats/map_tokens.hpp"
 
-#include <charconv>
 #include <cstdio>
-#include <system_error>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel::map {
-
-namespace {
-
-// is_line_space, visible to the compiler here: plane lines are split one
-// character at a time, a few million characters for a large level.
-constexpr bool is_blank(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u == ' ' || (u >= '\t' && u <= '\r') || (u >= 0x1c && u <= 0x1f);
-}
-
-}  // namespace
 
 void split_space(std::string_view text, std::vector<std::string_view>& tokens) {
   tokens.clear();
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    while (i < n && is_blank(text[i])) ++i;
+    while (i < n && text::is_line_space(text[i])) ++i;
     if (i == n) break;
     const std::size_t start = i;
-    while (i < n && !is_blank(text[i])) ++i;
+    while (i < n && !text::is_line_space(text[i])) ++i;
     tokens.push_back(text.substr(start, i - start));
   }
 }
@@ -52,29 +40,11 @@ std::vector<std::string_view> split_at(std::string_view text, char sep) {
   }
 }
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 double parse_number(std::string_view token) {
-  std::string_view body = token;
-  const bool plus = !body.empty() && body.front() == '+';
-  if (plus) body.remove_prefix(1);
-  // from_chars takes "-" but not "+", and also takes "inf" and "nan", which
-  // are no coordinates: after the sign comes a digit or a point.
-  const std::size_t digits_at = (!plus && !body.empty() && body.front() == '-') ? 1 : 0;
-  const bool starts_well =
-      digits_at < body.size() && (is_digit(body[digits_at]) || body[digits_at] == '.');
-  if (starts_well) {
-    double value = 0.0;
-    const char* end = body.data() + body.size();
-    const auto [ptr, ec] = std::from_chars(body.data(), end, value, std::chars_format::general);
-    if (ec == std::errc{} && ptr == end) return value;
-    if (ec == std::errc::result_out_of_range && ptr == end)
-      throw ConversionError("number out of range: " + quoted_text(token));
-  }
+  const text::NumberRead read = text::read_number(token, text::NumberDialect::map);
+  if (read.ok()) return read.value;
+  if (read.fault == text::NumberFault::out_of_range)
+    throw ConversionError("number out of range: " + quoted_text(token));
   throw ConversionError("could not convert string to float: " + quoted_text(token));
 }
 

@@ -8,7 +8,7 @@
 
 namespace quarvel::map {
 
-// Splits at runs of white space (the characters of is_line_space); no empty
+// Splits at runs of white space (the characters of text::is_line_space); no empty
 // tokens.
 std::vector<std::string_view> split_space(std::string_view text);
 // Same, into a caller-owned vector (reused across plane lines).
@@ -16,8 +16,8 @@ void split_space(std::string_view text, std::vector<std::string_view>& tokens);
 // Splits at every occurrence of sep: n separators give n + 1 pieces.
 std::vector<std::string_view> split_at(std::string_view text, char sep);
 
-// A decimal floating-point number: optional sign ("+" or "-"), digits with an
-// optional point, optional exponent. Anything else ("abc", "inf", "nan",
+// A number of a plane line, read as text::NumberDialect::map: optional sign
+// ("+" or "-"), digits with an optional point, optional exponent. Anything else ("abc", "inf", "nan",
 // "0x10", "1,5", a value beyond the double range) is a ConversionError.
 double parse_number(std::string_view token);
 

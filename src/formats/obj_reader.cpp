@@ -1,9 +1,11 @@
 #include "formats/obj_reader.hpp"
 
-#include "errors.hpp"
-#include "formats/text_lines.hpp"
-#include "formats/text_numbers.hpp"
+#include <optional>
+#include <stdexcept>
+
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel {
@@ -35,6 +37,16 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+// A number of a coordinate line. Infinity and nan are refused: no position,
+// normal or texture coordinate means them, and they would reach the output.
+double read_number(std::string_view piece) {
+  const text::NumberRead read = text::read_number(piece, text::NumberDialect::obj);
+  if (read.ok()) return read.value;
+  if (read.fault == text::NumberFault::not_finite)
+    throw ConversionError("Could not convert " + quoted(piece) + " to a finite number");
+  throw ConversionError("Could not convert " + quoted(piece) + " to a number");
+}
+
 }  // namespace
 
 Vector3D parseCoord(std::string_view text) {
@@ -42,7 +54,7 @@ Vector3D parseCoord(std::string_view text) {
   std::size_t count = 0;
   // Every piece must read as a number before the count is looked at.
   for_each_space_piece(text, [&](std::string_view piece) {
-    const double value = parse_double(piece);
+    const double value = read_number(piece);
     if (count < values.size()) values[count] = value;
     ++count;
   });
@@ -63,8 +75,8 @@ ObjReader::ObjReader(const std::string& input_path, FolderTextures&& provider, c
 ObjReader::ObjReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider, const LogSink& log)
     : filepath(input_path), textures_(&provider), log_(log) {
-  TextLines lines(text);
-  read_lines_located(lines, filepath, [this](TextLines& in) {
+  text::TextLines lines(text);
+  text::read_lines_located(lines, filepath, [this](text::TextLines& in) {
     std::string_view line;
     while (in.next(line)) read_line(line);
   });
@@ -72,7 +84,7 @@ ObjReader::ObjReader(std::string_view text, const std::string& input_path,
 
 void ObjReader::read_line(std::string_view line) {
   if (line.starts_with('#')) return;
-  line = trim_right(line);
+  line = text::trim_right(line, text::Spaces::level_line);
   if (line.starts_with(vertex_prefix)) {
     vertexcoords.push_back(parseCoord(line.substr(vertex_prefix.size())));
   } else if (line.starts_with(texture_coord_prefix)) {
@@ -130,8 +142,8 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
       }
     }
     if (corners.size() != 3)
-      throw QuarvelError("Triangle corner is not one of the polygon's corners: " +
-                         std::string(line));
+      throw std::logic_error("Triangle corner is not one of the polygon's corners: " +
+                             std::string(line));
     allfaces.emplace_back(std::move(corners), current_texture);
   }
 }
@@ -140,19 +152,19 @@ PolyPointRef ObjReader::make_corner(std::string_view corner_ref, std::string_vie
   std::array<long long, 3> index{};
   std::size_t count = 0;
   std::size_t start = 0;
-  try {
-    while (true) {
-      const std::size_t slash = corner_ref.find('/', start);
-      const std::string_view piece = corner_ref.substr(
-          start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-      const long long value = parse_integer(piece);
-      if (count < index.size()) index[count] = value;
-      ++count;
-      if (slash == std::string_view::npos) break;
-      start = slash + 1;
+  while (true) {
+    const std::size_t slash = corner_ref.find('/', start);
+    const std::string_view piece = corner_ref.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::optional<long long> value = text::read_whole(piece, text::NumberDialect::obj);
+    if (!value) {
+      count = 0;  // any piece that is no whole number spoils the reference
+      break;
     }
-  } catch (const ConversionError&) {
-    count = 0;
+    if (count < index.size()) index[count] = *value;
+    ++count;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
   }
   if (count != index.size())
     throw ConversionError("Corner " + quoted(corner_ref) +

@@ -13,7 +13,7 @@
 #include "formats/log_sink.hpp"
 #include "formats/reader.hpp"
 #include "formats/wad_handler.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 namespace quarvel {
 

@@ -1,6 +1,6 @@
 #include "formats/reader.hpp"
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 
@@ -110,7 +110,7 @@ void BrushReader::addpolyface(const FaceView& face) {
           break;
         }
       }
-      if (!found) throw QuarvelError("Triangle corner is not one of the face's corners");
+      if (!found) throw std::logic_error("Triangle corner is not one of the face's corners");
       corners.push_back(*found);
     }
     allfaces.emplace_back(std::move(corners), face.texture.name);

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
 #include "formats/texture_provider.hpp"
+#include "platform/errors.hpp"
 #include "formats/wad_handler.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 namespace quarvel {
 

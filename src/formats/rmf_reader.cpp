@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/fields.hpp"
 #include "formats/rmf_versions.hpp"
 #include "formats/standard_projection.hpp"
@@ -237,11 +237,11 @@ std::unique_ptr<Face> RmfReader::readface(ByteReader& r) {
   texture.name = read_ntstring(r, kTextureNameSize);
   register_texture(texture.name);
   r.skip(kSkipFaceAfterName);
-  texture.rightaxis = read_vector3D(r);
-  texture.shiftx = read_float(r);
-  texture.downaxis = read_vector3D(r);
-  texture.shifty = read_float(r);
-  texture.angle = read_float(r);
+  texture.rightaxis = read_finite_vector3D(r);
+  texture.shiftx = read_finite_float(r);
+  texture.downaxis = read_finite_vector3D(r);
+  texture.shifty = read_finite_float(r);
+  texture.angle = read_finite_float(r);
   std::vector<Vector3D> vertices;
   std::array<Vector3D, 3> plane_points;
   readfacetail(r, texture, kSkipFaceAfterScales, vertices, plane_points);
@@ -256,9 +256,9 @@ std::unique_ptr<Face> RmfReader::readfacewithoutaxes(ByteReader& r) {
   texture.name = read_ntstring(r, layout_->face_name_size);
   register_texture(texture.name);
   r.skip(layout_->face_skip_after_name);
-  texture.angle = read_float(r);
-  texture.shiftx = read_float(r);
-  texture.shifty = read_float(r);
+  texture.angle = read_finite_float(r);
+  texture.shiftx = read_finite_float(r);
+  texture.shifty = read_finite_float(r);
   std::vector<Vector3D> vertices;
   std::array<Vector3D, 3> plane_points;
   readfacetail(r, texture, layout_->face_skip_after_scales, vertices, plane_points);
@@ -275,16 +275,16 @@ std::unique_ptr<Face> RmfReader::readfacewithoutaxes(ByteReader& r) {
 void RmfReader::readfacetail(ByteReader& r, TextureRecord& texture, std::size_t skip_after_scales,
                              std::vector<Vector3D>& vertices,
                              std::array<Vector3D, 3>& plane_points) {
-  texture.scalex = stored_scale(read_float(r));
-  texture.scaley = stored_scale(read_float(r));
+  texture.scalex = stored_scale(read_finite_float(r));
+  texture.scaley = stored_scale(read_finite_float(r));
   lookup_texture_size(texture);
   r.skip(skip_after_scales);
 
   const std::int32_t vertex_count = read_int(r);
   require_records(r, vertex_count, kVectorSize, "a vector");
-  for (std::int32_t i = 0; i < vertex_count; ++i) vertices.emplace_back(read_vector3D(r));
+  for (std::int32_t i = 0; i < vertex_count; ++i) vertices.emplace_back(read_finite_vector3D(r));
   std::reverse(vertices.begin(), vertices.end());
-  for (std::size_t i = 3; i-- > 0;) plane_points[i] = Vector3D(read_vector3D(r));
+  for (std::size_t i = 3; i-- > 0;) plane_points[i] = Vector3D(read_finite_vector3D(r));
 }
 
 std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReader& r) {

@@ -9,7 +9,7 @@
 #include <array>
 #include <utility>
 
-#include "vector3d.hpp"
+#include "geometry/vector3d.hpp"
 
 namespace quarvel {
 

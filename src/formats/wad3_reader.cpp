@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/byte_reader.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -24,13 +25,6 @@ inline constexpr std::size_t kPaletteTrailer = 2;
 inline constexpr std::size_t kPaletteFromEnd = PALETTE_SIZE + kPaletteTrailer;
 inline constexpr std::size_t kMinLumpSize = kLumpHeaderSize + kPaletteFromEnd;
 }  // namespace wad_layout
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 template <class Failure>
 [[noreturn]] void fail_at(const std::string& file, std::size_t offset, const std::string& text) {
@@ -169,17 +163,17 @@ Wad3Reader::Wad3Reader(std::string_view data, const std::string& file_) : file(f
                "a texture"),
         file, i);
     // Equal names: the later lump wins.
-    std::string key = ascii_lower(texture.name);
+    std::string key = text::lower_ascii(texture.name);
     textures.insert_or_assign(std::move(key), std::move(texture));
   }
 }
 
 bool Wad3Reader::contains(const std::string& texture) const {
-  return textures.find(ascii_lower(texture)) != textures.end();
+  return textures.find(text::lower_ascii(texture)) != textures.end();
 }
 
 const PaletteImage& Wad3Reader::operator[](const std::string& texture) const {
-  const auto it = textures.find(ascii_lower(texture));
+  const auto it = textures.find(text::lower_ascii(texture));
   if (it == textures.end()) throw QuarvelError("Texture " + texture + " is not in " + hostfs::display(file));
   return it->second.image;
 }

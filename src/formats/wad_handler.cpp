@@ -1,11 +1,13 @@
 #include "formats/wad_handler.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel {
@@ -13,13 +15,6 @@ namespace quarvel {
 namespace {
 
 constexpr std::string_view kWadSuffix = ".wad";
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 template <std::size_t N>
 bool in_list(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -29,7 +24,7 @@ bool in_list(const std::array<std::string_view, N>& list, std::string_view name)
 // Entries of a folder scan named after the engine's own non-texture packages.
 bool skipped_by_scan(const std::string& file_name) {
   const std::string stem = file_name.substr(0, file_name.size() - kWadSuffix.size());
-  return in_list(WadHandler::WAD_SKIP_LIST, ascii_lower(stem));
+  return in_list(WadHandler::WAD_SKIP_LIST, text::lower_ascii(stem));
 }
 
 // The package of that file name in folder; on a case-sensitive file system a
@@ -37,10 +32,10 @@ bool skipped_by_scan(const std::string& file_name) {
 std::optional<std::string> find_package_in(const std::string& folder, const std::string& name) {
   const std::string exact = winpath::join(folder, name);
   if (hostfs::is_file(exact)) return exact;
-  const std::string wanted = ascii_lower(name);
+  const std::string wanted = text::lower_ascii(name);
   for (const std::string& entry : hostfs::list_wads(folder)) {
     const std::string candidate = winpath::join(folder, entry);
-    if (ascii_lower(entry) == wanted && hostfs::is_file(candidate)) return candidate;
+    if (text::lower_ascii(entry) == wanted && hostfs::is_file(candidate)) return candidate;
   }
   return std::nullopt;
 }
@@ -48,7 +43,7 @@ std::optional<std::string> find_package_in(const std::string& folder, const std:
 }  // namespace
 
 bool WadHandler::is_skip_texture(std::string_view name) {
-  return in_list(SKIP_TEXTURES, ascii_lower(name));
+  return in_list(SKIP_TEXTURES, text::lower_ascii(name));
 }
 
 // A texture name becomes a file name in the output folder, so it must not be

@@ -16,7 +16,7 @@
 #include "formats/texture_provider.hpp"
 #include "formats/wad3_reader.hpp"
 #include "formats/wad_settings.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel {

@@ -1,6 +1,6 @@
 #include "formats/wad_settings.hpp"
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "errors.hpp"
-#include "platform/text_values.hpp"
+#include "platform/errors.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -114,13 +114,13 @@ void convert(const Option& option, const std::vector<std::string>& texts,
   value.wholes.clear();
   for (const std::string& text : texts) {
     if (option.type == ValueType::Number) {
-      const auto number = text_values::parse_number(text);
-      if (!number)
+      const text::NumberRead number = text::read_number(text, text::NumberDialect::ini);
+      if (!number.ok())
         throw ConversionError("argument " + names_text(option) + ": invalid number value: '" +
                               text + "'");
-      value.numbers.push_back(*number);
+      value.numbers.push_back(number.value);
     } else if (option.type == ValueType::Whole) {
-      const auto whole = text_values::parse_whole(text);
+      const auto whole = text::read_whole(text, text::NumberDialect::ini);
       if (!whole)
         throw ConversionError("argument " + names_text(option) +
                               ": invalid whole number value: '" + text + "'");
@@ -225,7 +225,7 @@ std::vector<ArgumentParser::Word> ArgumentParser::classify(
     if (!word.option) {
       // A negative number, or a word with a space in it, is a value even
       // though it begins with "-"; anything else is an option we do not know.
-      const bool value = text_values::is_negative_number(text) ||
+      const bool value = text::is_negative_number(text) ||
                          text.find(' ') != std::string::npos;
       word.kind = value ? Word::Kind::Value : Word::Kind::Unknown;
     }

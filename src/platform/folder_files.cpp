@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel::hostfs {

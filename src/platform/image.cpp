@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 
 // The one translation unit of the library that holds stb_image's code.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/text_values.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
-namespace tv = text_values;
+namespace tv = text;
 
 namespace {
 
@@ -44,7 +44,7 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::size_t line_number = index + 1;
     const std::string_view line = lines[index];
-    const std::string_view stripped = tv::trim(line);
+    const std::string_view stripped = tv::trim(line, tv::Spaces::c_locale);
 
     if (!stripped.empty() && (stripped.front() == '#' || stripped.front() == ';')) continue;
     if (stripped.empty()) {
@@ -81,7 +81,7 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     const std::string key =
         delimiter == std::string_view::npos
             ? std::string()
-            : tv::lower_ascii(tv::trim(stripped.substr(0, delimiter)));
+            : tv::lower_ascii(tv::trim(stripped.substr(0, delimiter), tv::Spaces::c_locale));
     if (key.empty()) {
       bad_lines.push_back(where(source, line_number) + ": " + quoted(stripped));
       value = nullptr;
@@ -92,7 +92,7 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     if (existing != current->entries.end())
       throw DuplicateKeyError(where(source, line_number) + ": key " + quoted(key) +
                               " appears twice in section [" + current->name + "]");
-    current->entries.emplace_back(key, std::string(tv::trim(stripped.substr(delimiter + 1))));
+    current->entries.emplace_back(key, std::string(tv::trim(stripped.substr(delimiter + 1), tv::Spaces::c_locale)));
     value = &current->entries.back().second;
   }
 
@@ -102,7 +102,7 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     throw IniSyntaxError(message);
   }
   const auto drop_trailing_breaks = [](Section& section) {
-    for (auto& entry : section.entries) entry.second = std::string(tv::trim_right(entry.second));
+    for (auto& entry : section.entries) entry.second = std::string(tv::trim_right(entry.second, tv::Spaces::c_locale));
   };
   drop_trailing_breaks(ini.defaults_);
   for (Section& section : ini.sections_) drop_trailing_breaks(section);
@@ -196,7 +196,7 @@ void IniFile::interpolate(const Section& section, std::string_view key, std::str
 std::optional<bool> IniFile::get_bool(std::string_view section, std::string_view key) const {
   const std::optional<std::string> text = get(section, key);
   if (!text) return std::nullopt;
-  const std::optional<bool> value = tv::parse_bool(*text);
+  const std::optional<bool> value = tv::read_bool(*text);
   if (!value)
     throw ConversionError("Setting " + quoted(tv::lower_ascii(key)) + " in section [" +
                           std::string(section) + "] is not a boolean: " + quoted(*text));
@@ -207,7 +207,7 @@ std::optional<long long> IniFile::get_whole(std::string_view section,
                                             std::string_view key) const {
   const std::optional<std::string> text = get(section, key);
   if (!text) return std::nullopt;
-  const std::optional<long long> value = tv::parse_whole(*text);
+  const std::optional<long long> value = tv::read_whole(*text, tv::NumberDialect::ini);
   if (!value)
     throw ConversionError("Setting " + quoted(tv::lower_ascii(key)) + " in section [" +
                           std::string(section) + "] is not a whole number: " + quoted(*text));
@@ -218,11 +218,13 @@ std::optional<double> IniFile::get_number(std::string_view section,
                                           std::string_view key) const {
   const std::optional<std::string> text = get(section, key);
   if (!text) return std::nullopt;
-  const std::optional<double> value = tv::parse_number(*text);
-  if (!value)
+  const tv::NumberRead value = tv::read_number(*text, tv::NumberDialect::ini);
+  if (!value.ok())
     throw ConversionError("Setting " + quoted(tv::lower_ascii(key)) + " in section [" +
-                          std::string(section) + "] is not a number: " + quoted(*text));
-  return value;
+                          std::string(section) + "] is not a" +
+                          (value.fault == tv::NumberFault::not_finite ? " finite" : "") +
+                          " number: " + quoted(*text));
+  return value.value;
 }
 
 void IniFile::set(std::string_view section, std::string_view key, std::string value) {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel {
 

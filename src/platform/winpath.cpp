@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/text.hpp"
+
 namespace quarvel::winpath {
 
 namespace {
@@ -12,13 +14,8 @@ bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_drive(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+  return text::equals_ignoring_case(a, b);
 }
 
 bool is_unc_drive(const std::string& drive) { return drive.size() >= 2 && is_sep(drive[0]); }
@@ -163,8 +160,7 @@ std::string absolute(const std::string& p, const std::string& cwd) {
 bool names_device(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  std::string low;
-  for (char c : stem) low += lower(c);
+  const std::string low = text::lower_ascii(stem);
   if (low == "con" || low == "prn" || low == "aux" || low == "nul" || low == "conin$" ||
       low == "conout$")
     return true;

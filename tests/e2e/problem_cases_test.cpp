@@ -100,6 +100,15 @@ const std::vector<ProblemCase>& problem_cases() {
        {"{box}/maps/bad.map"}, "", 1, true,
        {"Error: Unexpected entity data: not a key line\n  in {box}/maps/bad.map, line 3\n"},
        "Failure kind: QuarvelError\n"},
+      {"a nan normal in an .obj, smoothed by angle, names its line",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         box.write("maps/nan.obj", "v 0 0 0\nv 64 0 0\nv 0 64 0\nvt 0 0 0\nvn nan 0 1\n"
+                                   "usemtl NOWHERE\nf 1/1/1 2/1/1 3/1/1\n");
+       },
+       {"{box}/maps/nan.obj", "-s", "30"}, "", 1, true,
+       {"Error: Could not convert 'nan' to a finite number\n  in {box}/maps/nan.obj, line 5\n"},
+       "Failure kind: ConversionError\n"},
       // Quake 2 plane lines: the standard form followed by surface flags.
       // Not read: the failure says what the file is, at its line.
       {"a dropped Quake 2 map",

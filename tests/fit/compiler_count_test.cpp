@@ -1,4 +1,4 @@
-#include "fit/compiler_count.hpp"
+#include "app/fit/compiler_count.hpp"
 
 #include <gtest/gtest.h>
 

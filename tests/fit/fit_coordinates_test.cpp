@@ -1,13 +1,13 @@
-#include "fit/fit_coordinates.hpp"
+#include "app/fit/fit_coordinates.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "fit/repeat_cut.hpp"
-#include "fit/repeat_move.hpp"
-#include "fit/repeat_window.hpp"
+#include "app/fit/repeat_cut.hpp"
+#include "app/fit/repeat_move.hpp"
+#include "app/fit/repeat_window.hpp"
 #include "support/fit_mesh_builder.hpp"
 
 namespace quarvel {

@@ -1,11 +1,11 @@
-#include "fit/repeat_cut.hpp"
+#include "app/fit/repeat_cut.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "fit/repeat_move.hpp"
+#include "app/fit/repeat_move.hpp"
 #include "support/fit_mesh_builder.hpp"
 
 namespace quarvel {

@@ -1,4 +1,4 @@
-#include "fit/repeat_move.hpp"
+#include "app/fit/repeat_move.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fit/repeat_window.hpp"
+#include "app/fit/repeat_window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "fit/split_pieces.hpp"
+#include "app/fit/split_pieces.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "fit/compiler_count.hpp"
+#include "app/fit/compiler_count.hpp"
 #include "support/fit_mesh_builder.hpp"
 
 namespace quarvel {

@@ -1,4 +1,4 @@
-#include "fit/studiomdl_report.hpp"
+#include "app/fit/studiomdl_report.hpp"
 
 #include <gtest/gtest.h>
 

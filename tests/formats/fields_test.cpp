@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/byte_writer.hpp"
 
 namespace quarvel {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/parse_level.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
 #include "support/temp_folder.hpp"
 

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/level_fixture.hpp"
 #include "support/byte_writer.hpp"
 #include "support/failure_check.hpp"
@@ -356,6 +357,46 @@ TEST(JmfReader, FailuresBeforeTheEntities) {
   const std::size_t vertex_count_at = huge.size() - 24 - 156 + 4;
   huge.replace(vertex_count_at, 4, ByteWriter().i32(2000000000).bytes());
   EXPECT_THROW(read(folder, huge), TruncatedInput);
+}
+
+TEST(JmfReader, NonFiniteFaceFloatsAreRefusedAtTheirOffset) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* field;
+    void (*spoil)(JmfFace&, float);
+    float value;
+    const char* shown;
+  };
+  const std::vector<Case> cases{
+      {"normal", [](JmfFace& f, float x) { f.normal[2] = x; }, nan, "nan"},
+      {"scale", [](JmfFace& f, float x) { f.scalex = x; }, inf, "inf"},
+      {"vertex position", [](JmfFace& f, float x) { f.vertices[2].y = x; }, -inf, "-inf"},
+      {"texture coordinate", [](JmfFace& f, float x) { f.vertices[1].u = x; }, nan, "nan"},
+  };
+  for (const Case& c : cases) {
+    LevelFolder folder;
+    folder.add_texture("CRATE", 16, 16);
+    JmfFace face = crate_face();
+    c.spoil(face, c.value);
+    JmfEntity world;
+    world.classname = "worldspawn";
+    world.brushes = {JmfBrush{{face}}};
+    ByteWriter w = jmf_begin();
+    put_entity(w, world);
+    const std::string bytes = w.bytes();
+    const std::size_t at = bytes.find(ByteWriter().f32(c.value).bytes());
+    ASSERT_NE(at, std::string::npos) << c.field;
+    try {
+      read(folder, bytes);
+      ADD_FAILURE() << c.field << ": no failure";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(e.what(), std::string("A float of a brush face is not a finite number: ") + c.shown)
+          << c.field;
+      ASSERT_TRUE(e.input_location()) << c.field;
+      EXPECT_EQ(e.input_location()->offset, at) << c.field;
+    }
+  }
 }
 
 TEST(JmfReader, MissingTextureEndsTheReadingThoughCoordinatesAreStored) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/parse_level.hpp"
 #include "support/temp_folder.hpp"
 #include "support/wad_builder.hpp"
@@ -210,6 +210,34 @@ TEST_F(MapReaderTest, NumberTokenThatIsNoNumberIsConversionFailure) {
                                                 "CRATE1 [ y 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n"))
                 .first,
             "could not convert string to float: 'x'");
+}
+
+TEST_F(MapReaderTest, NonFiniteNumbersInPointsAndTextureValuesAreRefused) {
+  struct Case {
+    std::string line;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"( -64 64 64 ) ( 64 nan 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1",
+       "could not convert string to float: 'nan'"},
+      {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 1e999 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1",
+       "number out of range: '1e999'"},
+      {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ inf 0 0 0 ] [ 0 -1 0 0 ] 0 1 1",
+       "could not convert string to float: 'inf'"},
+      {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 NaN ] [ 0 -1 0 0 ] 0 1 1",
+       "could not convert string to float: 'NaN'"},
+      {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] -Infinity 1 1",
+       "could not convert string to float: '-Infinity'"},
+      {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 -1e400",
+       "number out of range: '-1e400'"},
+      {"( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 0 0 inf 1 1",
+       "could not convert string to float: 'inf'"},
+  };
+  for (const Case& c : cases) {
+    const auto [text, at] = failure<ConversionError>(worldspawn("{\n" + c.line + "\n}\n"));
+    EXPECT_EQ(text, c.text) << c.line;
+    EXPECT_EQ(at, 4u) << c.line;
+  }
 }
 
 TEST_F(MapReaderTest, KeyValueLinesWithTooManyOrTooFewQuotes) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
-#include "formats/text_lines.hpp"
+#include "platform/errors.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel::map {
 namespace {
@@ -39,7 +39,7 @@ TEST(MapTokens, SplitAtWhiteSpace) {
   // The same white space as the lines are trimmed of.
   for (int c = 0; c < 256; ++c) {
     const std::string text = std::string("a") + static_cast<char>(c) + "b";
-    EXPECT_EQ(split_space(text).size(), is_line_space(static_cast<char>(c)) ? 2u : 1u) << c;
+    EXPECT_EQ(split_space(text).size(), text::is_line_space(static_cast<char>(c)) ? 2u : 1u) << c;
   }
   EXPECT_EQ(split_at("a.wad;;b.wad;", ';'),
             (std::vector<std::string_view>{"a.wad", "", "b.wad", ""}));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/parse_level.hpp"
 #include "support/failure_check.hpp"
 #include "support/temp_folder.hpp"
@@ -216,6 +216,12 @@ TEST_F(ObjReading, BadCornersFailNamingTheLine) {
        "Corner '' is not three whole numbers joined by '/': f 1/1/1  2/2/2 3/3/3", 14},
       {"vt 1  2 3\n", "Could not convert '' to a number", 13},
       {"v 1 2 x\n", "Could not convert 'x' to a number", 13},
+      {"usemtl CRATE\nf 1/1/1/x 2/2/2 3/3/3\n",
+       "Corner '1/1/1/x' is not three whole numbers joined by '/': f 1/1/1/x 2/2/2 3/3/3", 14},
+      // Infinity and nan never reach a position, normal or texture coordinate.
+      {"v 0 nan 0\n", "Could not convert 'nan' to a finite number", 13},
+      {"vn 0 0 -Infinity\n", "Could not convert '-Infinity' to a finite number", 13},
+      {"vt 1e999 0 0\n", "Could not convert '1e999' to a finite number", 13},
   };
   for (const auto& c : conversion_failures)
     expect_failure(lists + c.tail, {"ConversionError", c.text, c.line});

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/folder_textures.hpp"
 #include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/level_fixture.hpp"
 #include "formats/rmf_fixture.hpp"
 #include "support/byte_writer.hpp"
@@ -308,6 +309,49 @@ TEST(RmfReader, FailuresCarryTheirOffset) {
   expect_failure(huge_objects.bytes(),
                  {"TruncatedInput", "Unexpected end of file while reading a string length", {},
                   huge_objects.size()});
+}
+
+TEST(RmfReader, NonFiniteFaceFloatsAreRefusedAtTheirOffset) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* field;
+    void (*spoil)(RmfFace&, float);
+    float value;
+    const char* shown;
+    test::RmfVersion version;
+  };
+  const std::vector<Case> cases{
+      {"texture axis", [](RmfFace& f, float x) { f.right[1] = x; }, nan, "nan", {}},
+      {"shift", [](RmfFace& f, float x) { f.shiftx = x; }, inf, "inf", {}},
+      {"rotation before 2.2", [](RmfFace& f, float x) { f.angle = x; }, -inf, "-inf", {1.8f}},
+      {"scale", [](RmfFace& f, float x) { f.scaley = x; }, nan, "nan", {}},
+      {"vertex", [](RmfFace& f, float x) { f.vertices[2][2] = x; }, nan, "nan", {}},
+      {"plane point", [](RmfFace& f, float x) { f.plane[0][0] = x; }, inf, "inf", {}},
+  };
+  for (const Case& c : cases) {
+    LevelFolder folder;
+    folder.add_texture("CRATE", 64, 64);
+    RmfFace face = crate_face();
+    c.spoil(face, c.value);
+    ByteWriter w = rmf_begin({}, c.version);
+    w.i32(1);
+    put_solid(w, 0, {face}, c.version);
+    put_world(w, 0, {}, c.version);
+    w.i32(0);
+    const std::string bytes = w.bytes();
+    const std::size_t at = bytes.find(ByteWriter().f32(c.value).bytes());
+    ASSERT_NE(at, std::string::npos) << c.field;
+    try {
+      read(folder, bytes);
+      ADD_FAILURE() << c.field << ": no failure";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(e.what(), std::string("A float of a brush face is not a finite number: ") + c.shown)
+          << c.field;
+      ASSERT_TRUE(e.input_location()) << c.field;
+      EXPECT_EQ(e.input_location()->offset, at) << c.field;
+    }
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "formats/level_fixture.hpp"
 #include "formats/rmf_fixture.hpp"
 #include "formats/rmf_reader.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/map_faces.hpp"
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 
 namespace quarvel {
 namespace {

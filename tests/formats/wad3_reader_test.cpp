@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/samples.hpp"
 #include "support/wad_test_folder.hpp"
 #include "support/wad_builder.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 #include "support/bmp_check.hpp"

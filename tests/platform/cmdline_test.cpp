@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel::cmdline {
 namespace {

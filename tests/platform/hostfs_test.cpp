@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/winpath.hpp"
 #include "support/scratch_dir.hpp"
 

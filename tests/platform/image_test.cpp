@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/bmp_check.hpp"
 #include "support/wad_test_folder.hpp"
 #include "support/wad_builder.hpp"

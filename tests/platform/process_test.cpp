@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/stand_in_compiler.hpp"
 

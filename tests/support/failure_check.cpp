@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 
 namespace quarvel::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "fit/fit_mesh.hpp"
+#include "app/fit/fit_mesh.hpp"
 
 namespace quarvel::test {
 

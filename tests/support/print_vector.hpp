@@ -3,8 +3,8 @@
 
 #include <ostream>
 
-#include "numtext.hpp"
-#include "vector3d.hpp"
+#include "platform/numtext.hpp"
+#include "geometry/vector3d.hpp"
 
 namespace quarvel {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "configutil.hpp"
-#include "logutil.hpp"
+#include "app/configutil.hpp"
+#include "app/logutil.hpp"
 #include "support/temp_folder.hpp"
 
 namespace quarvel::test {

@@ -1,11 +1,11 @@
-#include "triangulate/triangulate.hpp"
+#include "geometry/triangulate.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "geoutil.hpp"
+#include "geometry/geoutil.hpp"
 #include "support/print_vector.hpp"
 
 namespace quarvel {

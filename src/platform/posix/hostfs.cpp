@@ -12,7 +12,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel::hostfs {
@@ -34,9 +35,7 @@ std::string errno_text() { return std::strerror(errno); }
 
 bool lower_ends_with_wad(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-  return tail == ".wad";
+  return text::equals_ignoring_case(std::string_view(name).substr(name.size() - 4), ".wad");
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 
 namespace quarvel::process {

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "errors.hpp"
+#include "platform/errors.hpp"
 #include "platform/windows/wide.hpp"
+#include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel::hostfs {
@@ -21,9 +22,7 @@ DWORD attributes(const std::string& p) { return GetFileAttributesW(native(p).c_s
 
 bool lower_ends_with_wad(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-  return tail == ".wad";
+  return text::equals_ignoring_case(std::string_view(name).substr(name.size() - 4), ".wad");
 }
 
 struct Handle {

@@ -1,0 +1,376 @@
+#include "app/configutil.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/logutil.hpp"
+#include "platform/cmdline.hpp"
+#include "platform/hostfs.hpp"
+#include "platform/ini.hpp"
+#include "platform/text.hpp"
+#include "platform/winpath.hpp"
+
+namespace quarvel {
+
+namespace {
+
+constexpr const char* kAppConfig = "AppConfig";
+constexpr const char* kProgramName = "GoldSrc Quarvel";
+constexpr const char* kDescription =
+    "Converts a .map/.rmf/.jmf or J.A.C.K .obj into goldsrc .smd files for model creation.";
+
+IniFile default_settings() {
+  IniFile ini;
+  ini.set(kAppConfig, "smoothing", "no");
+  ini.set(kAppConfig, "smoothing threshold", "60.0");
+#ifdef _WIN32
+  ini.set(kAppConfig, "output directory", "\\converted");
+#else
+  // A rooted folder without a drive is the input drive's root on Windows but
+  // the root of the whole file system here, where a user cannot write; a
+  // folder beside the input is the useful default.
+  ini.set(kAppConfig, "output directory", "converted");
+#endif
+  ini.set(kAppConfig, "steam directory", "C:\\Program Files (x86)\\Steam");
+  ini.set(kAppConfig, "game config", "halflife");
+  ini.set(kAppConfig, "wad cache", "10");
+  ini.set(kAppConfig, "studiomdl",
+          "%(steam directory)s\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe");
+  ini.set(kAppConfig, "autocompile", "yes");
+  ini.set(kAppConfig, "wad list", "");
+  ini.set("halflife", "game", "Half-Life");
+  ini.set("halflife", "mod", "valve");
+  ini.set("svencoop", "game", "Sven Co-op");
+  ini.set("svencoop", "mod", "svencoop");
+  ini.set("cstrike", "game", "Half-Life");
+  ini.set("cstrike", "mod", "cstrike");
+  return ini;
+}
+
+void declare_options(cmdline::ArgumentParser& parser) {
+  using cmdline::Action;
+  using cmdline::Option;
+  using cmdline::ValueType;
+  const std::string general = "general arguments";
+  const std::string qc = ".qc options";
+  const auto store = [&parser](std::vector<std::string> names, const std::string& group,
+                               ValueType type, std::vector<std::string> value_names,
+                               std::string help, std::optional<std::string> default_text = {}) {
+    Option option;
+    option.names = std::move(names);
+    option.type = type;
+    option.count = static_cast<int>(std::max<std::size_t>(value_names.size(), 1));
+    option.value_names = std::move(value_names);
+    option.help = std::move(help);
+    option.default_text = std::move(default_text);
+    option.group = group;
+    parser.add_option(std::move(option));
+  };
+
+  parser.set_positional("input",
+                        ".map/.rmf/.jmf/.obj file to convert (several files, or a folder of "
+                        "them, may be given)",
+                        /*many=*/true);
+  parser.add_group(general);
+  parser.add_group(qc);
+
+  Option version;
+  version.names = {"-v", "--version"};
+  version.action = Action::Version;
+  version.help = "display current version";
+  version.version = std::string(kProgramName) + " " + VERSION;
+  parser.add_option(std::move(version));
+
+  store({"-o", "--output"}, general, ValueType::Text, {""}, "specify an output directory");
+  store({"-g", "--game_config"}, general, ValueType::Text, {""},
+        "game setup to use from config.ini");
+  store({"-m", "--studiomdl"}, general, ValueType::Text, {""}, "path to SC studiomdl.exe");
+  store({"-w", "--wad_list"}, general, ValueType::Text, {""},
+        "path to text file listing .wad files");
+  store({"-c", "--wad_cache"}, general, ValueType::Whole, {""},
+        "max number of .wad files to keep in memory");
+  store({"-s", "--smoothing"}, general, ValueType::Number, {""},
+        "angle threshold for applying smoothing (use %(default)s to smooth all edges)", "0.0");
+
+  Option autocompile;
+  autocompile.names = {"-a", "--autocompile"};
+  autocompile.action = Action::Flag;
+  autocompile.help = "compile model after conversion";
+  autocompile.group = general;
+  parser.add_option(std::move(autocompile));
+
+  Option fit;
+  fit.names = {"-f", "--fit_studiomdl"};
+  fit.action = Action::Flag;
+  fit.help = "split and fit the model for studiomdl's limits";
+  fit.group = general;
+  parser.add_option(std::move(fit));
+
+  Option no_pause;
+  no_pause.names = {"--no_pause"};
+  no_pause.action = Action::Flag;
+  no_pause.help = "do not wait for Enter at the end (for scripts and batch files)";
+  no_pause.group = general;
+  parser.add_option(std::move(no_pause));
+
+  store({"--outputname"}, qc, ValueType::Text, {""}, "filename for the finished model");
+  store({"--scale"}, qc, ValueType::Number, {"1.0"}, "scale the model by this amount");
+  store({"--gamma"}, qc, ValueType::Number, {"1.8"},
+        "darken/brighten textures (default %(default)s)", "1.8");
+  store({"--offset"}, qc, ValueType::Text, {"x", "y", "z"}, "X Y Z offset to apply to the model");
+  store({"--rotate"}, qc, ValueType::Number, {"0.0"}, "rotate the model by this many degrees");
+
+  parser.set_epilog(
+      "Drop a level file (or several, or a folder of them) on the program, or pass\n"
+      "their paths. Settings are read from config.ini beside the program (it is\n"
+      "written with the defaults on the first run); warnings and errors also go to\n" +
+      hostfs::display("logs\\error_<date>.log") + " there.\n"
+      "\n"
+      "exit statuses:\n"
+      "  0  every file was converted\n"
+      "  1  a file could not be converted, or the settings could not be read\n"
+      "  2  no input, an unsupported file type, or a mistake on the command line\n");
+}
+
+// Remainder with the sign of the divisor, so that angles land in [0, 360).
+double floored_mod(double x, double y) {
+  double m = std::fmod(x, y);
+  if (m != 0.0) {
+    if ((y < 0.0) != (m < 0.0)) m += y;
+  } else {
+    m = std::copysign(0.0, y);
+  }
+  return m;
+}
+
+}  // namespace
+
+ConfigUtil::ConfigUtil(const std::string& settings_path)
+    : settings_path_(settings_path),
+      settings_dir_(winpath::folder(settings_path)),
+      config_(std::make_unique<IniFile>()) {
+  if (hostfs::exists(settings_path)) {
+    std::optional<std::string> text;
+    try {
+      text = hostfs::read_file(settings_path);
+    } catch (const QuarvelError&) {
+      // An existing file that cannot be read leaves the settings without
+      // sections; the first property that needs AppConfig reports it.
+    }
+    if (text) *config_ = IniFile::parse(*text, hostfs::to_host(settings_path).string());
+  } else {
+    *config_ = default_settings();
+    defaults_built_ = true;
+  }
+  parser_ = std::make_unique<cmdline::ArgumentParser>(kProgramName, kDescription);
+}
+
+std::optional<std::string> ConfigUtil::write_default_file() const {
+  if (!defaults_built_ || hostfs::exists(settings_path_)) return std::nullopt;
+  try {
+    hostfs::write_file(settings_path_, config_->write(hostfs::kLineBreak));
+  } catch (const QuarvelError& failure) {
+    return failure.what();
+  }
+  return std::nullopt;
+}
+
+void ConfigUtil::usage_error(const std::string& message) const {
+  try {
+    parser_->fail_usage(message);
+  } catch (const cmdline::ParserExit& done) {
+    throw ExitRequest{done.status};
+  }
+}
+
+std::string ConfigUtil::settings_relative(const std::string& path) const {
+  if (winpath::is_absolute(path)) return path;
+  return winpath::join(settings_dir_, path);
+}
+
+ConfigUtil::~ConfigUtil() = default;
+
+void ConfigUtil::parseargs(int argc, const char* const* argv) {
+  if (!options_declared_) {
+    declare_options(*parser_);
+    options_declared_ = true;
+  }
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  try {
+    args_ = std::make_unique<ParsedArgs>(parser_->parse(words));
+  } catch (const cmdline::ParserExit& done) {
+    throw ExitRequest{done.status};
+  }
+  if (!args_->positional) throw NoInputError("Attempted to run without providing file");
+  input_ = *args_->positional;
+  inputs_ = args_->positionals;
+  if (inputs_.size() > 1 && qc_outname())
+    usage_error("argument --outputname: not allowed with more than one input");
+}
+
+const ParsedArgs& ConfigUtil::args() const {
+  if (!args_) throw std::logic_error("settings read before the command line was parsed");
+  return *args_;
+}
+
+std::optional<std::string> ConfigUtil::given_text(const char* dest) const {
+  const std::optional<std::string> text = args().text(dest);
+  if (!text || text->empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<double> ConfigUtil::given_number(const char* dest) const {
+  std::optional<double> number = args().number(dest);
+  if (number && *number == 0.0) number.reset();
+  return number;
+}
+
+std::optional<long long> ConfigUtil::given_whole(const char* dest) const {
+  std::optional<long long> whole = args().whole(dest);
+  if (whole && *whole == 0) whole.reset();
+  return whole;
+}
+
+std::optional<std::string> ConfigUtil::qc_outname() const { return given_text("outputname"); }
+
+double ConfigUtil::qc_scale() const { return given_number("scale").value_or(1.0); }
+
+double ConfigUtil::qc_gamma() const { return given_number("gamma").value_or(1.8); }
+
+std::string ConfigUtil::qc_offset() const {
+  if (!args().given("offset")) return "0 0 0";
+  const std::vector<std::string> texts = *args().texts("offset");
+  std::string out;
+  for (const std::string& text : texts) out += (out.empty() ? "" : " ") + text;
+  return out;
+}
+
+double ConfigUtil::qc_rotate() const {
+  return floored_mod(270.0 + given_number("rotate").value_or(0.0), 360.0);
+}
+
+std::optional<std::string> ConfigUtil::output_dir() const {
+  if (auto given = given_text("output")) return given;
+  return config_->get(kAppConfig, "output directory");
+}
+
+std::optional<std::string> ConfigUtil::game_config() const {
+  if (auto given = given_text("game_config")) return given;
+  return config_->get(kAppConfig, "game config");
+}
+
+std::optional<std::string> ConfigUtil::studiomdl() const {
+  if (auto given = given_text("studiomdl")) return given;
+  const std::optional<std::string> path = config_->get(kAppConfig, "studiomdl");
+  if (!path || path->empty()) return std::nullopt;
+  return settings_relative(*path);
+}
+
+std::optional<std::string> ConfigUtil::mod_path() const {
+  const std::optional<std::string> section = game_config();
+  const std::optional<std::string> steam = config_->get(kAppConfig, "steam directory");
+  if (!section || section->empty() || !steam || steam->empty()) return std::nullopt;
+  if (!config_->has_section(*section))
+    throw QuarvelError("Game config '" + *section + "' names no section of the settings file");
+  const auto required = [&](const char* key) {
+    std::optional<std::string> value = config_->get(*section, key);
+    if (!value)
+      throw QuarvelError("Section [" + *section + "] of the settings file has no key '" + key +
+                         "'");
+    return *value;
+  };
+  const std::string game = required("game");
+  const std::string mod = required("mod");
+  return winpath::join(
+      winpath::join(winpath::join(settings_relative(*steam), "steamapps\\common"), game), mod);
+}
+
+std::vector<std::string> ConfigUtil::wad_list() const {
+  std::vector<std::string> paths;
+  if (auto list_file = given_text("wad_list")) {
+    for (const std::string& line : text::split_lines(hostfs::read_file(*list_file))) {
+      const std::string_view path = text::trim_right(line, text::Spaces::c_locale);
+      if (!path.empty()) paths.emplace_back(path);
+    }
+    return paths;
+  }
+  std::string value = config_->get(kAppConfig, "wad list").value_or("");
+  while (!value.empty() && (value.back() == ' ' || value.back() == ',')) value.pop_back();
+  // Continuation lines were joined with line breaks; the entries themselves
+  // are separated by commas only.
+  std::erase(value, '\n');
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', start), value.size());
+    if (comma > start) paths.push_back(settings_relative(value.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return paths;
+}
+
+long long ConfigUtil::wad_cache() const {
+  if (auto given = given_whole("wad_cache")) return *given;
+  return config_->get_whole(kAppConfig, "wad cache").value_or(10);
+}
+
+bool ConfigUtil::autocompile() const {
+  return args().given("autocompile") || config_->get_bool(kAppConfig, "autocompile").value_or(false);
+}
+
+bool ConfigUtil::fit_studiomdl() const {
+  return args().given("fit_studiomdl") ||
+         config_->get_bool(kAppConfig, "fit for studiomdl").value_or(false);
+}
+
+// An explicitly given --smoothing turns smoothing on even with the value 0,
+// which the help offers as "smooth all edges".
+bool ConfigUtil::smoothing() const {
+  return args().given("smoothing") || config_->get_bool(kAppConfig, "smoothing").value_or(false);
+}
+
+double ConfigUtil::smoothing_treshhold() const {
+  if (args().given("smoothing")) return *args().number("smoothing");
+  return config_->get_number(kAppConfig, "smoothing threshold").value_or(60.0);
+}
+
+bool ConfigUtil::no_pause() const { return args().given("no_pause"); }
+
+void ConfigUtil::app_exit(int status, const std::string& message) {
+  if (!message.empty()) {
+    std::cerr << message;
+    std::cerr.flush();
+  }
+  throw ExitRequest{status};
+}
+
+namespace {
+std::unique_ptr<ConfigUtil> g_config;
+}
+
+ConfigUtil* config() { return g_config.get(); }
+
+void set_config(std::unique_ptr<ConfigUtil> cfg) { g_config = std::move(cfg); }
+
+void init_config() { init_config(winpath::join(hostfs::executable_dir(), "config.ini")); }
+
+void init_config(const std::string& settings_path) {
+  Logger& log = get_logger("configutil");
+  try {
+    set_config(std::make_unique<ConfigUtil>(settings_path));
+  } catch (const DuplicateKeyError& failure) {
+    set_config(nullptr);
+    log.error("Config file parsing failed.", failure);
+    log.info(
+        "If using wad_list in config.ini, make sure each consequtive line is left-aligned with "
+        "the first line.\n");
+  } catch (const std::exception& failure) {
+    set_config(nullptr);
+    log.error("Config file parsing failed.", failure);
+  }
+  shutdown_logger(log);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,117 @@
+#pragma once
+// The settings object: config.ini beside the executable merged with the
+// command line. Command-line values win over the file, the file over built-in
+// fallbacks; a command-line value of 0 or an empty text counts as absent,
+// except --smoothing, where a given 0 means "smooth all edges".
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.hpp"
+
+namespace quarvel {
+
+inline constexpr const char* VERSION = "0.8.6-beta";
+
+// Raised by parseargs when the command line holds no input path.
+class NoInputError : public QuarvelError {
+ public:
+  using QuarvelError::QuarvelError;
+  const char* kind() const noexcept override { return "NoInputError"; }
+};
+
+// Ends the run with a status: thrown by app_exit and by --help/--version, and
+// turned into the process status by the driver's entry point.
+struct ExitRequest {
+  int status;
+};
+
+class IniFile;          // platform/ini.hpp
+struct ParsedArgs;      // platform/cmdline.hpp
+namespace cmdline {
+class ArgumentParser;   // platform/cmdline.hpp
+}
+
+class ConfigUtil {
+ public:
+  // Reads the settings file, or builds the default settings in memory when it
+  // is missing (write_default_file saves them).
+  explicit ConfigUtil(const std::string& settings_path);
+  ~ConfigUtil();
+
+  // Parses the command line (argv[0] is the program). --help/--version and
+  // unrecognised arguments end with ExitRequest; no input path → NoInputError.
+  // --outputname with more than one input path is a usage error (status 2).
+  void parseargs(int argc, const char* const* argv);
+  // The first input path, and all of them in the order given.
+  const std::string& input() const { return input_; }
+  const std::vector<std::string>& inputs() const { return inputs_; }
+
+  // Writes the default settings file when the constructor built the defaults.
+  // Returns the reason when that failed (the run goes on with the defaults in
+  // memory); nothing otherwise.
+  std::optional<std::string> write_default_file() const;
+  const std::string& settings_path() const { return settings_path_; }
+
+  // Writes the usage line and the message to the error stream and ends the
+  // run with status 2 (throws ExitRequest).
+  [[noreturn]] void usage_error(const std::string& message) const;
+
+  std::optional<std::string> qc_outname() const;
+  double qc_scale() const;
+  double qc_gamma() const;
+  std::string qc_offset() const;
+  double qc_rotate() const;
+  std::optional<std::string> output_dir() const;
+  std::optional<std::string> game_config() const;
+  std::optional<std::string> studiomdl() const;
+  std::optional<std::string> mod_path() const;
+  std::vector<std::string> wad_list() const;
+  long long wad_cache() const;
+  bool autocompile() const;
+  // Output split and fitted for the model compiler's limits.
+  bool fit_studiomdl() const;
+  bool smoothing() const;
+  double smoothing_treshhold() const;
+  // --no_pause: no prompt at the end of the run.
+  bool no_pause() const;
+
+  // Writes message (unchanged, no line break) to the error stream and ends
+  // the run with status (throws ExitRequest).
+  [[noreturn]] static void app_exit(int status = 0, const std::string& message = {});
+
+ private:
+  const ParsedArgs& args() const;
+  // Command-line values that count as given: a text that is not empty, a
+  // number that is not 0.
+  std::optional<std::string> given_text(const char* dest) const;
+  std::optional<double> given_number(const char* dest) const;
+  std::optional<long long> given_whole(const char* dest) const;
+  // A path from the settings file: relative ones are against the settings
+  // file's folder (the executable's), wherever the run was started.
+  std::string settings_relative(const std::string& path) const;
+
+  std::string settings_path_;
+  std::string settings_dir_;
+  bool defaults_built_ = false;
+  std::unique_ptr<IniFile> config_;
+  std::unique_ptr<cmdline::ArgumentParser> parser_;
+  bool options_declared_ = false;
+  std::unique_ptr<ParsedArgs> args_;
+  std::string input_;
+  std::vector<std::string> inputs_;
+};
+
+// The process-wide settings object; nullptr when building it failed.
+ConfigUtil* config();
+// Start-up of the settings module: builds config from config.ini in the
+// executable's folder, logging failures as the settings module.
+void init_config();
+// The same start-up with the settings file at settings_path.
+void init_config(const std::string& settings_path);
+// Replaces the process-wide settings object (tests, and init_config itself).
+void set_config(std::unique_ptr<ConfigUtil> cfg);
+
+}  // namespace quarvel

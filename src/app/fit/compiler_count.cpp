@@ -1,0 +1,150 @@
+#include "app/fit/compiler_count.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace quarvel {
+
+namespace {
+
+// Grid of normal cells: two unit normals 2 degrees apart are 0.035 apart,
+// so a match lies in the same or a neighbouring cell.
+constexpr float kCell = 0.04f;
+constexpr int kCellOffset = 64;
+
+std::int64_t cell_of(float x) { return static_cast<std::int64_t>(std::floor(x / kCell)) + kCellOffset; }
+
+std::uint64_t cell_key(std::int64_t cx, std::int64_t cy, std::int64_t cz, std::uint32_t texture) {
+  return (std::uint64_t{texture} << 21) | (static_cast<std::uint64_t>(cx) << 14) |
+         (static_cast<std::uint64_t>(cy) << 7) | static_cast<std::uint64_t>(cz);
+}
+
+std::int32_t hundredths(float x) {
+  const float h = x * 100.0f;
+  // The compiler's (int) cast; values past the int range are kept apart.
+  if (!(h > -2.0e9f && h < 2.0e9f)) return h > 0 ? 2000000000 : -2000000000;
+  return static_cast<std::int32_t>(h);
+}
+
+std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+
+}  // namespace
+
+float as_read(double written) {
+  if (std::abs(written) < 1e15) written = std::nearbyint(written * 1e6) / 1e6;
+  return static_cast<float>(written);
+}
+
+std::size_t CompilerCount::VertexKeyHash::operator()(const VertexKey& k) const noexcept {
+  std::size_t h = static_cast<std::uint32_t>(k.x);
+  h = mix(h, static_cast<std::uint32_t>(k.y));
+  return mix(h, static_cast<std::uint32_t>(k.z));
+}
+
+std::size_t CompilerCount::ExactNormalHash::operator()(const ExactNormal& n) const noexcept {
+  const auto bits = [](float f) {
+    std::uint32_t b = 0;
+    static_assert(sizeof b == sizeof f);
+    std::memcpy(&b, &f, sizeof b);
+    return std::size_t{b};
+  };
+  return mix(mix(mix(bits(n.x), bits(n.y)), bits(n.z)), n.texture);
+}
+
+CompilerCount::CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale)
+    : mesh_(mesh),
+      scale_(static_cast<float>(scale)),
+      merge_dot_(static_cast<float>(std::cos(limits.normal_merge_degrees * std::numbers::pi / 180.0))),
+      texture_uses_(mesh.key_count, 0) {}
+
+CompilerCount::VertexKey CompilerCount::vertex_key(const FitCorner& c) const {
+  return {hundredths(as_read(c.position[0]) * scale_), hundredths(as_read(c.position[1]) * scale_),
+          hundredths(as_read(c.position[2]) * scale_)};
+}
+
+void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
+  float x = as_read(corner.normal[0]), y = as_read(corner.normal[1]), z = as_read(corner.normal[2]);
+  const ExactNormal exact{x, y, z, texture};
+  const auto known = remembered_.find(exact);
+  if (known != remembered_.end() && known->second.index < normals_.size() &&
+      normals_[known->second.index].generation == known->second.generation)
+    return;
+
+  const float length = std::sqrt(x * x + y * y + z * z);
+  if (length > 0.0f) {
+    x /= length;
+    y /= length;
+    z /= length;
+  }
+  // A normal too long for a float has no direction left; like a zero one,
+  // it matches nothing.
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) x = y = z = 0.0f;
+  const std::int64_t cx = cell_of(x), cy = cell_of(y), cz = cell_of(z);
+  std::uint32_t first = UINT32_MAX;
+  for (std::int64_t dx = -1; dx <= 1; ++dx)
+    for (std::int64_t dy = -1; dy <= 1; ++dy)
+      for (std::int64_t dz = -1; dz <= 1; ++dz) {
+        const auto cell = cells_.find(cell_key(cx + dx, cy + dy, cz + dz, texture));
+        if (cell == cells_.end()) continue;
+        for (const std::uint32_t index : cell->second) {
+          const Normal& n = normals_[index];
+          if (index < first && n.x * x + n.y * y + n.z * z > merge_dot_) first = index;
+        }
+      }
+  if (first == UINT32_MAX) {
+    first = static_cast<std::uint32_t>(normals_.size());
+    const std::uint64_t key = cell_key(cx, cy, cz, texture);
+    normals_.push_back({x, y, z, key, next_generation_++});
+    cells_[key].push_back(first);
+  }
+  remembered_[exact] = {first, normals_[first].generation};
+}
+
+void CompilerCount::add_triangle(std::size_t triangle) {
+  const FitCorner* corners = mesh_.triangle(triangle);
+  const std::uint32_t texture = mesh_.texture_key[mesh_.texture_of[triangle]];
+  for (int i = 0; i < 3; ++i) {
+    const VertexKey key = vertex_key(corners[i]);
+    if (vertices_.insert(key).second) vertex_log_.push_back(key);
+    add_normal(corners[i], texture);
+  }
+  if (texture_uses_[texture]++ == 0) ++textures_;
+  texture_log_.push_back(texture);
+}
+
+void CompilerCount::rollback(const Mark& mark) {
+  while (vertex_log_.size() > mark.vertices) {
+    vertices_.erase(vertex_log_.back());
+    vertex_log_.pop_back();
+  }
+  while (normals_.size() > mark.normals) {
+    // The last normal is the last entry of its cell.
+    cells_[normals_.back().cell].pop_back();
+    normals_.pop_back();
+  }
+  while (texture_log_.size() > mark.triangles) {
+    if (--texture_uses_[texture_log_.back()] == 0) --textures_;
+    texture_log_.pop_back();
+  }
+}
+
+ModelCounts CompilerCount::counts() const {
+  return {vertices_.size(), normals_.size(), texture_log_.size(), textures_};
+}
+
+bool CompilerCount::within(const StudiomdlLimits& limits) const {
+  return vertices_.size() <= limits.vertices_per_model &&
+         normals_.size() <= limits.normals_per_model &&
+         texture_log_.size() <= limits.triangles_per_model &&
+         textures_ <= limits.textures_per_model;
+}
+
+ModelCounts count_model(const FitMesh& mesh, const std::vector<std::uint32_t>& triangles,
+                        const StudiomdlLimits& limits, double scale) {
+  CompilerCount count(mesh, limits, scale);
+  for (const std::uint32_t t : triangles) count.add_triangle(t);
+  return count.counts();
+}
+
+}  // namespace quarvel

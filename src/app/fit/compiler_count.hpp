@@ -1,0 +1,102 @@
+#pragma once
+// Counting a model's vertices, normals, triangles and textures the way the
+// model compiler counts them while it reads a mesh:
+// - a vertex is a position read as 32-bit floats, scaled by $scale and
+//   truncated to hundredths, (int)(x * 100); texture coordinates and normals
+//   play no part;
+// - a normal, normalised in single precision, is merged into the first
+//   earlier normal of the same texture whose dot product with it passes
+//   cos 2 degrees, so the count depends on the order of the triangles;
+// - textures are compared without regard to letter case.
+// Triangles are added one at a time in the order they will be written; a
+// mark taken earlier lets the splitter take back what it added since.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/studiomdl_limits.hpp"
+
+namespace quarvel {
+
+struct ModelCounts {
+  std::size_t vertices = 0;
+  std::size_t normals = 0;
+  std::size_t triangles = 0;
+  std::size_t textures = 0;
+};
+
+class CompilerCount {
+ public:
+  CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale);
+
+  void add_triangle(std::size_t triangle);
+  ModelCounts counts() const;
+  // Every count within the limits of one model.
+  bool within(const StudiomdlLimits& limits) const;
+
+  struct Mark {
+    std::size_t vertices = 0;
+    std::size_t normals = 0;
+    std::size_t triangles = 0;
+  };
+  Mark mark() const { return {vertex_log_.size(), normals_.size(), texture_log_.size()}; }
+  // Takes back every triangle added since the mark.
+  void rollback(const Mark& mark);
+  void clear() { rollback({}); }
+
+ private:
+  struct VertexKey {
+    std::int32_t x, y, z;
+    bool operator==(const VertexKey&) const = default;
+  };
+  struct VertexKeyHash {
+    std::size_t operator()(const VertexKey& k) const noexcept;
+  };
+  struct Normal {
+    float x, y, z;
+    std::uint64_t cell;
+    std::uint64_t generation;  // tells a taken-back normal from its successor
+  };
+  struct Remembered {
+    std::uint32_t index;
+    std::uint64_t generation;
+  };
+  struct ExactNormal {
+    float x, y, z;
+    std::uint32_t texture;
+    bool operator==(const ExactNormal&) const = default;
+  };
+  struct ExactNormalHash {
+    std::size_t operator()(const ExactNormal& n) const noexcept;
+  };
+
+  VertexKey vertex_key(const FitCorner& corner) const;
+  void add_normal(const FitCorner& corner, std::uint32_t texture);
+
+  const FitMesh& mesh_;
+  float scale_;
+  float merge_dot_;
+  std::unordered_set<VertexKey, VertexKeyHash> vertices_;
+  std::vector<VertexKey> vertex_log_;
+  std::vector<Normal> normals_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+  // Exact normal values already looked up: most corners repeat one.
+  std::unordered_map<ExactNormal, Remembered, ExactNormalHash> remembered_;
+  std::uint64_t next_generation_ = 0;
+  std::vector<std::uint32_t> texture_uses_;  // per case-insensitive texture
+  std::size_t textures_ = 0;
+  std::vector<std::uint32_t> texture_log_;  // per triangle added
+};
+
+// The counts of the given triangles written in that order.
+ModelCounts count_model(const FitMesh& mesh, const std::vector<std::uint32_t>& triangles,
+                        const StudiomdlLimits& limits, double scale);
+
+// A coordinate as the compiler gets it: the six-digit text read as a float.
+float as_read(double written);
+
+}  // namespace quarvel

@@ -1,0 +1,79 @@
+#include "app/fit/fit_coordinates.hpp"
+
+#include <array>
+
+#include "app/fit/face_polygon.hpp"
+#include "app/fit/repeat_cut.hpp"
+#include "app/fit/repeat_move.hpp"
+#include "app/fit/repeat_window.hpp"
+
+namespace quarvel {
+
+FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
+                                  const StudiomdlLimits& limits) {
+  enum class Plan { Leave, Fit, Unfittable };
+  // Per case-insensitive texture, by the picture of its first spelling (the
+  // one the compiler loads).
+  std::vector<Plan> plan(mesh.key_count, Plan::Leave);
+  std::vector<RepeatWindow> windows(mesh.key_count);
+  std::vector<bool> decided(mesh.key_count, false);
+  for (std::size_t i = 0; i < mesh.textures.size(); ++i) {
+    const std::uint32_t key = mesh.texture_key[i];
+    if (decided[key]) continue;
+    decided[key] = true;
+    const TextureSize& size = sizes[i];
+    if (size.chrome || size.width <= 0 || size.height <= 0) continue;
+    windows[key] = choose_window(size.width, size.height, limits);
+    plan[key] = windows[key].fits ? Plan::Fit : Plan::Unfittable;
+  }
+
+  FittedCoordinates result;
+  result.mesh = mesh.empty_copy();
+  // Cutting a level's faces along repeat lines may triple its triangles.
+  result.mesh.corners.reserve(3 * mesh.corners.size());
+  result.mesh.texture_of.reserve(3 * mesh.triangle_count());
+  result.mesh.face_of.reserve(3 * mesh.triangle_count());
+  result.left_whole.assign(mesh.key_count, 0);
+  for (std::size_t key = 0; key < plan.size(); ++key)
+    if (plan[key] == Plan::Unfittable) result.unfittable.push_back(static_cast<std::uint32_t>(key));
+
+  // One fan of a face at a time: when all its triangles move into the
+  // window they are kept as they are; else the face's polygon is cut whole
+  // (fewer triangles than cutting each), or, when it cannot be put back
+  // together safely, each triangle that does not fit is cut on its own.
+  std::vector<FitCorner> moved, polygon;
+  std::vector<bool> fits;
+  std::size_t end = 0;
+  for (std::size_t first = 0; first < mesh.triangle_count(); first = end) {
+    end = fan_end(mesh, first);
+    const std::uint32_t texture = mesh.texture_of[first];
+    const std::uint32_t face = mesh.face_of[first];
+    const std::uint32_t key = mesh.texture_key[texture];
+    moved.assign(mesh.triangle(first), mesh.triangle(end));
+    bool all_fit = true;
+    fits.assign(end - first, false);
+    for (std::size_t t = 0; t < end - first; ++t) {
+      fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
+      all_fit = all_fit && fits[t];
+    }
+    if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
+        cut_polygon_into_window(polygon.data(), polygon.size(), windows[key],
+                                face_normal_of(polygon.data(), polygon.size()), texture, face,
+                                result.mesh))
+      continue;
+    for (std::size_t t = 0; t < end - first; ++t) {
+      const FitCorner* c = moved.data() + 3 * t;
+      if (!fits[t]) {
+        if (cut_into_window(c, windows[key], face_normal_of(c), texture, face, result.mesh))
+          continue;
+        ++result.left_whole[key];
+      }
+      result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+    }
+  }
+  result.added_triangles = static_cast<long long>(result.mesh.triangle_count()) -
+                           static_cast<long long>(mesh.triangle_count());
+  return result;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,32 @@
+#pragma once
+// The texture coordinates made fit for the compiler's clamp: every triangle
+// moved by whole repeats into its texture's window, and cut along repeat
+// lines where its span does not allow that.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/studiomdl_limits.hpp"
+#include "app/fit/texture_skins.hpp"
+
+namespace quarvel {
+
+struct FittedCoordinates {
+  FitMesh mesh;  // the triangles in their order, each cut one replaced by its pieces
+  long long added_triangles = 0;
+  // Case-insensitive textures whose single repeat is over the skin budget;
+  // their triangles are left as they are.
+  std::vector<std::uint32_t> unfittable;
+  // Per case-insensitive texture: triangles spanning too many repeats to
+  // cut (kMostPiecesPerTriangle), left as they are.
+  std::vector<std::size_t> left_whole;
+};
+
+// sizes: per texture of the mesh (texture_sizes). Chrome textures and those
+// of unknown size are left alone.
+FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
+                                  const StudiomdlLimits& limits);
+
+}  // namespace quarvel

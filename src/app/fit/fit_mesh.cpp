@@ -1,0 +1,113 @@
+#include "app/fit/fit_mesh.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/text.hpp"
+
+namespace quarvel {
+
+namespace {
+
+std::array<double, 3> written_axes(const Vector3D& a, bool obj_axes) {
+  if (obj_axes) return {a.x(), -a.z(), a.y()};
+  return {a.x(), a.y(), a.z()};
+}
+
+struct FacePlane {
+  std::array<double, 3> normal{};
+  double distance = 0.0;
+  bool valid = false;
+};
+
+FacePlane plane_of(const FitCorner* c) {
+  const auto& a = c[0].position;
+  const auto& b = c[1].position;
+  const auto& d = c[2].position;
+  const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  const std::array<double, 3> n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                e1[0] * e2[1] - e1[1] * e2[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  FacePlane plane;
+  if (!(length > 0.0) || !std::isfinite(length)) return plane;
+  plane.normal = {n[0] / length, n[1] / length, n[2] / length};
+  plane.distance = plane.normal[0] * a[0] + plane.normal[1] * a[1] + plane.normal[2] * a[2];
+  plane.valid = true;
+  return plane;
+}
+
+// Planes of one face agree up to the rounding of their triangles' corners.
+bool same_plane(const FacePlane& p, const FacePlane& q) {
+  if (!p.valid || !q.valid) return true;  // a sliver stays with its neighbour
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(p.normal[i] - q.normal[i]) > 1e-6) return false;
+  return std::abs(p.distance - q.distance) <= 1e-3 * std::max(1.0, std::abs(p.distance));
+}
+
+}  // namespace
+
+void FitMesh::add_triangle(const FitCorner& a, const FitCorner& b, const FitCorner& c,
+                           std::uint32_t texture, std::uint32_t face) {
+  corners.push_back(a);
+  corners.push_back(b);
+  corners.push_back(c);
+  texture_of.push_back(texture);
+  face_of.push_back(face);
+}
+
+FitMesh FitMesh::empty_copy() const {
+  FitMesh copy;
+  copy.textures = textures;
+  copy.texture_key = texture_key;
+  copy.key_count = key_count;
+  return copy;
+}
+
+std::string texture_key_text(const std::string& name) {
+  return text::lower_ascii(name);
+}
+
+FitMesh fit_mesh_from(const ReaderResult& reader, bool obj_axes) {
+  FitMesh mesh;
+  const std::size_t count = reader.allfaces.size();
+  mesh.corners.reserve(3 * count);
+  mesh.texture_of.reserve(count);
+  mesh.face_of.reserve(count);
+
+  std::unordered_map<std::string, std::uint32_t> texture_index;
+  std::unordered_map<std::string, std::uint32_t> key_index;
+  FacePlane previous_plane;
+  std::uint32_t face = 0;
+  for (std::size_t t = 0; t < count; ++t) {
+    const PolyFace& polygon = reader.allfaces[t];
+    if (polygon.polypoints.size() != 3)
+      throw std::logic_error("a reader produced a face that is not a triangle");
+    auto [entry, added] =
+        texture_index.emplace(polygon.texture, static_cast<std::uint32_t>(mesh.textures.size()));
+    if (added) {
+      mesh.textures.push_back(polygon.texture);
+      auto key = key_index.emplace(texture_key_text(polygon.texture),
+                                   static_cast<std::uint32_t>(key_index.size()));
+      mesh.texture_key.push_back(key.first->second);
+    }
+    FitCorner c[3];
+    for (int i = 0; i < 3; ++i) {
+      const PolyPoint& corner = *polygon.polypoints[i];
+      c[i].position = written_axes(corner.v, obj_axes);
+      c[i].normal = written_axes(*corner.n, obj_axes);
+      c[i].u = corner.t[0];
+      c[i].v = corner.t[1] + 1;
+    }
+    const FacePlane plane = plane_of(c);
+    if (t > 0 && (entry->second != mesh.texture_of.back() || !same_plane(previous_plane, plane)))
+      ++face;
+    if (plane.valid) previous_plane = plane;
+    mesh.add_triangle(c[0], c[1], c[2], entry->second, face);
+  }
+  mesh.key_count = key_index.size();
+  return mesh;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,121 @@
+// The writing of the model sources with the studiomdl report, and, when the
+// settings ask for it, the fitting for studiomdl between reading and
+// writing: texture coordinates moved and cut into each texture's window,
+// then the mesh split into pieces and .mdl files within the limits.
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/configutil.hpp"
+#include "app/fit/fit_coordinates.hpp"
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/piece_files.hpp"
+#include "app/fit/repeat_cut.hpp"
+#include "app/fit/split_pieces.hpp"
+#include "app/fit/studiomdl_report.hpp"
+#include "app/fit/texture_skins.hpp"
+#include "app/logutil.hpp"
+#include "app/stages.hpp"
+
+namespace quarvel {
+
+namespace {
+
+
+void log_report(Logger& log, const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) log.warning(warning);
+}
+
+std::string counted(std::size_t n, const std::string& one, const std::string& many) {
+  return count_text(n) + " " + (n == 1 ? one : many);
+}
+
+// The first texture name that maps to this key (names differing only in
+// letter case share one).
+const std::string& texture_named_by(const FitMesh& mesh, std::size_t key) {
+  for (std::size_t i = 0; i < mesh.textures.size(); ++i)
+    if (mesh.texture_key[i] == key) return mesh.textures[i];
+  throw std::logic_error("A texture key without a texture name");
+}
+
+TriangleList every_triangle(const FitMesh& mesh) {
+  TriangleList all(mesh.triangle_count());
+  for (std::size_t t = 0; t < all.size(); ++t) all[t] = static_cast<std::uint32_t>(t);
+  return all;
+}
+
+ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
+                                      const std::vector<TextureSize>& sizes,
+                                      const std::string& base_name, const std::string& model_name,
+                                      const std::string& output_dir, const ConfigUtil& cfg) {
+  const StudiomdlLimits limits;
+  Logger& log = driver_logger();
+  const double scale = cfg.qc_scale();
+  FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
+  const FitMesh& mesh = fitted.mesh;
+
+  std::vector<std::uint32_t> reported;
+  const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);
+  for (const std::uint32_t key : fitted.unfittable) {
+    if (skins[key].at_least == 0) continue;  // no triangle uses it
+    const TextureSize& picture = skins[key].picture;
+    const std::string& name = texture_named_by(mesh, key);
+    log.warning("Texture " + name + " (" + std::to_string(picture.width) + " x " +
+                std::to_string(picture.height) + ") is too large for a studiomdl skin even once (" +
+                count_text(limits.skin_bytes) + " bytes); its triangles are left as they are.");
+    reported.push_back(key);
+  }
+  for (std::size_t key = 0; key < fitted.left_whole.size(); ++key) {
+    if (fitted.left_whole[key] == 0) continue;
+    const std::string& name = texture_named_by(mesh, key);
+    log.warning(counted(fitted.left_whole[key], "triangle", "triangles") + " of texture " + name +
+                " span too many repeats to cut (more than " +
+                count_text(static_cast<unsigned long long>(kMostPiecesPerTriangle)) +
+                " pieces each); they are left as they are.");
+  }
+
+  const FittedFiles files =
+      name_fitted_files(split_for_studiomdl(mesh, skins, limits, scale), base_name, model_name);
+  write_fitted_files(mesh, files, reader.maskedtextures, output_dir, cfg);
+
+  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported};
+  log_report(log, studiomdl_report(context, files.mdls));
+  std::size_t pieces = 0;
+  for (const ReportedMdl& mdl : files.mdls) pieces += mdl.pieces.size();
+  log.info("Fitted for studiomdl: " + counted(pieces, "piece", "pieces") + " in " +
+           counted(files.mdls.size(), ".mdl file", ".mdl files") + ", " +
+           counted(static_cast<std::size_t>(std::max(0LL, fitted.added_triangles)),
+                   "triangle", "triangles") +
+           " added by cuts");
+  ModelSources sources;
+  for (const ReportedMdl& mdl : files.mdls)
+    for (const std::string& piece : mdl.piece_names) sources.files.push_back(piece + ".smd");
+  for (const ModelScript& script : files.scripts) sources.files.push_back(script.qc_base + ".qc");
+  sources.scripts = files.scripts;
+  sources.triangles = mesh.triangle_count();
+  return sources;
+}
+
+}  // namespace
+
+ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
+                                 const std::string& base_name, const std::string& model_name,
+                                 const std::string& output_dir, const ConfigUtil& cfg) {
+  if (cfg.fit_studiomdl()) {
+    const FitMesh read = fit_mesh_from(reader, extension == ".obj");
+    return write_fitted(reader, read, texture_sizes(read, output_dir), base_name, model_name,
+                        output_dir, cfg);
+  }
+
+  write_smd(reader, extension, base_name, output_dir);
+  write_qc(reader, base_name, model_name, output_dir, cfg);
+  const FitMesh read = fit_mesh_from(reader, extension == ".obj");
+  const std::vector<TextureSize> sizes = texture_sizes(read, output_dir);
+  const StudiomdlLimits limits;
+  ReportContext context{model_name, read, sizes, limits, cfg.qc_scale(), false, {}};
+  const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}, {}}};
+  log_report(driver_logger(), studiomdl_report(context, whole));
+  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, read.triangle_count()};
+}
+
+}  // namespace quarvel

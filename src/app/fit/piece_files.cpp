@@ -1,0 +1,100 @@
+#include "app/fit/piece_files.hpp"
+
+#include <unordered_set>
+
+#include "app/configutil.hpp"
+#include "app/logutil.hpp"
+#include "app/model_text.hpp"
+#include "platform/hostfs.hpp"
+#include "platform/winpath.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// The stage reports through the driver's logger, which the driver obtained
+// (with its handlers) before reading began.
+
+void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::string& path) {
+  const std::string file = path + ".smd";
+  Logger& logger = driver_logger();
+  hostfs::write_file(file, {});
+  logger.info("Writing .smd file");
+  std::string out;
+  out.reserve(256 + triangles.size() * 300);
+  append_smd_header(out);
+  for (const std::uint32_t t : triangles) {
+    append_smd_texture(out, mesh.textures[mesh.texture_of[t]]);
+    for (int i = 0; i < 3; ++i) {
+      const FitCorner& c = mesh.triangle(t)[i];
+      append_smd_corner(out, c.position[0], c.position[1], c.position[2], c.normal[0],
+                        c.normal[1], c.normal[2], c.u, c.v);
+    }
+  }
+  append_smd_end(out);
+  hostfs::write_file(file, out);
+  logger.info("Successfully written to " + hostfs::display(path) + ".smd");
+}
+
+void write_script(const QcScript& script, const std::string& path, const ConfigUtil& cfg) {
+  const std::string file = path + ".qc";
+  Logger& logger = driver_logger();
+  hostfs::write_file(file, {});
+  logger.info("Writing .qc file");
+  hostfs::write_file(file, qc_text(script, cfg));
+  logger.info("Successfully written to " + hostfs::display(path) + ".qc");
+}
+
+}  // namespace
+
+FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base_name,
+                              const std::string& model_name) {
+  FittedFiles files;
+  const bool several_mdls = plan.size() > 1;
+  for (std::size_t m = 0; m < plan.size(); ++m) {
+    const std::string suffix = several_mdls ? "_" + std::to_string(m + 1) : "";
+    ReportedMdl mdl;
+    mdl.model_name = model_name + suffix;
+    const bool several_pieces = plan[m].pieces.size() > 1;
+    for (std::size_t p = 0; p < plan[m].pieces.size(); ++p)
+      mdl.piece_names.push_back(base_name + suffix +
+                                (several_pieces ? "_" + std::to_string(p + 1) : ""));
+    mdl.pieces = std::move(plan[m].pieces);
+    mdl.counts = std::move(plan[m].counts);
+    files.scripts.push_back({base_name + suffix, mdl.model_name});
+    files.mdls.push_back(std::move(mdl));
+  }
+  return files;
+}
+
+void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
+                        const std::vector<std::string>& masked, const std::string& output_dir,
+                        const ConfigUtil& cfg) {
+  for (const ReportedMdl& mdl : files.mdls)
+    for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
+      write_piece(mesh, mdl.pieces[p], winpath::join(output_dir, mdl.piece_names[p]));
+
+  for (std::size_t m = 0; m < files.mdls.size(); ++m) {
+    const ReportedMdl& mdl = files.mdls[m];
+    QcScript script;
+    script.model_name = mdl.model_name;
+    if (files.mdls.size() == 1) {
+      script.masked = masked;
+    } else {
+      // The compiler loads every texture a script names, used or not.
+      std::unordered_set<std::string> used;
+      for (const TriangleList& piece : mdl.pieces)
+        for (const std::uint32_t t : piece)
+          used.insert(texture_key_text(mesh.textures[mesh.texture_of[t]]));
+      for (const std::string& name : masked)
+        if (used.count(texture_key_text(name))) script.masked.push_back(name);
+    }
+    const bool several_pieces = mdl.pieces.size() > 1;
+    for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
+      script.bodies.push_back(
+          {several_pieces ? "studio" + std::to_string(p + 1) : "studio", mdl.piece_names[p]});
+    write_script(script, winpath::join(output_dir, files.scripts[m].qc_base), cfg);
+  }
+}
+
+}  // namespace quarvel

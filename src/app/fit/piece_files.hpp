@@ -1,0 +1,36 @@
+#pragma once
+// The files of a fitted model: one .smd per piece and one .qc per .mdl.
+//
+// Names: one .mdl of one piece keeps the plain names (<base>.smd, <base>.qc,
+// <model>.mdl). Several pieces of one .mdl are <base>_1.smd, <base>_2.smd,
+// ... named by <base>.qc. Several .mdl files are <base>_1.qc (compiled into
+// <model>_1.mdl) with the pieces <base>_1_1.smd, <base>_1_2.smd, ...
+
+#include <string>
+#include <vector>
+
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/split_pieces.hpp"
+#include "app/fit/studiomdl_report.hpp"
+#include "app/stages.hpp"
+
+namespace quarvel {
+
+class ConfigUtil;
+
+struct FittedFiles {
+  std::vector<ReportedMdl> mdls;     // model and piece names with their triangles
+  std::vector<ModelScript> scripts;  // one per .mdl
+};
+
+FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base_name,
+                              const std::string& model_name);
+
+// Writes every piece, then every script. masked: the reader's masked
+// textures; each script names those its pieces use (all of them when there
+// is one script).
+void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
+                        const std::vector<std::string>& masked, const std::string& output_dir,
+                        const ConfigUtil& cfg);
+
+}  // namespace quarvel

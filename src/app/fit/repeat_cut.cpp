@@ -1,0 +1,218 @@
+#include "app/fit/repeat_cut.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/fit/repeat_move.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// Set when a piece had more corners than a Polygon holds, which only
+// rounding on a nearly degenerate triangle could bring about.
+thread_local bool g_too_many_corners = false;
+
+// A convex piece of a face, kept without allocation: a convex polygon of n
+// corners cut to a strip between two lines on each axis has at most n + 4.
+class Polygon {
+ public:
+  Polygon() = default;
+  Polygon(const Polygon& other) { *this = other; }
+  // Copies only the corners in use.
+  Polygon& operator=(const Polygon& other) {
+    size_ = other.size_;
+    std::copy(other.corners_.begin(), other.corners_.begin() + static_cast<std::ptrdiff_t>(size_),
+              corners_.begin());
+    return *this;
+  }
+  Polygon(const FitCorner* first, const FitCorner* last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  void push_back(const FitCorner& c) {
+    if (size_ == corners_.size()) {
+      g_too_many_corners = true;
+      return;
+    }
+    corners_[size_++] = c;
+  }
+  void pop_back() { --size_; }
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FitCorner& operator[](std::size_t i) const { return corners_[i]; }
+  FitCorner& operator[](std::size_t i) { return corners_[i]; }
+  const FitCorner& front() const { return corners_[0]; }
+  const FitCorner& back() const { return corners_[size_ - 1]; }
+  FitCorner* data() { return corners_.data(); }
+  const FitCorner* begin() const { return corners_.data(); }
+  const FitCorner* end() const { return corners_.data() + size_; }
+
+ private:
+  std::array<FitCorner, kMostFaceCorners + 4> corners_;
+  std::size_t size_ = 0;
+};
+
+double coordinate(const FitCorner& c, bool along_u) { return along_u ? c.u : c.v; }
+
+// The point of edge a-b where the coordinate equals line. The edge is taken
+// from its lower end, so the two triangles sharing it get the same point.
+FitCorner crossing(const FitCorner& a, const FitCorner& b, double line, bool along_u,
+                   const std::array<double, 3>& normal) {
+  const bool a_first = coordinate(a, along_u) < coordinate(b, along_u);
+  const FitCorner& p = a_first ? a : b;
+  const FitCorner& q = a_first ? b : a;
+  const double t = (line - coordinate(p, along_u)) / (coordinate(q, along_u) - coordinate(p, along_u));
+  FitCorner x;
+  for (int i = 0; i < 3; ++i) x.position[i] = p.position[i] + (q.position[i] - p.position[i]) * t;
+  x.normal = normal;
+  if (along_u) {
+    x.u = line;
+    x.v = p.v + (q.v - p.v) * t;
+  } else {
+    x.u = p.u + (q.u - p.u) * t;
+    x.v = line;
+  }
+  return x;
+}
+
+// Splits a convex polygon at the line: the part at or below it and the part
+// at or above it. Corners on the line go to both.
+void split(const Polygon& polygon, double line, bool along_u, const std::array<double, 3>& normal,
+           Polygon& below, Polygon& above) {
+  below.clear();
+  above.clear();
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const FitCorner& a = polygon[i];
+    const FitCorner& b = polygon[(i + 1) % n];
+    const double da = coordinate(a, along_u) - line;
+    const double db = coordinate(b, along_u) - line;
+    if (da <= 0) below.push_back(a);
+    if (da >= 0) above.push_back(a);
+    if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+      const FitCorner x = crossing(a, b, line, along_u, normal);
+      below.push_back(x);
+      above.push_back(x);
+    }
+  }
+}
+
+double low_of(const Polygon& polygon, bool along_u) {
+  double low = coordinate(polygon[0], along_u);
+  for (const FitCorner& c : polygon) low = std::min(low, coordinate(c, along_u));
+  return low;
+}
+double high_of(const Polygon& polygon, bool along_u) {
+  double high = coordinate(polygon[0], along_u);
+  for (const FitCorner& c : polygon) high = std::max(high, coordinate(c, along_u));
+  return high;
+}
+
+// Strips of the polygon between consecutive cut lines (multiples of
+// repeats), when its span does not fit the window's axis as it is.
+void cut_along(const Polygon& polygon, const RepeatAxis& axis, bool along_u,
+               const std::array<double, 3>& normal, std::vector<Polygon>& pieces) {
+  const double low = low_of(polygon, along_u);
+  const double high = high_of(polygon, along_u);
+  if (repeat_shift(low, high, axis)) {
+    pieces.push_back(polygon);
+    return;
+  }
+  const double step = axis.repeats;
+  double line = (std::floor((low + kRepeatTolerance) / step) + 1) * step;
+  Polygon rest = polygon, below, above;
+  for (; line < high - kRepeatTolerance; line += step) {
+    split(rest, line, along_u, normal, below, above);
+    if (below.size() >= 3) pieces.push_back(below);
+    rest = above;
+  }
+  if (rest.size() >= 3) pieces.push_back(rest);
+}
+
+double pieces_needed(double low, double high, int repeats) {
+  return std::floor(high / repeats) - std::floor(low / repeats) + 1;
+}
+
+bool same_corner(const FitCorner& a, const FitCorner& b) {
+  return a.position == b.position && a.u == b.u && a.v == b.v;
+}
+
+bool has_area(const FitCorner& a, const FitCorner& b, const FitCorner& c) {
+  const auto& p = a.position;
+  const double e1[3] = {b.position[0] - p[0], b.position[1] - p[1], b.position[2] - p[2]};
+  const double e2[3] = {c.position[0] - p[0], c.position[1] - p[1], c.position[2] - p[2]};
+  return e1[1] * e2[2] - e1[2] * e2[1] != 0.0 || e1[2] * e2[0] - e1[0] * e2[2] != 0.0 ||
+         e1[0] * e2[1] - e1[1] * e2[0] != 0.0;
+}
+
+}  // namespace
+
+std::array<double, 3> face_normal_of(const FitCorner* corners, std::size_t count) {
+  bool agree_all = true;
+  for (std::size_t i = 1; i < count && agree_all; ++i)
+    agree_all = corners[i].normal == corners[0].normal;
+  if (agree_all) return corners[0].normal;
+  // Twice the area vector, summed over the fan from the first corner.
+  const auto& a = corners[0].position;
+  std::array<double, 3> n{0, 0, 0};
+  for (std::size_t k = 1; k + 1 < count; ++k) {
+    const auto& b = corners[k].position;
+    const auto& c = corners[k + 1].position;
+    const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    n[0] += e1[1] * e2[2] - e1[2] * e2[1];
+    n[1] += e1[2] * e2[0] - e1[0] * e2[2];
+    n[2] += e1[0] * e2[1] - e1[1] * e2[0];
+  }
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(length > 0.0)) return corners[0].normal;
+  double agree = 0.0;
+  for (std::size_t k = 0; k < count; ++k)
+    for (int i = 0; i < 3; ++i) agree += n[i] * corners[k].normal[i];
+  const double sign = agree < 0.0 ? -1.0 : 1.0;
+  for (double& x : n) x = sign * x / length;
+  return n;
+}
+
+bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
+                     const std::array<double, 3>& face_normal, std::uint32_t texture,
+                     std::uint32_t face, FitMesh& out) {
+  return cut_polygon_into_window(triangle, 3, window, face_normal, texture, face, out);
+}
+
+bool cut_polygon_into_window(const FitCorner* outline, std::size_t count,
+                             const RepeatWindow& window, const std::array<double, 3>& face_normal,
+                             std::uint32_t texture, std::uint32_t face, FitMesh& out) {
+  if (count < 3 || count > kMostFaceCorners) return false;
+  const Polygon whole(outline, outline + count);
+  const double most = pieces_needed(low_of(whole, true), high_of(whole, true), window.u.repeats) *
+                      pieces_needed(low_of(whole, false), high_of(whole, false), window.v.repeats);
+  if (!(most <= kMostPiecesPerTriangle)) return false;
+
+  // Reused from call to call: most triangles of a level are cut into a few pieces.
+  thread_local std::vector<Polygon> strips, pieces;
+  strips.clear();
+  pieces.clear();
+  g_too_many_corners = false;
+  cut_along(whole, window.u, true, face_normal, strips);
+  for (const Polygon& strip : strips) cut_along(strip, window.v, false, face_normal, pieces);
+  if (g_too_many_corners) return false;
+
+  for (Polygon& piece : pieces) {
+    // A cut through a corner makes that corner twice.
+    Polygon corners;
+    for (const FitCorner& c : piece)
+      if (corners.empty() || !same_corner(corners.back(), c)) corners.push_back(c);
+    while (corners.size() > 1 && same_corner(corners.front(), corners.back())) corners.pop_back();
+    if (corners.size() < 3) continue;
+    move_into_window(corners.data(), corners.size(), window);
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+      if (has_area(corners[0], corners[i], corners[i + 1]))
+        out.add_triangle(corners[0], corners[i], corners[i + 1], texture, face);
+  }
+  return true;
+}
+
+}  // namespace quarvel

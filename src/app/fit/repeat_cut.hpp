@@ -1,0 +1,47 @@
+#pragma once
+// Cutting a convex face (or a triangle) whose texture coordinates span more whole repeats than
+// its texture's window holds. The cuts run in the triangle's plane along the
+// lines where u (then v) is a multiple of the window's repeats, the same
+// lines for every triangle of a texture, so that neighbours cut alike meet
+// at the same corners. Each convex piece is cut into triangles and moved
+// into the window. Only triangles that do not fit are cut.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/repeat_window.hpp"
+
+namespace quarvel {
+
+// More pieces than this for one triangle is a texture scaled far below any
+// real use: such a triangle is left whole rather than cut into millions.
+inline constexpr double kMostPiecesPerTriangle = 4096;
+
+// The most corners of a face cut whole; a face of more is cut triangle by
+// triangle.
+inline constexpr std::size_t kMostFaceCorners = 28;
+
+// Appends the pieces of triangle (three corners) to out, with texture and
+// face, and returns true; false (nothing appended) when it would take more
+// than kMostPiecesPerTriangle pieces, or when rounding on a nearly
+// degenerate triangle makes a piece of more corners than a convex cut can. Corners made by a cut lie on the cut
+// line, with position and the other coordinate interpolated along the edge
+// and face_normal as their normal.
+bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
+                     const std::array<double, 3>& face_normal, std::uint32_t texture,
+                     std::uint32_t face, FitMesh& out);
+
+// The same for a convex planar polygon of count corners (at most
+// kMostFaceCorners, in order around it) with one texture mapping. Corners
+// of the polygon keep their own normals.
+bool cut_polygon_into_window(const FitCorner* corners, std::size_t count,
+                             const RepeatWindow& window, const std::array<double, 3>& face_normal,
+                             std::uint32_t texture, std::uint32_t face, FitMesh& out);
+
+// The normal for corners made by cuts: the corners' own when they agree
+// (flat shading), else the polygon's plane normal facing their way.
+std::array<double, 3> face_normal_of(const FitCorner* corners, std::size_t count = 3);
+
+}  // namespace quarvel

@@ -1,0 +1,103 @@
+#include "app/fit/texture_skins.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/errors.hpp"
+#include "app/fit/compiler_count.hpp"
+#include "app/fit/repeat_window.hpp"
+#include "formats/wad_handler.hpp"
+#include "platform/image.hpp"
+#include "platform/winpath.hpp"
+
+namespace quarvel {
+
+namespace {
+
+constexpr int kChromeSkin = 64;
+
+// The compiler's texel of a coordinate: clamped, then (int)(u × (size − 1)).
+long long texel(double written, int size, const StudiomdlLimits& limits) {
+  const float read = as_read(written);
+  const float u = std::isnan(read) ? 0.0f
+                                   : std::clamp(read, static_cast<float>(limits.clamp_low),
+                                                static_cast<float>(limits.clamp_high));
+  return static_cast<long long>(u * static_cast<float>(size - 1));
+}
+
+struct Span {
+  long long low = LLONG_MAX;
+  long long high = LLONG_MIN;
+  void take(long long x) {
+    low = std::min(low, x);
+    high = std::max(high, x);
+  }
+  long long texels() const { return high - low + 1; }
+};
+
+}  // namespace
+
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir) {
+  std::vector<TextureSize> sizes(mesh.textures.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string& name = mesh.textures[i];
+    sizes[i].chrome = is_chrome(name);
+    // Names that could leave the output folder were refused when the
+    // textures were provided; their pictures stay unknown here too.
+    if (!WadHandler::is_valid_file_name(name)) continue;
+    try {
+      const auto [width, height] = image_size(winpath::join(output_dir, name + ".bmp"));
+      sizes[i].width = width;
+      sizes[i].height = height;
+    } catch (const QuarvelError&) {
+      // A missing texture was reported when it was looked for.
+    }
+  }
+  return sizes;
+}
+
+std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,
+                                         const std::vector<std::uint32_t>& triangles,
+                                         const std::vector<TextureSize>& sizes,
+                                         const StudiomdlLimits& limits) {
+  std::vector<SkinEstimate> skins(mesh.key_count);
+  std::vector<bool> named(mesh.key_count, false);
+  for (std::size_t i = 0; i < mesh.textures.size(); ++i)
+    if (!named[mesh.texture_key[i]]) {
+      named[mesh.texture_key[i]] = true;
+      skins[mesh.texture_key[i]].picture = sizes[i];
+    }
+
+  std::vector<Span> s(mesh.key_count), t(mesh.key_count);
+  std::vector<bool> used(mesh.key_count, false);
+  for (const std::uint32_t triangle : triangles) {
+    const std::uint32_t key = mesh.texture_key[mesh.texture_of[triangle]];
+    SkinEstimate& skin = skins[key];
+    used[key] = true;
+    if (skin.picture.chrome || skin.picture.width <= 0 || skin.picture.height <= 0) continue;
+    Span ts, tt;
+    for (int i = 0; i < 3; ++i) {
+      const FitCorner& c = mesh.triangle(triangle)[i];
+      ts.take(texel(c.u, skin.picture.width, limits));
+      tt.take(texel(c.v, skin.picture.height, limits));
+    }
+    s[key].take(ts.low), s[key].take(ts.high);
+    t[key].take(tt.low), t[key].take(tt.high);
+    skin.least_width = std::max(skin.least_width, ts.texels());
+    skin.least_height = std::max(skin.least_height, tt.texels());
+  }
+  for (std::size_t key = 0; key < skins.size(); ++key) {
+    SkinEstimate& skin = skins[key];
+    if (!used[key]) continue;
+    if (skin.picture.chrome) {
+      skin.reached = skin.at_least = skin_bytes(kChromeSkin, kChromeSkin);
+    } else if (skin.least_width > 0) {
+      skin.reached = skin_bytes(s[key].texels(), t[key].texels());
+      skin.at_least = skin_bytes(skin.least_width, skin.least_height);
+    }
+  }
+  return skins;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,43 @@
+#pragma once
+// Texture sizes as the compiler will see them and the skins it will build:
+// each texture's picture is its <texture>.bmp in the output folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/studiomdl_limits.hpp"
+
+namespace quarvel {
+
+struct TextureSize {
+  int width = 0;  // 0: unknown (no readable picture)
+  int height = 0;
+  bool chrome = false;  // drawn as chrome, with a 64 × 64 skin
+};
+
+// Per texture of the mesh (exact names).
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir);
+
+// The skin of one texture (compared without regard to case) in one .mdl.
+struct SkinEstimate {
+  TextureSize picture;  // of the spelling first met, which names the file
+  // The skin spanning every texel the clamped coordinates reach: what the
+  // compiler builds when it moves no triangle (it may move some to shrink it).
+  std::size_t reached = 0;
+  // The skin that the widest single triangle needs: no moving shrinks it.
+  long long least_width = 0;
+  long long least_height = 0;
+  std::size_t at_least = 0;
+};
+
+// Per case-insensitive texture of the mesh, over the given triangles;
+// textures they do not use, and those of unknown size, stay at 0.
+std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,
+                                         const std::vector<std::uint32_t>& triangles,
+                                         const std::vector<TextureSize>& sizes,
+                                         const StudiomdlLimits& limits);
+
+}  // namespace quarvel

@@ -1,0 +1,82 @@
+#include "app/mesh_numbers.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/numtext.hpp"
+
+namespace quarvel {
+
+#ifdef __SIZEOF_INT128__
+
+namespace {
+
+__extension__ typedef unsigned __int128 uint128;
+
+constexpr std::uint32_t kScale = 1000000;  // six digits after the point
+
+}  // namespace
+
+void append_mesh_number(std::string& out, double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // value = mantissa * 2^exponent exactly.
+  const std::uint64_t mantissa = biased == 0 ? fraction : (fraction | (std::uint64_t{1} << 52));
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
+
+  // Infinities, NaN and magnitudes of 2^63 and more take the general path.
+  if (biased == 0x7FF || exponent > 10) {
+    append_fixed6(out, value);
+    return;
+  }
+
+  // scaled = value * 10^6, rounded to the nearest whole number, ties to even.
+  uint128 scaled = 0;
+  if (exponent >= 0) {
+    scaled = (uint128{mantissa} << exponent) * kScale;
+  } else {
+    const int shift = -exponent;
+    const uint128 product = uint128{mantissa} * kScale;  // below 2^73
+    if (shift < 74) {
+      scaled = product >> shift;
+      const uint128 rest = product & ((uint128{1} << shift) - 1);
+      const uint128 half = uint128{1} << (shift - 1);
+      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }  // else the value is below half a millionth: it rounds to zero
+  }
+
+  std::uint64_t whole = 0;
+  std::uint32_t millionths = 0;
+  if ((scaled >> 64) == 0) {
+    const auto narrow = static_cast<std::uint64_t>(scaled);
+    whole = narrow / kScale;
+    millionths = static_cast<std::uint32_t>(narrow % kScale);
+  } else {
+    whole = static_cast<std::uint64_t>(scaled / kScale);
+    millionths = static_cast<std::uint32_t>(scaled % kScale);
+  }
+
+  char text[32];
+  char* end = text;
+  if (negative) *end++ = '-';
+  end = std::to_chars(end, text + sizeof text, whole).ptr;
+  *end++ = '.';
+  for (int digit = 5; digit >= 0; --digit) {
+    end[digit] = static_cast<char>('0' + millionths % 10);
+    millionths /= 10;
+  }
+  end += 6;
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+#else  // no 128-bit integers on this compiler: the general path throughout
+
+void append_mesh_number(std::string& out, double value) { append_fixed6(out, value); }
+
+#endif
+
+}  // namespace quarvel

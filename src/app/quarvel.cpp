@@ -1,0 +1,244 @@
+#include "app/quarvel.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/configutil.hpp"
+#include "platform/errors.hpp"
+#include "app/failure_report.hpp"
+#include "app/logutil.hpp"
+#include "platform/console.hpp"
+#include "platform/hostfs.hpp"
+#include "platform/text.hpp"
+#include "platform/winpath.hpp"
+#include "app/reader_table.hpp"
+#include "app/run_summary.hpp"
+#include "app/stages.hpp"
+
+namespace quarvel {
+
+namespace {
+
+constexpr const char* kNoInput = "Attempted to run without providing file";
+
+// An input whose type has no reader: a usage mistake, status 2.
+class UnsupportedFileType : public QuarvelError {
+ public:
+  using QuarvelError::QuarvelError;
+  const char* kind() const noexcept override { return "UnsupportedFileType"; }
+};
+
+void write_console(const std::string& text) {
+  std::fflush(stdout);
+  console::write_err(text);
+}
+
+// The failure on the console in plain words, and with its kind and origin in
+// the log file.
+void report_failure(Logger* log, const std::exception& failure, const std::string& input_path) {
+  if (log) log->to_file(LogLevel::Error, failure.what(), failure_log_details(failure, input_path));
+  write_console(failure_console_report(failure, input_path));
+}
+
+// --no_pause as typed, for runs that end before the command line is parsed
+// (long options may be shortened to any prefix).
+bool typed_no_pause(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.size() >= 3 && std::string_view("--no_pause").starts_with(word)) return true;
+  }
+  return false;
+}
+
+std::string how_to_use(const char* program) {
+  const std::string name = program ? winpath::last_component(program) : "quarvel";
+  return "To convert a level, drop its .map, .rmf, .jmf or .obj file (or several, or a folder "
+         "of them) on " + name + ", or pass the paths: " + name + " <level file> ... Run " +
+         name + " --help for the options.";
+}
+
+// One path to convert, or the reason it cannot be (a folder without levels,
+// or one that cannot be listed).
+struct LevelInput {
+  std::string path;
+  std::string problem;
+};
+
+bool has_reader(const std::string& name) {
+  return reader_table().contains(text::lower_ascii(winpath::suffix(name)));
+}
+
+// The paths as given, each folder replaced by the level files directly in it.
+std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
+  std::vector<LevelInput> inputs;
+  for (const std::string& path : given) {
+    if (!hostfs::is_dir(path)) {
+      inputs.push_back({path, {}});
+      continue;
+    }
+    const std::size_t before = inputs.size();
+    try {
+      for (const std::string& name : hostfs::regular_files(path))
+        if (has_reader(name)) inputs.push_back({winpath::join(path, name), {}});
+    } catch (const QuarvelError& failure) {
+      inputs.push_back({path, failure.what()});
+      continue;
+    }
+    if (inputs.size() == before)
+      inputs.push_back({path, "The folder holds no level file (.map, .obj, .rmf or .jmf): " +
+                                  hostfs::display(path)});
+  }
+  return inputs;
+}
+
+// The reader of the file converted last. It lives until the next file or the
+// end of the process: its millions of small corner records are left for the
+// operating system to reclaim, since freeing them one by one just before
+// exiting costs as much as writing the mesh.
+LevelReader*& kept_reader() {
+  static LevelReader* reader = nullptr;
+  return reader;
+}
+
+void release_kept_reader() {
+  delete kept_reader();
+  kept_reader() = nullptr;
+}
+
+// One input file from reader to compiler.
+ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg,
+                               const ReaderSettings& readers, Logger& log) {
+  const std::string typed_suffix = winpath::suffix(input_path);
+  const std::string extension = text::lower_ascii(typed_suffix);
+  const std::string input_dir = winpath::folder(input_path);
+  const std::string base_name = winpath::base_name(input_path);
+
+  const std::string output_dir =
+      winpath::normpath(winpath::join(input_dir, cfg.output_dir().value_or(".")));
+  if (!hostfs::is_dir(output_dir)) hostfs::make_dir(output_dir);
+
+  const auto& table = reader_table();
+  const auto row = table.find(extension);
+  if (row == table.end()) {
+    log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
+    throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
+  }
+  release_kept_reader();
+  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers);
+
+  const std::string model_name = cfg.qc_outname().value_or(base_name);
+  smooth_normals(*reader, base_name, cfg);
+  const ModelSources sources =
+      write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
+  ConversionSummary summary;
+  summary.files_written = sources.files;
+  summary.compile_result = compile_model(*reader, sources.scripts, output_dir, cfg);
+
+  summary.triangles = sources.triangles;
+  summary.textures = reader->texture_tally;
+  summary.tool_faces = reader->tool_faces;
+  kept_reader() = reader.release();
+  return summary;
+}
+
+// Converts one input and reports how it ended; returns its status (0, 1, or
+// 2 for a type without reader).
+int convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSettings& readers,
+                Logger& log) {
+  const std::string shown = hostfs::display(input.path);
+  int status = 1;
+  try {
+    if (!input.problem.empty()) throw QuarvelError(input.problem);
+    const ConversionSummary summary = convert_file(input.path, cfg, readers, log);
+    log.info(summary_line(shown, summary));
+    return 0;
+  } catch (const UnsupportedFileType& failure) {
+    report_failure(&log, failure, input.path);
+    log.info(failed_summary_line(shown, failure.what()));
+    status = 2;
+  } catch (const std::exception& failure) {
+    // Every failure ends this file's conversion and is reported, a fault
+    // of the program included; the other inputs are still converted.
+    report_failure(&log, failure, input.path);
+    log.info(failed_summary_line(shown, failure.what()));
+  }
+  return status;
+}
+
+// The whole run; pause tells whether the final prompt is wanted.
+int convert_inputs(int argc, char** argv, bool& pause) {
+  init_config();
+  Logger& log = get_logger("quarvel");
+  ConfigUtil* cfg = config();
+  if (cfg == nullptr) {
+    report_failure(&log, QuarvelError("Could not parse config file. See logs."), {});
+    return 1;
+  }
+
+  // Every run but --help and --version leaves the default settings file for
+  // the user to edit (a double-click without input too).
+  const auto save_defaults = [&] {
+    if (const auto problem = cfg->write_default_file())
+      log.warning(*problem + ". The default settings are used for this run.");
+  };
+  try {
+    cfg->parseargs(argc, argv);
+  } catch (const NoInputError&) {
+    save_defaults();
+    log.info(kNoInput);
+    log.info(how_to_use(argc > 0 ? argv[0] : nullptr));
+    shutdown_logger(log);
+    // The prompt comes first here, then the reason, as it always has.
+    if (!cfg->no_pause()) console::prompt();
+    pause = false;
+    write_console(kNoInput);
+    return 2;
+  } catch (const QuarvelError& failure) {
+    report_failure(&log, failure, {});
+    return 1;
+  }
+  pause = !cfg->no_pause();
+  save_defaults();
+
+  const std::vector<LevelInput> inputs = level_inputs(cfg->inputs());
+  if (inputs.size() > 1 && cfg->qc_outname())
+    cfg->usage_error("argument --outputname: not allowed with more than one input");
+
+  // The compile stage enters the output folder; each input's relative paths
+  // are meant from the folder the run started in.
+  const std::string start_dir = hostfs::current_dir();
+  const ReaderSettings readers = reader_settings(*cfg, log);
+  int status = 0;
+  for (const LevelInput& input : inputs) {
+    status = std::max(status, convert_one(input, *cfg, readers, log));
+    hostfs::change_dir(start_dir);
+  }
+  shutdown_logger(log);
+  return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  console::keep_standard_streams_open();
+  bool pause = !typed_no_pause(argc, argv);
+  int status = 1;
+  try {
+    status = convert_inputs(argc, argv, pause);
+  } catch (const ExitRequest& exit) {
+    // --help and --version end at once; a usage mistake is shown, then waits.
+    if (exit.status == 0) return 0;
+    status = exit.status;
+  } catch (const std::exception& failure) {
+    report_failure(find_logger("quarvel"), failure, {});
+  }
+  if (pause) console::prompt();
+  return status;
+}
+
+}  // namespace quarvel

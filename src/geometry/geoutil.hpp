@@ -1,0 +1,115 @@
+#pragma once
+// Mesh records (corners and textured polygons), planes, the ordering of a
+// convex face's corners and the triangulation wrapper.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/errors.hpp"
+#include "geometry/triangulate.hpp"
+#include "geometry/vector3d.hpp"
+
+namespace quarvel {
+
+// A corner's normal is a shared, immutable vector: the corners of one MAP
+// face (or OBJ corners naming one normal line) hold the very same vector, and
+// the smoothing stage tells such shared entries apart from merely equal ones
+// by pointer identity.
+using NormalRef = std::shared_ptr<const Vector3D>;
+inline NormalRef make_normal(const Vector3D& n) { return std::make_shared<const Vector3D>(n); }
+
+// One mesh corner. Identity only: two records are the same corner only when
+// they are the same object.
+struct PolyPoint {
+  PolyPoint(const Vector3D& v_, const Vector3D& t_, NormalRef n_)
+      : v(v_), t(t_), n(std::move(n_)) {}
+  PolyPoint(const PolyPoint&) = delete;
+  PolyPoint& operator=(const PolyPoint&) = delete;
+
+  Vector3D v;   // position
+  Vector3D t;   // texture coordinate: [0] u, [1] v
+  NormalRef n;  // vertex normal; replaced by smoothing
+  // Set once the corner is in a reader's corner list: the identity test of
+  // corner registration without a set of addresses beside the list.
+  bool listed = false;
+};
+using PolyPointRef = std::shared_ptr<PolyPoint>;
+
+// One textured polygon of the output mesh (readers only produce triangles).
+struct PolyFace {
+  PolyFace(std::vector<PolyPointRef> polypoints_, std::string texture_);
+  std::vector<PolyPointRef> polypoints;
+  std::vector<Vector3D> vertices;  // positions of the corners, taken at construction
+  std::string texture;
+};
+
+// Per-face texture description of the brush formats.
+struct TextureRecord {
+  std::string name;
+  std::array<double, 3> rightaxis{0.0, 0.0, 0.0};
+  double shiftx = 0.0;
+  std::array<double, 3> downaxis{0.0, 0.0, 0.0};
+  double shifty = 0.0;
+  double angle = 0.0;
+  double scalex = 0.0;
+  double scaley = 0.0;
+  int width = 0;
+  int height = 0;
+};
+
+inline constexpr double EPSILON = 1e-10;
+
+struct HessianPlane {
+  HessianPlane(const Vector3D& normal_, double d_) : normal(normal_), d(d_) {}
+  Vector3D normal;
+  double d;
+  std::pair<Vector3D, double> nd() const { return {normal, d}; }
+};
+
+// A plane from three points in the brush-file convention: the points are
+// stored reversed and the normal points out of the brush.
+struct Plane : HessianPlane {
+  Plane(const std::vector<Vector3D>& points, TextureRecord texture_ = {});
+  std::array<Vector3D, 3> plane_points;
+  TextureRecord texture;
+};
+
+Vector3D segments_cross(const Vector3D& a, const Vector3D& b, const Vector3D& c);
+Vector3D plane_normal(const Vector3D& a, const Vector3D& b, const Vector3D& c);
+std::pair<Vector3D, double> points_to_plane(const Vector3D& a, const Vector3D& b, const Vector3D& c);
+double distance_to_point(const HessianPlane& plane, const Vector3D& x);
+int point_relation(const HessianPlane& plane, const Vector3D& x);
+std::optional<Vector3D> intersection_3planes(const HessianPlane& p1, const HessianPlane& p2,
+                                             const HessianPlane& p3);
+Vector3D geometric_center(const std::vector<Vector3D>& vs);
+// Orders the positions of one convex face counter-clockwise as seen from the
+// tip of normal. Reorders vs in place and returns the ordered list.
+std::vector<Vector3D> sort_vertices(std::vector<Vector3D>& vs, const Vector3D& normal);
+
+// A polygon that cannot be cut into triangles. Text: the cause, "Vertices:"
+// and the polygon's positions, on three lines.
+class InvalidSolidException : public QuarvelError {
+ public:
+  InvalidSolidException(const std::string& cause, const std::vector<Vector3D>& vertices,
+                        std::source_location where = std::source_location::current());
+  const char* kind() const noexcept override { return "InvalidSolidException"; }
+  const std::string& message() const noexcept { return message_; }
+  const std::vector<Vector3D>& vertices() const noexcept { return vertices_; }
+
+ private:
+  std::string message_;
+  std::vector<Vector3D> vertices_;
+};
+
+// The most corners a polygon may have. Cutting one costs up to the cube of
+// its corner count; real faces have a few hundred corners at most.
+inline constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
+// Every triangle of the polygon, or InvalidSolidException (also for a
+// polygon of more than MAX_POLYGON_CORNERS corners).
+std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon);
+
+}  // namespace quarvel

@@ -1,0 +1,261 @@
+#include "platform/text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+namespace quarvel::text {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lower_ascii(c);
+  return out;
+}
+
+bool equals_ignoring_case(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (lower_ascii(s[i]) != lower_ascii(word[i])) return false;
+  return true;
+}
+
+namespace {
+
+bool is_trimmed(char c, Spaces spaces) {
+  return spaces == Spaces::level_line ? is_line_space(c) : is_space(c);
+}
+
+}  // namespace
+
+std::string_view trim_left(std::string_view s, Spaces spaces) {
+  std::size_t i = 0;
+  while (i < s.size() && is_trimmed(s[i], spaces)) ++i;
+  return s.substr(i);
+}
+
+std::string_view trim_right(std::string_view s, Spaces spaces) {
+  std::size_t n = s.size();
+  while (n > 0 && is_trimmed(s[n - 1], spaces)) --n;
+  return s.substr(0, n);
+}
+
+std::string_view trim(std::string_view s, Spaces spaces) {
+  return trim_left(trim_right(s, spaces), spaces);
+}
+
+bool TextLines::next(std::string_view& line) {
+  if (pos_ >= text_.size()) return false;
+  ++line_number_;
+  // The next line feed comes from one fast scan, kept until passed (a file of
+  // lone carriage returns is scanned once, not once per line); a carriage
+  // return before it ends the line earlier.
+  if (next_lf_ != std::string_view::npos && next_lf_ < pos_) next_lf_ = text_.find('\n', pos_);
+  std::size_t end = next_lf_;
+  const std::size_t limit = end == std::string_view::npos ? text_.size() : end;
+  const std::size_t cr = text_.substr(0, limit).find('\r', pos_);
+  if (cr != std::string_view::npos) end = cr;
+  if (end == std::string_view::npos) {
+    line = text_.substr(pos_);
+    pos_ = text_.size();
+    return true;
+  }
+  line = text_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  return true;
+}
+
+InputLocation TextLines::location(const std::string& file) const {
+  std::optional<std::uint64_t> line;
+  if (line_number_ > 0) line = line_number_;
+  return InputLocation{file, line, std::nullopt};
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> out;
+  TextLines lines(text);
+  std::string_view line;
+  while (lines.next(line)) out.emplace_back(line);
+  return out;
+}
+
+namespace {
+
+// Appends the run of digits at s[i] to out; with underscores, single
+// underscores that stand between two digits are passed over. The run may be
+// empty.
+void take_digits(std::string_view s, std::size_t& i, std::string& out, bool underscores) {
+  const std::size_t start = i;
+  while (i < s.size()) {
+    if (is_digit(s[i])) {
+      out += s[i++];
+    } else if (underscores && s[i] == '_' && i > start && is_digit(s[i - 1]) &&
+               i + 1 < s.size() && is_digit(s[i + 1])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+}
+
+// The whole of text as a plain decimal (digits, point, exponent; no sign),
+// rounded to the nearest double. A magnitude beyond the double range is not
+// finite; one below it reads as the zero or tiny number strtod rounds it to
+// (from_chars leaves the value alone there).
+NumberRead read_plain_decimal(std::string_view plain) {
+  NumberRead read;
+  const char* end = plain.data() + plain.size();
+  const auto [ptr, ec] = std::from_chars(plain.data(), end, read.value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range && ptr == end) {
+    const std::string copy(plain);
+    read.value = std::strtod(copy.c_str(), nullptr);
+    if (std::isinf(read.value)) read.fault = NumberFault::not_finite;
+  } else if (ec != std::errc{} || ptr != end) {
+    read.fault = NumberFault::malformed;
+  }
+  return read;
+}
+
+NumberRead negated_if(bool negative, NumberRead read) {
+  if (negative) read.value = -read.value;
+  return read;
+}
+
+constexpr NumberRead kMalformed{0.0, NumberFault::malformed};
+constexpr NumberRead kNotFinite{0.0, NumberFault::not_finite};
+
+// After the sign comes a digit or a point; from_chars reads the rest, and
+// its out-of-range answer is kept as such.
+NumberRead read_map_number(std::string_view token) {
+  std::string_view body = token;
+  const bool plus = !body.empty() && body.front() == '+';
+  if (plus) body.remove_prefix(1);
+  const std::size_t digits_at = (!plus && !body.empty() && body.front() == '-') ? 1 : 0;
+  if (digits_at >= body.size() || !(is_digit(body[digits_at]) || body[digits_at] == '.'))
+    return kMalformed;
+  NumberRead read;
+  const char* end = body.data() + body.size();
+  const auto [ptr, ec] = std::from_chars(body.data(), end, read.value, std::chars_format::general);
+  if (ptr != end) return kMalformed;
+  if (ec == std::errc::result_out_of_range) return {0.0, NumberFault::out_of_range};
+  if (ec != std::errc{}) return kMalformed;
+  return read;
+}
+
+bool is_infinity_or_nan(std::string_view word) {
+  return equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity") ||
+         equals_ignoring_case(word, "nan");
+}
+
+NumberRead read_obj_number(std::string_view text) {
+  // Plain texts such as "-12.5" or "3e-4" (the usual case) read directly.
+  const std::size_t lead = text.starts_with('-') ? 1 : 0;
+  if (lead < text.size() && (is_digit(text[lead]) || text[lead] == '.')) {
+    double value = 0.0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec == std::errc() && res.ptr == text.data() + text.size()) return {value};
+  }
+  const std::string_view s = trim(text, Spaces::level_line);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (is_infinity_or_nan(s.substr(i))) return kNotFinite;
+
+  // Rebuild the number without underscores, then let from_chars round it.
+  std::string plain;
+  take_digits(s, i, plain, true);
+  const std::size_t before = plain.size();
+  std::size_t after = 0;
+  if (i < s.size() && s[i] == '.') {
+    plain += s[i++];
+    const std::size_t mark = plain.size();
+    take_digits(s, i, plain, true);
+    after = plain.size() - mark;
+  }
+  if (before == 0 && after == 0) return kMalformed;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    plain += s[i++];
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+    const std::size_t mark = plain.size();
+    take_digits(s, i, plain, true);
+    if (plain.size() == mark) return kMalformed;
+  }
+  if (i != s.size()) return kMalformed;
+  return negated_if(negative, read_plain_decimal(plain));
+}
+
+// Length of the longest prefix of s that forms digits[.digits][e[+-]digits]
+// with at least one mantissa digit; 0 when there is none.
+std::size_t decimal_length(std::string_view s) {
+  std::size_t i = 0, mantissa_digits = 0;
+  while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const std::size_t exponent_start = j;
+    while (j < s.size() && is_digit(s[j])) ++j;
+    if (j > exponent_start) i = j;
+  }
+  return i;
+}
+
+NumberRead read_ini_number(std::string_view s) {
+  s = trim(s, Spaces::c_locale);
+  const bool negative = !s.empty() && s.front() == '-';
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  if (is_infinity_or_nan(s)) return kNotFinite;
+  if (s.empty() || decimal_length(s) != s.size()) return kMalformed;
+  return negated_if(negative, read_plain_decimal(s));
+}
+
+}  // namespace
+
+NumberRead read_number(std::string_view text, NumberDialect dialect) {
+  switch (dialect) {
+    case NumberDialect::map: return read_map_number(text);
+    case NumberDialect::obj: return read_obj_number(text);
+    case NumberDialect::ini: return read_ini_number(text);
+  }
+  throw std::logic_error("Unknown number dialect");
+}
+
+std::optional<long long> read_whole(std::string_view text, NumberDialect dialect) {
+  std::string_view s = text;
+  if (dialect == NumberDialect::obj) s = trim(s, Spaces::level_line);
+  if (dialect == NumberDialect::ini) s = trim(s, Spaces::c_locale);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  std::string digits;
+  if (negative) digits += '-';
+  const std::size_t mark = digits.size();
+  take_digits(s, i, digits, dialect == NumberDialect::obj);
+  if (digits.size() == mark || i != s.size()) return std::nullopt;
+  long long value = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc{} || ptr != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+bool is_negative_number(std::string_view s) {
+  if (s.size() < 2 || s.front() != '-') return false;
+  s.remove_prefix(1);
+  return decimal_length(s) == s.size();
+}
+
+std::optional<bool> read_bool(std::string_view s) {
+  const std::string word = lower_ascii(s);
+  if (word == "1" || word == "yes" || word == "true" || word == "on") return true;
+  if (word == "0" || word == "no" || word == "false" || word == "off") return false;
+  return std::nullopt;
+}
+
+}  // namespace quarvel::text

@@ -1,0 +1,132 @@
+#pragma once
+// Every text the program reads goes through here: level files (.map, .obj)
+// and settings (config.ini, the command line). Texts are bytes; only ASCII
+// letters, digits and white space are special, so names in other encodings
+// pass through untouched.
+//
+// Numbers are read by our own small grammar on top of std::from_chars rather
+// than by strtod or streams: those follow the C runtime, whose spellings
+// (hex floats, "nan(...)", "infinity") differ between glibc and msvcrt, so
+// the same level would read differently on Linux and on Windows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.hpp"
+
+namespace quarvel::text {
+
+// ---- ASCII characters ------------------------------------------------------
+
+// White space of the C locale: space, TAB, LF, VT, FF and CR.
+constexpr bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// White space of level-file lines: is_space and the four ASCII separator
+// controls 0x1C-0x1F. Inline: plane lines are split one character at a time.
+constexpr bool is_line_space(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u == ' ' || (u >= '\t' && u <= '\r') || (u >= 0x1C && u <= 0x1F);
+}
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr char lower_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string lower_ascii(std::string_view s);
+// s equals word when ASCII letter case is ignored.
+bool equals_ignoring_case(std::string_view s, std::string_view word);
+
+// Which white space trimming removes.
+enum class Spaces { c_locale, level_line };
+
+std::string_view trim_left(std::string_view s, Spaces spaces);
+std::string_view trim_right(std::string_view s, Spaces spaces);
+std::string_view trim(std::string_view s, Spaces spaces);
+
+// ---- Lines -----------------------------------------------------------------
+
+// Line-by-line reading of a text held in memory whole. A line ends at LF,
+// CR LF or a lone CR; the final line needs no line end, and a final line end
+// does not start another line. The reader counts lines, so a failure raised
+// while a line is handled can name it.
+class TextLines {
+ public:
+  // text must outlive the reader (the returned lines view into it).
+  explicit TextLines(std::string_view text) : text_(text), next_lf_(text.find('\n')) {}
+
+  // The next line without its line end; false once the text is used up.
+  bool next(std::string_view& line);
+  // 1-based number of the line last returned by next (0 before the first).
+  std::uint64_t line_number() const { return line_number_; }
+  // Where reading stands: file and the number of the line last returned.
+  InputLocation location(const std::string& file) const;
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t next_lf_;  // position of the first line feed at or after pos_, or npos
+  std::uint64_t line_number_ = 0;
+};
+
+// All lines of text, as TextLines reads them.
+std::vector<std::string> split_lines(std::string_view text);
+
+// Runs read(lines); a QuarvelError escaping it gets the file and the current
+// line attached (unless it already names a place) and travels on unchanged.
+template <class Read>
+void read_lines_located(TextLines& lines, const std::string& file, Read&& read) {
+  try {
+    read(lines);
+  } catch (QuarvelError& e) {
+    e.set_input_location(lines.location(file));
+    throw;
+  }
+}
+
+// ---- Numbers ---------------------------------------------------------------
+
+// The number grammars of the texts the program reads. Every one takes an
+// optional sign and a decimal mantissa with an optional point and exponent,
+// rounded to the nearest double; none takes hex, "nan(...)" or a comma.
+//  - map: one token of a plane line: no white space, no "inf"/"nan"; a value
+//    beyond the double range (either way) is out of range.
+//  - obj: a piece of a J.A.C.K line: white space of level lines around it,
+//    single underscores between digits, "inf"/"infinity"/"nan" in any case
+//    (refused as not finite); a value too small reads as zero.
+//  - ini: a setting or command-line value: C white space around it,
+//    "inf"/"infinity"/"nan" in any case (refused as not finite); a value too
+//    small reads as zero.
+// Whatever the grammar, a value that is not finite (spelled so, or too large
+// for a double) is refused: no coordinate, normal, texture value or setting
+// means it.
+enum class NumberDialect { map, obj, ini };
+
+enum class NumberFault { none, malformed, out_of_range, not_finite };
+
+struct NumberRead {
+  double value = 0.0;
+  NumberFault fault = NumberFault::none;
+  bool ok() const { return fault == NumberFault::none; }
+};
+
+NumberRead read_number(std::string_view text, NumberDialect dialect);
+
+// A decimal whole number with an optional sign, within the range of long
+// long; the same white space and underscores as read_number takes in the
+// dialect. Nothing else (no point, no exponent).
+std::optional<long long> read_whole(std::string_view text, NumberDialect dialect);
+
+// "-" followed by a decimal number, as in "-3" or "-0.5": a command-line word
+// that is a value even though it begins like an option.
+bool is_negative_number(std::string_view s);
+
+// 1/yes/true/on and 0/no/false/off in any letter case; nothing else.
+std::optional<bool> read_bool(std::string_view s);
+
+}  // namespace quarvel::text
