@@ -158,24 +158,6 @@ TEST(SortVertices, PyramidSideFaceWithRepeatedApex) {
   EXPECT_EQ(triangles[0], (Triangle{apex, Vector3D(64, 64, 0), Vector3D(-64, 64, 0)}));
 }
 
-TEST(MeshRecords, FacesShareTheirCornersAndListTheirPositions) {
-  const NormalRef up = make_normal({0, 0, 1});
-  auto a = std::make_shared<PolyPoint>(Vector3D(0, 0, 0), Vector3D(0, 0, 0), up);
-  auto b = std::make_shared<PolyPoint>(Vector3D(1, 0, 0), Vector3D(1, 0, 0), up);
-  auto c = std::make_shared<PolyPoint>(Vector3D(0, 1, 0), Vector3D(0, -1, 0), up);
-  auto d = std::make_shared<PolyPoint>(Vector3D(1, 1, 0), Vector3D(1, -1, 0), up);
-  const PolyFace first({a, b, c}, "CRATE1");
-  const PolyFace second({b, d, c}, "CRATE1");
-  EXPECT_EQ(first.vertices, (Positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
-  EXPECT_EQ(first.texture, "CRATE1");
-
-  // A smoothed normal replacing the corner's shows through every face.
-  b->n = make_normal({0, 0.6, 0.8});
-  EXPECT_EQ(*first.polypoints[1]->n, Vector3D(0, 0.6, 0.8));
-  EXPECT_EQ(*second.polypoints[0]->n, Vector3D(0, 0.6, 0.8));
-  EXPECT_EQ(*a->n, Vector3D(0, 0, 1));
-}
-
 TEST(InvalidSolidException, TextListsTheVerticesInShortestForm) {
   const InvalidSolidException e("Triangulation failed",
                                 {{64, -0.0, 0.1}, {1e-05, 1e16, -2.5}});

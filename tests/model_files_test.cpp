@@ -27,9 +27,8 @@ const std::vector<std::string> kSmdHeader{"version 1",     "nodes",    "0 \"root
 
 ReaderResult one_triangle(const Vector3D& v, const Vector3D& t, const Vector3D& n) {
   ReaderResult result;
-  auto corner = std::make_shared<PolyPoint>(v, t, make_normal(n));
-  result.allpolypoints.push_back(corner);
-  result.allfaces.emplace_back(std::vector<PolyPointRef>{corner, corner, corner}, "CRATE");
+  const MeshIndex corner = result.add_corner(v, t, result.add_normal(n));
+  result.add_triangle(corner, corner, corner, result.texture_index("CRATE"));
   return result;
 }
 
@@ -79,11 +78,9 @@ TEST(ModelFiles, SmdWithoutTrianglesIsHeaderAndEnd) {
 
 TEST(ModelFiles, SmdShowsReplacedNormalsAndKeepsTriangleOrder) {
   ReaderResult result = one_triangle({0, 0, 0}, {0, 0, 0}, {0, 0, 1});
-  auto second =
-      std::make_shared<PolyPoint>(Vector3D(1, 1, 1), Vector3D(0, 0, 0), make_normal({1, 0, 0}));
-  result.allfaces.emplace_back(std::vector<PolyPointRef>{second, result.allpolypoints[0], second},
-                               "{fence");
-  result.allpolypoints[0]->n = make_normal({0, 1, 0});  // as smoothing does
+  const MeshIndex second = result.add_corner({1, 1, 1}, {0, 0, 0}, result.add_normal({1, 0, 0}));
+  result.add_triangle(second, 0, second, result.texture_index("{fence"));
+  result.allpolypoints[0].n = result.add_normal({0, 1, 0});  // as smoothing does
   TempFolder folder;
   test::ScopedLogDir logs(folder);
   write_smd(result, ".map", "box", folder.text());
@@ -94,6 +91,35 @@ TEST(ModelFiles, SmdShowsReplacedNormalsAndKeepsTriangleOrder) {
   std::vector<std::string> expected = kSmdHeader;
   expected.insert(expected.end(), {"CRATE.bmp", a, a, a, "{fence.bmp", b, a, b, "end"});
   EXPECT_EQ(folder.read("box.smd"), lines(expected));
+}
+
+// Far more text than the writer's buffer holds: the same bytes whether they
+// go to memory or to the file, with every line where it belongs.
+TEST(ModelFiles, SmdTextIntoMemoryEqualsTheFileAcrossManyBufferFills) {
+  ReaderResult mesh;
+  std::vector<std::string> expected = kSmdHeader;
+  const std::string texture(300, 'T');  // a long name may straddle a buffer's end
+  for (int i = 0; i < 2000; ++i) {
+    const double x = i;
+    const MeshIndex c = mesh.add_corner({x, -x, 0.5}, {0.25, x, 0}, mesh.add_normal({0, 0, 1}));
+    mesh.add_triangle(c, c, c, mesh.texture_index(i % 7 == 0 ? texture : "CRATE"));
+    const std::string n = std::to_string(i);
+    const std::string corner = "0\t" + n + ".000000 " + (i == 0 ? "-0" : "-" + n) +
+                               ".000000 0.500000\t0.000000 0.000000 1.000000\t0.250000 " +
+                               std::to_string(i + 1) + ".000000";
+    expected.insert(expected.end(),
+                    {(i % 7 == 0 ? texture : "CRATE") + ".bmp", corner, corner, corner});
+  }
+  expected.push_back("end");
+  std::string text;
+  StringSink sink(text);
+  write_smd_text(mesh, false, sink);
+  EXPECT_EQ(text, lines(expected));
+
+  TempFolder folder;
+  test::ScopedLogDir logs(folder);
+  write_smd(mesh, ".map", "big", folder.text());
+  EXPECT_EQ(folder.read("big.smd"), text);
 }
 
 std::vector<std::string> qc_lines(const std::string& scale, const std::string& origin,

@@ -47,29 +47,32 @@ TEST(SmoothingDecision, SettingsAndNameSuffix) {
         << c.base_name;
 }
 
-// A reader result built corner by corner; every corner at a position adds its
-// normal record to that position's list.
+// A reader result built corner by corner; a normal record may be held by
+// several corners.
 struct Mesh {
   ReaderResult r;
-  PolyPointRef add(const Vector3D& position, const NormalRef& normal) {
-    auto corner = std::make_shared<PolyPoint>(position, Vector3D(0, 0, 0), normal);
-    r.allpolypoints.push_back(corner);
-    r.vn_map[position].push_back(normal);
-    return corner;
+  MeshIndex normal(const Vector3D& value) { return r.add_normal(value); }
+  MeshIndex add(const Vector3D& position, MeshIndex normal) {
+    return r.add_corner(position, Vector3D(0, 0, 0), normal);
   }
+  MeshIndex add(const Vector3D& position, const Vector3D& normal_value) {
+    return add(position, normal(normal_value));
+  }
+  const Vector3D& n(MeshIndex corner) const { return r.normal_of(r.allpolypoints[corner]); }
 };
 
 const Vector3D kOrigin(0, 0, 0);
 
 // The corner of a box: three faces meeting at right angles.
 struct BoxCorner : Mesh {
-  std::vector<NormalRef> faces{make_normal(Vector3D(-1, 0, 0)), make_normal(Vector3D(0, -1, 0)),
-                               make_normal(Vector3D(0, 0, -1))};
-  std::vector<PolyPointRef> corners;
+  std::vector<Vector3D> faces{Vector3D(-1, 0, 0), Vector3D(0, -1, 0), Vector3D(0, 0, -1)};
+  std::vector<MeshIndex> corners;
   BoxCorner() {
-    for (const NormalRef& n : faces) corners.push_back(add(kOrigin, n));
+    std::vector<MeshIndex> records;
+    for (const Vector3D& n : faces) records.push_back(normal(n));
+    for (const MeshIndex n : records) corners.push_back(add(kOrigin, n));
     // A second corner of the first face, elsewhere.
-    corners.push_back(add(Vector3D(0, 0, 64), faces[0]));
+    corners.push_back(add(Vector3D(0, 0, 64), records[0]));
   }
 };
 
@@ -84,80 +87,83 @@ TEST(Smoothing, BoxCornerJoinsOnlyFromNinetyDegreesOrForAllEdges) {
     apply_smoothing(box.r, c.threshold);
     const Vector3D mean = average_normals(box.faces);
     for (std::size_t i = 0; i < 3; ++i)
-      EXPECT_EQ(*box.corners[i]->n, c.joined ? mean : *box.faces[i]) << c.threshold;
+      EXPECT_EQ(box.n(box.corners[i]), c.joined ? mean : box.faces[i]) << c.threshold;
     // The lone corner elsewhere keeps its face normal in every case.
-    EXPECT_EQ(*box.corners[3]->n, *box.faces[0]) << c.threshold;
-    // Each corner gets a record of its own; the reader's lists stay as read.
-    EXPECT_NE(box.corners[0]->n, box.faces[0]);
-    EXPECT_NE(box.corners[0]->n, box.corners[1]->n);
-    EXPECT_EQ(box.r.vn_map.at(kOrigin), box.faces);
+    EXPECT_EQ(box.n(box.corners[3]), box.faces[0]) << c.threshold;
+    // Each corner gets a record of its own.
+    ASSERT_EQ(box.r.normals.size(), 4u);
+    for (MeshIndex i = 0; i < 4; ++i) EXPECT_EQ(box.r.allpolypoints[i].n, i);
   }
 }
 
 TEST(Smoothing, OppositeNormalsJoinAtOneEightyDegrees) {
   {
     Mesh m;
-    const auto up = m.add(kOrigin, make_normal(Vector3D(1, 0, 0)));
-    const auto down = m.add(kOrigin, make_normal(Vector3D(-1, 0, 0)));
-    const auto side = m.add(kOrigin, make_normal(Vector3D(0, 1, 0)));
+    const auto up = m.add(kOrigin, Vector3D(1, 0, 0));
+    const auto down = m.add(kOrigin, Vector3D(-1, 0, 0));
+    const auto side = m.add(kOrigin, Vector3D(0, 1, 0));
     apply_smoothing(m.r, 180);
-    for (const auto& c : {up, down, side}) EXPECT_EQ(*c->n, Vector3D(0, 1, 0));
+    for (const auto c : {up, down, side}) EXPECT_EQ(m.n(c), Vector3D(0, 1, 0));
   }
   {
     Mesh m;
-    const auto up = m.add(kOrigin, make_normal(Vector3D(1, 0, 0)));
-    const auto down = m.add(kOrigin, make_normal(Vector3D(-1, 0, 0)));
+    const auto up = m.add(kOrigin, Vector3D(1, 0, 0));
+    const auto down = m.add(kOrigin, Vector3D(-1, 0, 0));
     apply_smoothing(m.r, 179.9);
-    EXPECT_EQ(*up->n, Vector3D(1, 0, 0));
-    EXPECT_EQ(*down->n, Vector3D(-1, 0, 0));
+    EXPECT_EQ(m.n(up), Vector3D(1, 0, 0));
+    EXPECT_EQ(m.n(down), Vector3D(-1, 0, 0));
   }
 }
 
 TEST(Smoothing, OppositeNormalsCannotBeAveraged) {
   for (double threshold : {0.0, 180.0}) {
     Mesh m;
-    m.add(kOrigin, make_normal(Vector3D(0, 0, 1)));
-    m.add(kOrigin, make_normal(Vector3D(0, 0, -1)));
+    m.add(kOrigin, Vector3D(0, 0, 1));
+    m.add(kOrigin, Vector3D(0, 0, -1));
     EXPECT_THROW(apply_smoothing(m.r, threshold), ZeroDivisionError) << threshold;
   }
 }
 
-// No input reaches these states (the readers register every corner and
-// refuse non-finite normals): they are programming errors, not bad input.
-TEST(Smoothing, InconsistentReaderResultIsAProgrammingError) {
-  for (double threshold : {0.0, 45.0}) {
-    Mesh unregistered;
-    unregistered.add(kOrigin, make_normal(Vector3D(0, 0, 1)));
-    unregistered.r.vn_map.clear();
-    EXPECT_THROW(apply_smoothing(unregistered.r, threshold), std::logic_error) << threshold;
-  }
-  Mesh stray;
-  const PolyPointRef corner = stray.add(kOrigin, make_normal(Vector3D(0, 0, 1)));
-  corner->n = make_normal(Vector3D(1, 0, 0));  // a normal its position never listed
-  EXPECT_THROW(apply_smoothing(stray.r, 45.0), std::logic_error);
+// No input reaches this state (the readers refuse non-finite normals, and the
+// position index is built from the corners themselves): a normal that equals
+// nothing, not even itself, is a programming error, not bad input.
+TEST(Smoothing, NormalThatIsNoNumberIsAProgrammingError) {
+  Mesh m;
+  m.add(kOrigin, Vector3D(std::nan(""), 0, 1));
+  EXPECT_THROW(apply_smoothing(m.r, 45.0), std::logic_error);
 }
 
 TEST(Smoothing, ChainOfNearNormalsAtOnePosition) {
   Mesh m;
-  const NormalRef a = make_normal(Vector3D(1, 0, 0));
-  const NormalRef b = make_normal(Vector3D(std::cos(deg2rad(40)), std::sin(deg2rad(40)), 0));
-  const NormalRef c = make_normal(Vector3D(std::cos(deg2rad(80)), std::sin(deg2rad(80)), 0));
+  const Vector3D a(1, 0, 0);
+  const Vector3D b(std::cos(deg2rad(40)), std::sin(deg2rad(40)), 0);
+  const Vector3D c(std::cos(deg2rad(80)), std::sin(deg2rad(80)), 0);
   const auto ca = m.add(kOrigin, a), cb = m.add(kOrigin, b), cc = m.add(kOrigin, c);
   apply_smoothing(m.r, 45);
-  EXPECT_EQ(*ca->n, average_normals({a, b}));
-  EXPECT_EQ(*cb->n, average_normals({a, b}));
-  EXPECT_EQ(*cc->n, *c);
+  EXPECT_EQ(m.n(ca), average_normals({a, b}));
+  EXPECT_EQ(m.n(cb), average_normals({a, b}));
+  EXPECT_EQ(m.n(cc), c);
 }
 
+// A record held by two corners is passed over when compared with itself; an
+// equal record of its own would join.
 TEST(Smoothing, SharedRecordTwiceKeepsItsValueWhileTheOtherGetsTheMean) {
+  const Vector3D a(1, 0, 0);
+  const Vector3D b(std::cos(deg2rad(30)), std::sin(deg2rad(30)), 0);
   Mesh m;
-  const NormalRef a = make_normal(Vector3D(1, 0, 0));
-  const NormalRef b = make_normal(Vector3D(std::cos(deg2rad(30)), std::sin(deg2rad(30)), 0));
-  const auto c1 = m.add(kOrigin, a), c2 = m.add(kOrigin, a), c3 = m.add(kOrigin, b);
+  const MeshIndex shared = m.normal(a);
+  const auto c1 = m.add(kOrigin, shared), c2 = m.add(kOrigin, shared), c3 = m.add(kOrigin, b);
   apply_smoothing(m.r, 45);
-  EXPECT_EQ(*c1->n, *a);
-  EXPECT_EQ(*c2->n, *a);
-  EXPECT_EQ(*c3->n, average_normals({a, b}));
+  EXPECT_EQ(m.n(c1), a);
+  EXPECT_EQ(m.n(c2), a);
+  EXPECT_EQ(m.n(c3), average_normals({a, b}));
+
+  Mesh own;
+  const auto d1 = own.add(kOrigin, a), d2 = own.add(kOrigin, a), d3 = own.add(kOrigin, b);
+  apply_smoothing(own.r, 45);
+  EXPECT_EQ(own.n(d1), average_normals({a, a, b}));
+  EXPECT_EQ(own.n(d2), average_normals({a, a, b}));
+  EXPECT_EQ(own.n(d3), average_normals({a, a, b}));
 }
 
 TEST(SmoothingStage, SettingsAndBaseNameChooseTheSmoothing) {
@@ -187,8 +193,8 @@ TEST(SmoothingStage, SettingsAndBaseNameChooseTheSmoothing) {
     cfg.parseargs(static_cast<int>(argv.size()), argv.data());
     BoxCorner box;
     smooth_normals(box.r, c.base_name, cfg);
-    const Vector3D expected = c.joined ? average_normals(box.faces) : *box.faces[1];
-    EXPECT_EQ(*box.corners[1]->n, expected) << c.ini_lines << c.base_name;
+    const Vector3D expected = c.joined ? average_normals(box.faces) : box.faces[1];
+    EXPECT_EQ(box.n(box.corners[1]), expected) << c.ini_lines << c.base_name;
   }
 }
 

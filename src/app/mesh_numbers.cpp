@@ -18,7 +18,7 @@ constexpr std::uint32_t kScale = 1000000;  // six digits after the point
 
 }  // namespace
 
-void append_mesh_number(std::string& out, double value) {
+char* mesh_number_chars(char* out, double value) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 63) != 0;
@@ -29,10 +29,7 @@ void append_mesh_number(std::string& out, double value) {
   const int exponent = biased == 0 ? -1074 : biased - 1075;
 
   // Infinities, NaN and magnitudes of 2^63 and more take the general path.
-  if (biased == 0x7FF || exponent > 10) {
-    append_fixed6(out, value);
-    return;
-  }
+  if (biased == 0x7FF || exponent > 10) return nullptr;
 
   // scaled = value * 10^6, rounded to the nearest whole number, ties to even.
   uint128 scaled = 0;
@@ -60,23 +57,40 @@ void append_mesh_number(std::string& out, double value) {
     millionths = static_cast<std::uint32_t>(scaled % kScale);
   }
 
-  char text[32];
-  char* end = text;
+  char* end = out;
   if (negative) *end++ = '-';
-  end = std::to_chars(end, text + sizeof text, whole).ptr;
+  end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
   *end++ = '.';
   for (int digit = 5; digit >= 0; --digit) {
     end[digit] = static_cast<char>('0' + millionths % 10);
     millionths /= 10;
   }
-  end += 6;
-  out.append(text, static_cast<std::size_t>(end - text));
+  return end + 6;
 }
 
 #else  // no 128-bit integers on this compiler: the general path throughout
 
-void append_mesh_number(std::string& out, double value) { append_fixed6(out, value); }
+char* mesh_number_chars(char*, double) { return nullptr; }
 
 #endif
+
+void append_mesh_number(std::string& out, double value) {
+  char text[kMeshNumberRoom];
+  if (const char* end = mesh_number_chars(text, value))
+    out.append(text, static_cast<std::size_t>(end - text));
+  else
+    append_fixed6(out, value);
+}
+
+void put_mesh_number(BufferedOutput& out, double value) {
+  char* text = out.room(kMeshNumberRoom);
+  if (const char* end = mesh_number_chars(text, value)) {
+    out.commit(static_cast<std::size_t>(end - text));
+    return;
+  }
+  std::string general;
+  append_fixed6(general, value);
+  out.put(general);
+}
 
 }  // namespace quarvel

@@ -18,36 +18,35 @@ namespace {
 // benchmarks) the writers obtain it once themselves.
 
 // One corner's line; OBJ files are y-up: (x, y, z) becomes (x, -z, y).
-void append_corner(std::string& out, const PolyPoint& corner, bool obj_axes) {
+void put_corner(SmdWriter& out, const MeshStore& mesh, const MeshCorner& corner, bool obj_axes) {
   const Vector3D& v = corner.v;
-  const Vector3D& n = *corner.n;
+  const Vector3D& n = mesh.normal_of(corner);
   if (obj_axes)
-    append_smd_corner(out, v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(), corner.t[0], corner.t[1] + 1);
+    out.corner(v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(), corner.t[0], corner.t[1] + 1);
   else
-    append_smd_corner(out, v.x(), v.y(), v.z(), n.x(), n.y(), n.z(), corner.t[0], corner.t[1] + 1);
+    out.corner(v.x(), v.y(), v.z(), n.x(), n.y(), n.z(), corner.t[0], corner.t[1] + 1);
 }
 
 }  // namespace
+
+void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink) {
+  SmdWriter out(sink);
+  for (const MeshTriangle& triangle : mesh.allfaces) {
+    out.texture(mesh.texture_of(triangle));
+    for (int k = 0; k < 3; ++k) put_corner(out, mesh, mesh.corner(triangle, k), obj_axes);
+  }
+  out.finish();
+}
 
 void write_smd(const ReaderResult& reader, const std::string& extension,
                const std::string& base_name, const std::string& output_dir) {
   const std::string path = winpath::join(output_dir, base_name);
   const std::string file = path + ".smd";
   Logger& logger = driver_logger();
-  hostfs::write_file(file, {});  // created (and emptied) before anything is reported
+  hostfs::FileSink sink(file);  // created (and emptied) before anything is reported
   logger.info("Writing .smd file");
-
-  const bool obj_axes = extension == ".obj";
-  std::string out;
-  // About 270 bytes per triangle; one allocation up front keeps the pass linear.
-  out.reserve(256 + reader.allfaces.size() * 300);
-  append_smd_header(out);
-  for (const PolyFace& face : reader.allfaces) {
-    append_smd_texture(out, face.texture);
-    for (const PolyPointRef& corner : face.polypoints) append_corner(out, *corner, obj_axes);
-  }
-  append_smd_end(out);
-  hostfs::write_file(file, out);
+  write_smd_text(reader, extension == ".obj", sink);
+  sink.close();
   logger.info("Successfully written to " + hostfs::display(path) + ".smd");
 }
 

@@ -19,40 +19,46 @@ void line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void append_smd_header(std::string& out) {
+SmdWriter::SmdWriter(ByteSink& sink) : out_(sink) {
   for (std::string_view header : {"version 1", "nodes", "0 \"root\" -1", "end", "skeleton",
-                                  "time 0", "0 0 0 0 0 0 0", "end", "triangles"})
-    line(out, header);
+                                  "time 0", "0 0 0 0 0 0 0", "end", "triangles"}) {
+    out_.put(header);
+    out_.put(kBreak);
+  }
 }
 
-void append_smd_corner(std::string& out, double x, double y, double z, double nx, double ny,
-                       double nz, double u, double v) {
-  out += "0\t";
-  append_mesh_number(out, x);
-  out += ' ';
-  append_mesh_number(out, y);
-  out += ' ';
-  append_mesh_number(out, z);
-  out += '\t';
-  append_mesh_number(out, nx);
-  out += ' ';
-  append_mesh_number(out, ny);
-  out += ' ';
-  append_mesh_number(out, nz);
-  out += '\t';
-  append_mesh_number(out, u);
-  out += ' ';
-  append_mesh_number(out, v);
-  out += kBreak;
+void SmdWriter::texture(std::string_view name) {
+  out_.put(name);
+  out_.put(".bmp");
+  out_.put(kBreak);
 }
 
-void append_smd_texture(std::string& out, std::string_view texture) {
-  out += texture;
-  out += ".bmp";
-  out += kBreak;
+void SmdWriter::corner(double x, double y, double z, double nx, double ny, double nz, double u,
+                       double v) {
+  out_.put("0\t");
+  put_mesh_number(out_, x);
+  out_.put(' ');
+  put_mesh_number(out_, y);
+  out_.put(' ');
+  put_mesh_number(out_, z);
+  out_.put('\t');
+  put_mesh_number(out_, nx);
+  out_.put(' ');
+  put_mesh_number(out_, ny);
+  out_.put(' ');
+  put_mesh_number(out_, nz);
+  out_.put('\t');
+  put_mesh_number(out_, u);
+  out_.put(' ');
+  put_mesh_number(out_, v);
+  out_.put(kBreak);
 }
 
-void append_smd_end(std::string& out) { line(out, "end"); }
+void SmdWriter::finish() {
+  out_.put("end");
+  out_.put(kBreak);
+  out_.flush();
+}
 
 std::string qc_token(const std::string& text) {
   for (char c : text)

@@ -7,19 +7,28 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_sink.hpp"
+
 namespace quarvel {
 
 class ConfigUtil;
 
-// The nine header lines of a mesh, ending with "triangles".
-void append_smd_header(std::string& out);
-// "0<TAB>x y z<TAB>nx ny nz<TAB>u v" and a line break; every number a mesh
-// number (six digits after the point).
-void append_smd_corner(std::string& out, double x, double y, double z, double nx, double ny,
-                       double nz, double u, double v);
-// A texture line: the name and ".bmp".
-void append_smd_texture(std::string& out, std::string_view texture);
-void append_smd_end(std::string& out);
+// The text of one mesh, streamed through a buffer of fixed size into a sink.
+class SmdWriter {
+ public:
+  // Writes the nine header lines, ending with "triangles".
+  explicit SmdWriter(ByteSink& sink);
+  // A texture line: the name and ".bmp".
+  void texture(std::string_view name);
+  // "0<TAB>x y z<TAB>nx ny nz<TAB>u v" and a line break; every number a mesh
+  // number (six digits after the point).
+  void corner(double x, double y, double z, double nx, double ny, double nz, double u, double v);
+  // The "end" line; everything is then in the sink.
+  void finish();
+
+ private:
+  BufferedOutput out_;
+};
 
 // One "$body <name> "<mesh>"" line.
 struct QcBody {

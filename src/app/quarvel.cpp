@@ -96,20 +96,6 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
   return inputs;
 }
 
-// The reader of the file converted last. It lives until the next file or the
-// end of the process: its millions of small corner records are left for the
-// operating system to reclaim, since freeing them one by one just before
-// exiting costs as much as writing the mesh.
-LevelReader*& kept_reader() {
-  static LevelReader* reader = nullptr;
-  return reader;
-}
-
-void release_kept_reader() {
-  delete kept_reader();
-  kept_reader() = nullptr;
-}
-
 // One input file from reader to compiler.
 ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg,
                                const ReaderSettings& readers, Logger& log) {
@@ -128,7 +114,6 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
     log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
     throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
-  release_kept_reader();
   std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers);
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
@@ -142,7 +127,6 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   summary.triangles = sources.triangles;
   summary.textures = reader->texture_tally;
   summary.tool_faces = reader->tool_faces;
-  kept_reader() = reader.release();
   return summary;
 }
 

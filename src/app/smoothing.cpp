@@ -1,6 +1,7 @@
 #include "app/smoothing.hpp"
 
 #include <regex>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "app/configutil.hpp"
@@ -12,40 +13,51 @@ namespace quarvel {
 
 namespace {
 
-const std::vector<NormalRef>& normals_at(const ReaderResult& reader, const Vector3D& position) {
-  const auto it = reader.vn_map.find(position);
-  // Every corner's position is registered with its normal; a miss means the
-  // reader result is inconsistent.
-  if (it == reader.vn_map.end())
-    throw std::logic_error("No normals registered at a corner's position");
+const std::vector<MeshIndex>& normals_at(const NormalMap& vn_map, const Vector3D& position) {
+  const auto it = vn_map.find(position);
+  // The index is built from the very corners looked up.
+  if (it == vn_map.end()) throw std::logic_error("No normals registered at a corner's position");
   return it->second;
 }
 
-void smooth_all_edges(ReaderResult& reader) {
+// Each corner gets a normal record of its own: normal i is corner i's.
+void smooth_all_edges(MeshStore& mesh) {
+  const NormalMap vn_map = mesh.vn_map();
   std::unordered_map<Vector3D, Vector3D, Vector3DHash> averages;
-  for (const PolyPointRef& corner : reader.allpolypoints) {
-    auto it = averages.find(corner->v);
+  std::vector<Vector3D> smoothed;
+  smoothed.reserve(mesh.allpolypoints.size());
+  for (MeshCorner& corner : mesh.allpolypoints) {
+    auto it = averages.find(corner.v);
     if (it == averages.end())
-      it = averages.emplace(corner->v, average_normals(normals_at(reader, corner->v))).first;
-    corner->n = make_normal(it->second);
+      it = averages.emplace(corner.v, average_normals(normals_at(vn_map, corner.v), mesh.normals))
+               .first;
+    corner.n = static_cast<MeshIndex>(smoothed.size());
+    smoothed.push_back(it->second);
   }
+  mesh.normals = std::move(smoothed);
 }
 
-void smooth_below_angle(ReaderResult& reader, double threshold_degrees) {
+void smooth_below_angle(MeshStore& mesh, double threshold_degrees) {
   const double threshold = deg2rad(threshold_degrees);
+  const NormalMap vn_map = mesh.vn_map();
   std::unordered_map<Vector3D, NormalClusters, Vector3DHash> clusters;
-  for (const PolyPointRef& corner : reader.allpolypoints) {
-    auto it = clusters.find(corner->v);
+  std::vector<Vector3D> smoothed;
+  smoothed.reserve(mesh.allpolypoints.size());
+  for (MeshCorner& corner : mesh.allpolypoints) {
+    auto it = clusters.find(corner.v);
     if (it == clusters.end()) {
-      // Clustering consumes its list; the reader's own list stays as read.
-      std::vector<NormalRef> normals = normals_at(reader, corner->v);
-      it = clusters.emplace(corner->v, average_near_normals(normals, threshold)).first;
+      // Clustering consumes its list; the index's own list stays as built.
+      std::vector<MeshIndex> list = normals_at(vn_map, corner.v);
+      it = clusters.emplace(corner.v, average_near_normals(list, mesh.normals, threshold)).first;
     }
-    const auto entry = it->second.find(*corner->n);
+    // Every value of the position's list has an entry.
+    const auto entry = it->second.find(mesh.normals[corner.n]);
     if (entry == it->second.end())
       throw std::logic_error("A corner's normal is missing from the normals of its position");
-    corner->n = make_normal(entry->second);
+    corner.n = static_cast<MeshIndex>(smoothed.size());
+    smoothed.push_back(entry->second);
   }
+  mesh.normals = std::move(smoothed);
 }
 
 }  // namespace
@@ -68,11 +80,11 @@ std::optional<double> smoothing_threshold(const std::string& base_name, bool set
   return threshold;
 }
 
-void apply_smoothing(ReaderResult& reader, double threshold_degrees) {
+void apply_smoothing(MeshStore& mesh, double threshold_degrees) {
   if (threshold_degrees > 0.0)
-    smooth_below_angle(reader, threshold_degrees);
+    smooth_below_angle(mesh, threshold_degrees);
   else
-    smooth_all_edges(reader);
+    smooth_all_edges(mesh);
 }
 
 void smooth_normals(ReaderResult& reader, const std::string& base_name, const ConfigUtil& cfg) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/reader.hpp"
+#include "geometry/mesh_store.hpp"
 
 namespace quarvel {
 
@@ -18,7 +18,8 @@ std::optional<double> smoothing_threshold(const std::string& base_name, bool set
 
 // Threshold 0 or below: every corner gets the average of all normals at its
 // position. Above 0: only normals within the threshold (degrees) of each
-// other are averaged. Each corner gets a new normal record of its own.
-void apply_smoothing(ReaderResult& reader, double threshold_degrees);
+// other are averaged. Each corner gets a new normal record of its own; the
+// position index (vn_map) is built here, only when smoothing runs.
+void apply_smoothing(MeshStore& mesh, double threshold_degrees);
 
 }  // namespace quarvel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/reader.hpp"
+#include "platform/byte_sink.hpp"
 
 namespace quarvel {
 
@@ -15,6 +16,8 @@ class ConfigUtil;
 // ask for it.
 void smooth_normals(ReaderResult& reader, const std::string& base_name, const ConfigUtil& cfg);
 
+// The .smd text of a mesh into a sink (OBJ meshes are turned from y-up).
+void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink);
 // <base name>.smd in the output folder.
 void write_smd(const ReaderResult& reader, const std::string& extension,
                const std::string& base_name, const std::string& output_dir);

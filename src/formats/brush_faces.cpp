@@ -42,7 +42,7 @@ Face::Face(std::vector<Vector3D> vertices_, const std::array<Vector3D, 3>& plane
     u = divide(u, texture.scalex);
     v = divide(v, texture.scaley);
     const Vector3D t(divide(u, texture.width), divide(v, texture.height), 0.0);
-    polypoints.push_back(std::make_shared<PolyPoint>(P, t, make_normal(plane_normal)));
+    polypoints.push_back(PolyPoint{P, t, plane_normal});
   }
 }
 
@@ -51,9 +51,8 @@ JFace::JFace(const std::vector<JVertex>& vertices_, TextureRecord texture_, cons
   plane_normal = normal;
   polypoints.reserve(vertices_.size());
   for (const auto& p : vertices_) {
-    polypoints.push_back(std::make_shared<PolyPoint>(Vector3D(p.x, p.y, p.z),
-                                                     Vector3D(p.u, -p.v, 0.0),
-                                                     make_normal(plane_normal)));
+    polypoints.push_back(
+        PolyPoint{Vector3D(p.x, p.y, p.z), Vector3D(p.u, -p.v, 0.0), plane_normal});
   }
 }
 

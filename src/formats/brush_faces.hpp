@@ -2,7 +2,7 @@
 // The two face records of the binary formats. Each turns one stored face into
 // mesh corners at construction: Face projects every vertex onto the texture
 // axes (RMF), JFace takes the texture coordinates stored with each vertex
-// (JMF). Every corner holds its own copy of the face normal.
+// (JMF). Every corner holds its own normal record, equal to the face's.
 
 #include <array>
 #include <vector>
@@ -15,12 +15,12 @@ namespace quarvel {
 // What both face records hold, in the form the shared reader steps take.
 struct BrushFace {
   virtual ~BrushFace() = default;
-  FaceView view() const { return FaceView{vertices, polypoints, texture}; }
+  FaceView view() const { return FaceView{vertices, polypoints, texture, false}; }
 
   std::vector<Vector3D> vertices;
   TextureRecord texture;
   Vector3D plane_normal;
-  std::vector<PolyPointRef> polypoints;
+  std::vector<PolyPoint> polypoints;
 
  protected:
   BrushFace(std::vector<Vector3D> vertices_, TextureRecord texture_)

@@ -22,14 +22,14 @@ Face::Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vecto
   if (w == 0.0 || sx == 0.0 || h == 0.0 || sy == 0.0)
     throw ZeroDivisionError("float division by zero");
 
-  // Every corner holds the plane's one normal: smoothing tells corners of
-  // one face apart from corners that merely have an equal normal.
-  const NormalRef shared_normal = make_normal(normal);
+  // Every corner holds the plane's one normal: the mesh gets one normal
+  // record for the face (view), and smoothing tells corners of one face apart
+  // from corners that merely have an equal normal.
   polypoints.reserve(vertices.size());
   for (const Vector3D& p : vertices) {
     const double u = ((dot(p, texture.rightaxis) / w / sx) + (texture.shiftx / w));
     const double v = ((dot(p, texture.downaxis) / h / sy) + (texture.shifty / h));
-    polypoints.push_back(std::make_shared<PolyPoint>(p, Vector3D(u, -v, 0.0), shared_normal));
+    polypoints.push_back(PolyPoint{p, Vector3D(u, -v, 0.0), normal});
   }
 }
 

@@ -27,9 +27,9 @@ struct Face {
 
   std::vector<Vector3D> vertices;
   TextureRecord texture;
-  std::vector<PolyPointRef> polypoints;  // one per vertex; all share one normal
+  std::vector<PolyPoint> polypoints;  // one per vertex; all hold the one plane normal
 
-  FaceView view() const { return FaceView{vertices, polypoints, texture}; }
+  FaceView view() const { return FaceView{vertices, polypoints, texture, true}; }
 };
 
 // Limits of the face rebuilding, above any real brush (the largest known has

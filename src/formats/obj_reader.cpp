@@ -90,7 +90,7 @@ void ObjReader::read_line(std::string_view line) {
   } else if (line.starts_with(texture_coord_prefix)) {
     texturecoords.push_back(parseCoord(line.substr(texture_coord_prefix.size())));
   } else if (line.starts_with(vertex_normal_prefix)) {
-    normalcoords.push_back(make_normal(parseCoord(line.substr(vertex_normal_prefix.size()))));
+    normalcoords.push_back(add_normal(parseCoord(line.substr(vertex_normal_prefix.size()))));
   } else if (line.starts_with(object_prefix) || line.starts_with(smooth_prefix) ||
              line.starts_with(group_prefix)) {
     // Objects, smoothing groups and groups do not shape the model.
@@ -111,14 +111,12 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
   if (!have_material_)
     throw QuarvelError("Polygon line before any material line: " + std::string(line));
 
-  line_corners_.clear();
+  // The line's corners are appended to allpolypoints one after another.
+  const auto first = static_cast<MeshIndex>(allpolypoints.size());
   line_positions_.clear();
   for_each_space_piece(corner_refs, [&](std::string_view corner_ref) {
-    PolyPointRef corner = make_corner(corner_ref, line);
-    vn_map[corner->v].push_back(corner->n);
-    line_positions_.push_back(corner->v);
-    allpolypoints.push_back(corner);
-    line_corners_.push_back(std::move(corner));
+    make_corner(corner_ref, line);
+    line_positions_.push_back(allpolypoints.back().v);
   });
 
   std::vector<Triangle> triangles;
@@ -128,27 +126,25 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
     log_.error("Face triangulation failed", &failure);
     throw;
   }
+  const MeshIndex texture = texture_index(current_texture);
+  const std::size_t count = line_positions_.size();
   for (const Triangle& triangle : triangles) {
-    std::vector<PolyPointRef> corners;
-    corners.reserve(3);
-    for (const Vector3D& position : triangle) {
+    std::array<MeshIndex, 3> corners{};
+    for (std::size_t k = 0; k < 3; ++k) {
       // A corner reference repeated within the line makes two corners; the
       // first stands.
-      for (const PolyPointRef& corner : line_corners_) {
-        if (corner->v == position) {
-          corners.push_back(corner);
-          break;
-        }
-      }
+      std::size_t found = 0;
+      while (found < count && !(line_positions_[found] == triangle[k])) ++found;
+      if (found == count)
+        throw std::logic_error("Triangle corner is not one of the polygon's corners: " +
+                               std::string(line));
+      corners[k] = first + static_cast<MeshIndex>(found);
     }
-    if (corners.size() != 3)
-      throw std::logic_error("Triangle corner is not one of the polygon's corners: " +
-                             std::string(line));
-    allfaces.emplace_back(std::move(corners), current_texture);
+    add_triangle(corners[0], corners[1], corners[2], texture);
   }
 }
 
-PolyPointRef ObjReader::make_corner(std::string_view corner_ref, std::string_view line) const {
+void ObjReader::make_corner(std::string_view corner_ref, std::string_view line) {
   std::array<long long, 3> index{};
   std::size_t count = 0;
   std::size_t start = 0;
@@ -185,7 +181,7 @@ PolyPointRef ObjReader::make_corner(std::string_view corner_ref, std::string_vie
   const std::size_t it =
       entry(index[1], texturecoords.size(), "texture coordinate", "texture coordinates");
   const std::size_t in = entry(index[2], normalcoords.size(), "normal", "normals");
-  return std::make_shared<PolyPoint>(vertexcoords[iv], texturecoords[it], normalcoords[in]);
+  add_corner(vertexcoords[iv], texturecoords[it], normalcoords[in]);
 }
 
 }  // namespace quarvel

@@ -44,9 +44,10 @@ class ObjReader : public LevelReader {
   std::string filepath;
   std::vector<Vector3D> vertexcoords;
   std::vector<Vector3D> texturecoords;
-  // One shared vector per normal line: corners naming the same line hold the
-  // very same normal, which the smoothing stage tells apart from equal ones.
-  std::vector<NormalRef> normalcoords;
+  // One normal record of the mesh per normal line: corners naming the same
+  // line hold the very same normal index, which the smoothing stage tells
+  // apart from equal normals.
+  std::vector<MeshIndex> normalcoords;
   std::vector<std::string> checked;
   std::string current_texture;  // named by the latest material line
 
@@ -56,14 +57,14 @@ class ObjReader : public LevelReader {
 
   void read_line(std::string_view line);
   void read_polygon(std::string_view line, std::string_view corner_refs);
-  PolyPointRef make_corner(std::string_view corner_ref, std::string_view line) const;
+  // Appends the corner to allpolypoints.
+  void make_corner(std::string_view corner_ref, std::string_view line);
 
   TextureProvider* textures_;
   LogSink log_;
   bool have_material_ = false;
   std::unordered_set<std::string> checked_set_;  // mirrors checked
   // Reused by every polygon line.
-  std::vector<PolyPointRef> line_corners_;
   std::vector<Vector3D> line_positions_;
 };
 

@@ -1,5 +1,7 @@
 #include "formats/reader.hpp"
 
+#include <stdexcept>
+
 #include "platform/errors.hpp"
 
 namespace quarvel {
@@ -90,39 +92,37 @@ bool BrushReader::take_in_face(const FaceView& face) {
     ++tool_faces;
     return false;
   }
-  addpolyface(face);
-  register_corners(face);
+  // A face that cannot be cut into triangles ends the reading before any of
+  // its corners is registered.
+  triangles_ = triangulate_face(face.vertices);
+  addpolyface(face, register_corners(face));
   return true;
 }
 
-void BrushReader::addpolyface(const FaceView& face) {
-  const std::vector<Triangle> triangles = triangulate_face(face.vertices);
-  for (const Triangle& triangle : triangles) {
-    std::vector<PolyPointRef> corners;
-    corners.reserve(3);
-    for (const Vector3D& position : triangle) {
-      // The first corner at that position: a face that holds a position twice
-      // always answers with the earlier corner.
-      const PolyPointRef* found = nullptr;
-      for (const PolyPointRef& corner : face.polypoints) {
-        if (corner->v == position) {
-          found = &corner;
-          break;
-        }
-      }
-      if (!found) throw std::logic_error("Triangle corner is not one of the face's corners");
-      corners.push_back(*found);
-    }
-    allfaces.emplace_back(std::move(corners), face.texture.name);
-  }
+MeshIndex BrushReader::register_corners(const FaceView& face) {
+  const auto first = static_cast<MeshIndex>(allpolypoints.size());
+  if (face.polypoints.empty()) return first;
+  const MeshIndex shared = face.shared_normal ? add_normal(face.polypoints.front().n) : 0;
+  for (const PolyPoint& corner : face.polypoints)
+    add_corner(corner.v, corner.t, face.shared_normal ? shared : add_normal(corner.n));
+  return first;
 }
 
-void BrushReader::register_corners(const FaceView& face) {
-  for (const PolyPointRef& corner : face.polypoints) {
-    if (corner->listed) continue;
-    corner->listed = true;
-    allpolypoints.push_back(corner);
-    vn_map[corner->v].push_back(corner->n);
+void BrushReader::addpolyface(const FaceView& face, MeshIndex first_corner) {
+  const MeshIndex texture = texture_index(face.texture.name);
+  const std::size_t count = face.polypoints.size();
+  for (const Triangle& triangle : triangles_) {
+    std::array<MeshIndex, 3> corners{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      // The first corner at that position: a face that holds a position twice
+      // always answers with the earlier corner.
+      std::size_t found = 0;
+      while (found < count && !(face.polypoints[found].v == triangle[k])) ++found;
+      if (found == count)
+        throw std::logic_error("A triangle corner is not one of the face's corners");
+      corners[k] = first_corner + static_cast<MeshIndex>(found);
+    }
+    add_triangle(corners[0], corners[1], corners[2], texture);
   }
 }
 

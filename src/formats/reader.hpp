@@ -15,10 +15,9 @@
 #include "platform/errors.hpp"
 #include "formats/wad_handler.hpp"
 #include "geometry/geoutil.hpp"
+#include "geometry/mesh_store.hpp"
 
 namespace quarvel {
-
-using NormalMap = std::unordered_map<Vector3D, std::vector<NormalRef>, Vector3DHash>;
 
 // How the level's textures were made available, for the run's summary.
 struct TextureTally {
@@ -29,12 +28,11 @@ struct TextureTally {
   std::vector<std::string> written;  // <texture>.bmp files copied or extracted, in order
 };
 
-// The reader result. The triangles of allfaces hold the very corner records
-// listed in allpolypoints, so a normal replaced there shows in the mesh.
-struct ReaderResult {
-  std::vector<PolyFace> allfaces;
-  std::vector<PolyPointRef> allpolypoints;
-  NormalMap vn_map;  // position → normals of the corners registered there, in order
+// The reader result: the mesh (allfaces, allpolypoints, their normals and
+// texture names; vn_map() builds the position index on request) and what the
+// later stages need besides. The triangles of allfaces refer to the corners
+// of allpolypoints by index, so a normal replaced there shows in the mesh.
+struct ReaderResult : MeshStore {
   std::vector<std::string> maskedtextures;  // names beginning with "{", first-met order
   bool missing_textures = false;
   TextureTally texture_tally;
@@ -57,11 +55,14 @@ void register_texture_name(const std::string& name, std::vector<std::string>& ch
                            ReaderResult& result);
 
 // A face as the shared steps see it: positions, one corner per position in
-// the same order, and the texture record.
+// the same order, and the texture record. With shared_normal the corners
+// hold one normal record (a MAP face's plane normal); otherwise each corner
+// holds its own, equal or not.
 struct FaceView {
   const std::vector<Vector3D>& vertices;
-  const std::vector<PolyPointRef>& polypoints;
+  const std::vector<PolyPoint>& polypoints;
   const TextureRecord& texture;
+  bool shared_normal;
 };
 
 // State and steps shared by MapReader, RmfReader and JmfReader. The texture
@@ -93,10 +94,14 @@ class BrushReader : public LevelReader {
   // read_listing_missing_textures a stand-in size of 16 x 16 (nothing is
   // written from a reading that ends with a missing texture).
   std::pair<int, int> get_texture(const std::string& name);
-  // skip_face, then addpolyface and corner registration. True when taken in.
+  // skip_face, then corner registration and addpolyface. True when taken in.
   bool take_in_face(const FaceView& face);
-  void addpolyface(const FaceView& face);
-  void register_corners(const FaceView& face);
+  // Appends the face's corners (and normals) to the mesh; returns the index
+  // of the first.
+  MeshIndex register_corners(const FaceView& face);
+  // Appends the triangles of the face, whose corners were registered from
+  // first_corner on.
+  void addpolyface(const FaceView& face, MeshIndex first_corner);
 
   TextureProvider& texture_provider() { return *texture_provider_; }
 
@@ -105,6 +110,7 @@ class BrushReader : public LevelReader {
   std::unordered_set<std::string> checked_set_;      // mirrors checked
   std::function<InputLocation()> where_;             // set while reading goes on past a miss
   std::optional<MissingTextureException> first_missing_;
+  std::vector<Triangle> triangles_;  // of the face being taken in
 };
 
 }  // namespace quarvel

@@ -1,9 +1,8 @@
 #pragma once
-// Mesh records (corners and textured polygons), planes, the ordering of a
+// Face corners, planes, the ordering of a
 // convex face's corners and the triangulation wrapper.
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,36 +14,13 @@
 
 namespace quarvel {
 
-// A corner's normal is a shared, immutable vector: the corners of one MAP
-// face (or OBJ corners naming one normal line) hold the very same vector, and
-// the smoothing stage tells such shared entries apart from merely equal ones
-// by pointer identity.
-using NormalRef = std::shared_ptr<const Vector3D>;
-inline NormalRef make_normal(const Vector3D& n) { return std::make_shared<const Vector3D>(n); }
-
-// One mesh corner. Identity only: two records are the same corner only when
-// they are the same object.
+// One corner of a face record as a reader builds it: position, texture
+// coordinate and the normal of the face. Plain values; the mesh keeps its
+// corners in a MeshStore (geometry/mesh_store.hpp).
 struct PolyPoint {
-  PolyPoint(const Vector3D& v_, const Vector3D& t_, NormalRef n_)
-      : v(v_), t(t_), n(std::move(n_)) {}
-  PolyPoint(const PolyPoint&) = delete;
-  PolyPoint& operator=(const PolyPoint&) = delete;
-
-  Vector3D v;   // position
-  Vector3D t;   // texture coordinate: [0] u, [1] v
-  NormalRef n;  // vertex normal; replaced by smoothing
-  // Set once the corner is in a reader's corner list: the identity test of
-  // corner registration without a set of addresses beside the list.
-  bool listed = false;
-};
-using PolyPointRef = std::shared_ptr<PolyPoint>;
-
-// One textured polygon of the output mesh (readers only produce triangles).
-struct PolyFace {
-  PolyFace(std::vector<PolyPointRef> polypoints_, std::string texture_);
-  std::vector<PolyPointRef> polypoints;
-  std::vector<Vector3D> vertices;  // positions of the corners, taken at construction
-  std::string texture;
+  Vector3D v;  // position
+  Vector3D t;  // texture coordinate: [0] u, [1] v
+  Vector3D n;  // normal
 };
 
 // Per-face texture description of the brush formats.

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/geoutil.hpp"
+#include "geometry/mesh_store.hpp"
 #include "geometry/vector3d.hpp"
 
 namespace quarvel {
@@ -23,19 +23,23 @@ double clip(double value, double minimum, double maximum);
 // Angle between a and b in radians. ZeroDivisionError for a normal of length 0.
 double vectors_angle(const Vector3D& a, const Vector3D& b);
 // Component-wise sum, each component added left to right starting from 0.
-Vector3D sum_vectors(const std::vector<NormalRef>& normals);
+Vector3D sum_vectors(const std::vector<Vector3D>& normals);
 // The mean of the list, each component divided by the mean's length.
 // ZeroDivisionError when the mean has length 0 (or the list is empty).
-Vector3D average_normals(const std::vector<NormalRef>& normals);
+Vector3D average_normals(const std::vector<Vector3D>& normals);
+// The same over the normal records named by indices.
+Vector3D average_normals(const std::vector<MeshIndex>& indices, const std::vector<Vector3D>& normals);
 
 // Normal value (exact equality) -> the new normal for corners carrying it.
 using NormalClusters = std::unordered_map<Vector3D, Vector3D, Vector3DHash>;
 
-// Gathers the normals of one position into clusters of normals within
-// threshold (radians) of a cluster's first member and maps every value to its
-// cluster's average. Consumes the list: clustered entries are removed from it.
-// Entries that are the same record as the one examined are passed over.
-// Fails with "Possible infinite loop encountered" after 1000 passes.
-NormalClusters average_near_normals(std::vector<NormalRef>& normals, double threshold);
+// Gathers the normals of one position (indices into normals) into clusters of
+// normals within threshold (radians) of a cluster's first member and maps
+// every value to its cluster's average. Consumes the list: clustered entries
+// are removed from it. Entries that are the same record (index) as the one
+// examined are passed over. Fails with "Possible infinite loop encountered"
+// after 1000 passes.
+NormalClusters average_near_normals(std::vector<MeshIndex>& list,
+                                    const std::vector<Vector3D>& normals, double threshold);
 
 }  // namespace quarvel

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/byte_sink.hpp"
 
 namespace quarvel::hostfs {
 
@@ -38,6 +41,23 @@ void copy_with_times(const std::string& from, const std::string& to);
 std::string read_file(const std::string& p);
 // Writes bytes, replacing the file; throws QuarvelError on failure.
 void write_file(const std::string& p, const std::string& bytes);
+// A file created (or emptied) when the sink is made, then written piece by
+// piece. close() reports a failure to finish it; dropping the sink unclosed
+// closes the file without a word. Failures throw QuarvelError.
+class FileSink : public ByteSink {
+ public:
+  explicit FileSink(const std::string& p);
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  void write(std::string_view bytes) override;
+  void close();
+
+ private:
+  std::string path_;
+  std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
+  bool open_ = true;
+};
 // The working folder as a Windows-rule path text (on POSIX, "/a/b").
 std::string current_dir();
 // Throws QuarvelError on failure.

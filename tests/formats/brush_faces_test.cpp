@@ -54,7 +54,7 @@ TEST(Face, PlanarProjection) {
   for (const auto& c : cases) {
     const Face face({c.vertex}, kFloorPoints, c.texture);
     ASSERT_EQ(face.polypoints.size(), 1u) << c.name;
-    const PolyPoint& p = *face.polypoints[0];
+    const PolyPoint& p = face.polypoints[0];
     EXPECT_EQ(p.v, c.vertex) << c.name;
     EXPECT_EQ(p.t[0], c.u) << c.name;
     EXPECT_EQ(p.t[1], c.v) << c.name;
@@ -62,16 +62,14 @@ TEST(Face, PlanarProjection) {
   }
 }
 
-TEST(Face, NormalFromPlanePointsAndOwnCopyPerCorner) {
+TEST(Face, NormalFromPlanePointsAndOwnRecordPerCorner) {
   const Face face({{0, 0, 0}, {64, 0, 0}, {64, 64, 0}}, kFloorPoints,
                   texture({1, 0, 0}, {0, -1, 0}, 0, 0, 1, 1, 64, 64));
   EXPECT_EQ(face.plane_normal, Vector3D(0, 0, 1));
   ASSERT_EQ(face.polypoints.size(), 3u);
   EXPECT_EQ(face.vertices, (std::vector<Vector3D>{{0, 0, 0}, {64, 0, 0}, {64, 64, 0}}));
-  for (const auto& p : face.polypoints) EXPECT_EQ(*p->n, Vector3D(0, 0, 1));
-  EXPECT_NE(face.polypoints[0]->n, face.polypoints[1]->n);
-  face.polypoints[0]->n = make_normal({1, 0, 0});
-  EXPECT_EQ(*face.polypoints[1]->n, Vector3D(0, 0, 1));
+  for (const auto& p : face.polypoints) EXPECT_EQ(p.n, Vector3D(0, 0, 1));
+  EXPECT_FALSE(face.view().shared_normal) << "each corner gets a normal record of its own";
 }
 
 TEST(Face, ZeroDivisorsAndCollinearPlanePointsFail) {
@@ -103,11 +101,11 @@ TEST(JFace, StoredCoordinatesWithVNegated) {
   EXPECT_EQ(face.vertices, (std::vector<Vector3D>{{1, 2, 3}, {4, 5, 6}}));
   EXPECT_EQ(face.plane_normal, Vector3D(0, 0, 2)) << "used as stored, not normalised";
   ASSERT_EQ(face.polypoints.size(), 2u);
-  EXPECT_EQ(face.polypoints[0]->v, Vector3D(1, 2, 3));
-  EXPECT_EQ(face.polypoints[0]->t, Vector3D(0.25, -0.75, 0));
-  EXPECT_TRUE(std::signbit(face.polypoints[1]->t[1])) << "v 0 gives -0.0";
-  EXPECT_NE(face.polypoints[0]->n, face.polypoints[1]->n);
-  EXPECT_EQ(*face.polypoints[1]->n, Vector3D(0, 0, 2));
+  EXPECT_EQ(face.polypoints[0].v, Vector3D(1, 2, 3));
+  EXPECT_EQ(face.polypoints[0].t, Vector3D(0.25, -0.75, 0));
+  EXPECT_TRUE(std::signbit(face.polypoints[1].t[1])) << "v 0 gives -0.0";
+  EXPECT_FALSE(face.view().shared_normal);
+  EXPECT_EQ(face.polypoints[1].n, Vector3D(0, 0, 2));
 }
 
 TEST(SceneRecords, EntityKeepsItsOriginOnlyWithoutBrushes) {

@@ -140,8 +140,8 @@ TEST(JmfReader, Versions121And122) {
     ASSERT_EQ(reader.brushes.size(), 1u) << version;
     ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is dropped";
     const BrushFace& face = *reader.brushes[0]->faces[0];
-    EXPECT_EQ(face.polypoints[0]->t, Vector3D(0.5, -0.25, 0)) << "whatever the texture's size";
-    EXPECT_EQ(*face.polypoints[0]->n, Vector3D(0, 0, 2));
+    EXPECT_EQ(face.polypoints[0].t, Vector3D(0.5, -0.25, 0)) << "whatever the texture's size";
+    EXPECT_EQ(face.polypoints[0].n, Vector3D(0, 0, 2));
     EXPECT_EQ(reader.allfaces.size(), 2u);
     EXPECT_EQ(reader.allpolypoints.size(), 4u);
     EXPECT_EQ(reader.properties, (Properties{{"wad", "a.wad"}}));
@@ -326,7 +326,7 @@ TEST(JmfReader, EmptyEntityList) {
   EXPECT_TRUE(reader.entities.empty());
   EXPECT_TRUE(reader.brushes.empty());
   EXPECT_TRUE(reader.allfaces.empty());
-  EXPECT_TRUE(reader.vn_map.empty());
+  EXPECT_TRUE(reader.allpolypoints.empty());
 }
 
 // ---- Failures ------------------------------------------------------------

@@ -83,17 +83,19 @@ TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
   for (const map::Face& face : faces) {
     ASSERT_EQ(face.vertices.size(), 4u);
     ASSERT_EQ(face.polypoints.size(), 4u);
-    // One normal vector per face, held by every corner.
-    for (const PolyPointRef& corner : face.polypoints)
-      EXPECT_EQ(corner->n.get(), face.polypoints[0]->n.get());
+    EXPECT_TRUE(face.view().shared_normal);
   }
-  EXPECT_EQ(*faces[0].polypoints[0]->n, Vector3D(0, 0, 1));
-  EXPECT_EQ(*faces[3].polypoints[0]->n, Vector3D(-1, 0, 0));
+  EXPECT_EQ(faces[0].polypoints[0].n, Vector3D(0, 0, 1));
+  EXPECT_EQ(faces[3].polypoints[0].n, Vector3D(-1, 0, 0));
 
   EXPECT_EQ(reader->allfaces.size(), 12u);
-  EXPECT_EQ(reader->allpolypoints.size(), 24u);
-  EXPECT_EQ(reader->vn_map.size(), 8u);
-  for (const auto& [position, normals] : reader->vn_map) EXPECT_EQ(normals.size(), 3u);
+  ASSERT_EQ(reader->allpolypoints.size(), 24u);
+  // One normal record per face, held by each of its four corners.
+  ASSERT_EQ(reader->normals.size(), 6u);
+  for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(reader->allpolypoints[i].n, i / 4);
+  const NormalMap vn_map = reader->vn_map();
+  EXPECT_EQ(vn_map.size(), 8u);
+  for (const auto& [position, normals] : vn_map) EXPECT_EQ(normals.size(), 3u);
   EXPECT_EQ(reader->properties.at("classname"), "worldspawn");
   EXPECT_TRUE(reader->entities.empty());
   EXPECT_FALSE(reader->missing_textures);
@@ -109,12 +111,12 @@ TEST_F(MapReaderTest, TopFaceCornersAreCounterClockwiseWithValveTextureCoordinat
   ASSERT_LT(start, 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(top.vertices[i], ring[(start + i) % 4]);
 
-  for (const PolyPointRef& corner : top.polypoints) {
-    if (corner->v == Vector3D(-64, 64, 64)) {
-      EXPECT_EQ(corner->t, Vector3D(-1, 1, 0));
+  for (const PolyPoint& corner : top.polypoints) {
+    if (corner.v == Vector3D(-64, 64, 64)) {
+      EXPECT_EQ(corner.t, Vector3D(-1, 1, 0));
     }
-    if (corner->v == Vector3D(64, -64, 64)) {
-      EXPECT_EQ(corner->t, Vector3D(1, -1, 0));
+    if (corner.v == Vector3D(64, -64, 64)) {
+      EXPECT_EQ(corner.t, Vector3D(1, -1, 0));
     }
   }
 }
@@ -149,10 +151,10 @@ TEST(MapFace, TextureCoordinatesFollowAxesShiftsScalesAndImageSize) {
     const map::Face face({a, a + Vector3D(1, 0, 0), a + Vector3D(0, 1, 0)}, texture,
                          Vector3D(0, 0, 1));
     bool seen = false;
-    for (const PolyPointRef& corner : face.polypoints) {
-      if (!(corner->v == a)) continue;
+    for (const PolyPoint& corner : face.polypoints) {
+      if (!(corner.v == a)) continue;
       seen = true;
-      EXPECT_EQ(corner->t, c.expected) << c.corner.x() << " " << c.corner.y() << " " << c.corner.z();
+      EXPECT_EQ(corner.t, c.expected) << c.corner.x() << " " << c.corner.y() << " " << c.corner.z();
     }
     EXPECT_TRUE(seen);
   }
@@ -336,7 +338,7 @@ TEST_F(MapReaderTest, EmptyBrushAndEntityWithoutBrushesGiveNothing) {
   const auto reader = read(worldspawn("{\n}\n") + "{\n\"classname\" \"light\"\n}\n");
   EXPECT_TRUE(reader->allfaces.empty());
   EXPECT_TRUE(reader->allpolypoints.empty());
-  EXPECT_TRUE(reader->vn_map.empty());
+  EXPECT_TRUE(reader->normals.empty());
   ASSERT_EQ(reader->brushes.size(), 1u);
   EXPECT_TRUE(reader->brushes[0]->faces.empty());
 }
@@ -364,7 +366,7 @@ TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
   EXPECT_EQ(reader->brushes[0]->faces[1].texture.width, 16);
   EXPECT_EQ(reader->allfaces.size(), 10u);
   EXPECT_EQ(reader->allpolypoints.size(), 20u);
-  for (const PolyFace& face : reader->allfaces) EXPECT_EQ(face.texture, "CRATE1");
+  EXPECT_EQ(reader->texture_names, std::vector<std::string>{"CRATE1"});
   // A tool texture is asked for like any other; the provider leaves it alone.
   EXPECT_EQ(textures_.provided, (std::vector<std::string>{"CRATE1", "Clip"}));
 }
@@ -385,7 +387,7 @@ std::string cube_with_standard_lines(std::size_t standard, const std::string& fi
 
 std::vector<Vector3D> texture_coordinates(const MapReader& reader) {
   std::vector<Vector3D> out;
-  for (const PolyPointRef& corner : reader.allpolypoints) out.push_back(corner->t);
+  for (const MeshCorner& corner : reader.allpolypoints) out.push_back(corner.t);
   return out;
 }
 
@@ -409,9 +411,9 @@ TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
   // A floor turned by 90 degrees.
   EXPECT_EQ(Vector3D(top.rightaxis), Vector3D(0, 1, 0));
   EXPECT_EQ(Vector3D(top.downaxis), Vector3D(1, 0, 0));
-  for (const PolyPointRef& corner : reader->brushes[0]->faces[0].polypoints) {
-    if (corner->v == Vector3D(64, -64, 64)) {  // u = -64/64 + 8/64, v = 64/64/2 - 16/64
-      EXPECT_EQ(corner->t, Vector3D(-0.875, -0.25, 0));
+  for (const PolyPoint& corner : reader->brushes[0]->faces[0].polypoints) {
+    if (corner.v == Vector3D(64, -64, 64)) {  // u = -64/64 + 8/64, v = 64/64/2 - 16/64
+      EXPECT_EQ(corner.t, Vector3D(-0.875, -0.25, 0));
     }
   }
 
@@ -495,15 +497,15 @@ TEST_F(MapReaderTest, RotatedBoxOfTheMixedFormatSampleLandsOnWholeRepeats) {
   ASSERT_EQ(box.size(), 6u);
   for (const std::size_t cap : {std::size_t{2}, std::size_t{3}}) {
     ASSERT_EQ(box[cap].polypoints.size(), 4u);
-    for (const PolyPointRef& corner : box[cap].polypoints) {
-      EXPECT_NEAR(std::fabs(corner->t.x()), 4.0, 1e-9) << cap;
-      EXPECT_NEAR(std::fabs(corner->t.y()), 4.0, 1e-9) << cap;
+    for (const PolyPoint& corner : box[cap].polypoints) {
+      EXPECT_NEAR(std::fabs(corner.t.x()), 4.0, 1e-9) << cap;
+      EXPECT_NEAR(std::fabs(corner.t.y()), 4.0, 1e-9) << cap;
     }
   }
   for (const std::size_t side : {0, 1, 4, 5}) {
-    for (const PolyPointRef& corner : box[side].polypoints) {
-      EXPECT_NEAR(corner->t.x(), std::round(corner->t.x()), 1e-5) << side;
-      EXPECT_NEAR(corner->t.y(), std::round(corner->t.y()), 1e-5) << side;
+    for (const PolyPoint& corner : box[side].polypoints) {
+      EXPECT_NEAR(corner.t.x(), std::round(corner.t.x()), 1e-5) << side;
+      EXPECT_NEAR(corner.t.y(), std::round(corner.t.y()), 1e-5) << side;
     }
   }
   // The box is all "skip"; the second brush, in Valve lines, is converted.
@@ -527,9 +529,10 @@ TEST_F(MapReaderTest, FourSidedPyramidConverts) {
     for (std::size_t at; (at = brush.find('@')) != std::string::npos;) brush.replace(at, 1, apex);
     const auto reader = read(worldspawn(brush));
     EXPECT_EQ(reader->allfaces.size(), 6u) << apex;
-    ASSERT_EQ(reader->vn_map.size(), 5u) << apex;
+    const NormalMap vn_map = reader->vn_map();
+    ASSERT_EQ(vn_map.size(), 5u) << apex;
     // Each side face holds three corners at the apex.
-    for (const auto& [position, normals] : reader->vn_map)
+    for (const auto& [position, normals] : vn_map)
       EXPECT_EQ(normals.size(), position.z() == 0 ? 3u : 12u) << apex;
   }
 }

@@ -57,23 +57,18 @@ class ObjReading : public ::testing::Test {
   }
 };
 
-bool holds(const std::vector<PolyPointRef>& corners, const PolyPointRef& corner) {
-  return std::find(corners.begin(), corners.end(), corner) != corners.end();
-}
-
 TEST_F(ObjReading, SquareBecomesTwoTrianglesOfTheLinesOwnCorners) {
   const auto r = read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 2/2/2 3/3/3 4/4/4\n");
   ASSERT_EQ(r->allfaces.size(), 2u);
   ASSERT_EQ(r->allpolypoints.size(), 4u);
-  for (const PolyFace& triangle : r->allfaces) {
-    EXPECT_EQ(triangle.texture, "CRATE");
-    for (const PolyPointRef& corner : triangle.polypoints)
-      EXPECT_TRUE(holds(r->allpolypoints, corner));
+  for (const MeshTriangle& triangle : r->allfaces) {
+    EXPECT_EQ(r->texture_of(triangle), "CRATE");
+    for (const MeshIndex corner : triangle.corners) EXPECT_LT(corner, 4u);
   }
   // Corners take their entries from the lists as read.
-  EXPECT_EQ(r->allpolypoints[2]->v, Vector3D(64, 64, 0));
-  EXPECT_EQ(r->allpolypoints[2]->t, Vector3D(1, 1, 0));
-  EXPECT_EQ(r->allpolypoints[2]->n, r->normalcoords[2]);
+  EXPECT_EQ(r->allpolypoints[2].v, Vector3D(64, 64, 0));
+  EXPECT_EQ(r->allpolypoints[2].t, Vector3D(1, 1, 0));
+  EXPECT_EQ(r->allpolypoints[2].n, r->normalcoords[2]);
   EXPECT_FALSE(r->missing_textures);
   EXPECT_EQ(textures.provided, std::vector<std::string>{"CRATE"});
 }
@@ -85,7 +80,7 @@ TEST_F(ObjReading, ToolMaterialInAnyCaseAddsNothing) {
                       "usemtl aaaTrigger\nf 1/1/1 2/2/2 3/3/3 4/4/4\n");
   EXPECT_TRUE(r->allfaces.empty());
   EXPECT_TRUE(r->allpolypoints.empty());
-  EXPECT_TRUE(r->vn_map.empty());
+  EXPECT_TRUE(r->vn_map().empty());
   EXPECT_EQ(r->checked, (std::vector<std::string>{"CLIP", "Sky", "aaaTrigger"}));
   EXPECT_FALSE(r->missing_textures);
 }
@@ -98,9 +93,9 @@ TEST_F(ObjReading, EveryCornerAddsItsNormalWithoutIdentityTest) {
                       "f 1/1/1 2/2/2 3/3/3\n"
                       "f 1/1/1 3/3/3 4/4/4\n"
                       "f 1/1/5 4/4/4 2/2/2\n");
-  const auto& at_origin = r->vn_map.at(Vector3D(0, 0, 0));
+  const std::vector<MeshIndex> at_origin = r->vn_map().at(Vector3D(0, 0, 0));
   ASSERT_EQ(at_origin.size(), 3u);
-  EXPECT_EQ(at_origin[0], r->normalcoords[0]);  // the very vector of the normal line
+  EXPECT_EQ(at_origin[0], r->normalcoords[0]);  // the very record of the normal line
   EXPECT_EQ(at_origin[1], r->normalcoords[0]);
   EXPECT_EQ(at_origin[2], r->normalcoords[4]);  // file order
   EXPECT_EQ(r->allpolypoints.size(), 9u);
@@ -111,14 +106,13 @@ TEST_F(ObjReading, RepeatedCornerRefMakesTwoCornersAndTrianglesUseTheFirst) {
   const auto r =
       read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 1/1/1 2/2/2 3/3/3 4/4/4\n");
   ASSERT_EQ(r->allpolypoints.size(), 5u);
-  EXPECT_NE(r->allpolypoints[0], r->allpolypoints[1]);
-  EXPECT_EQ(r->vn_map.at(Vector3D(0, 0, 0)).size(), 2u);
+  EXPECT_EQ(r->vn_map().at(Vector3D(0, 0, 0)).size(), 2u);
   bool met = false;
-  for (const PolyFace& triangle : r->allfaces)
-    for (const PolyPointRef& corner : triangle.polypoints)
-      if (corner->v == Vector3D(0, 0, 0)) {
+  for (const MeshTriangle& triangle : r->allfaces)
+    for (const MeshIndex corner : triangle.corners)
+      if (r->allpolypoints[corner].v == Vector3D(0, 0, 0)) {
         met = true;
-        EXPECT_EQ(corner, r->allpolypoints[0]);
+        EXPECT_EQ(corner, 0u);
       }
   EXPECT_TRUE(met);
 }
@@ -155,7 +149,7 @@ TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
   // A texture found nowhere is flagged, and the reading still completes.
   EXPECT_TRUE(r->missing_textures);
   ASSERT_EQ(r->allfaces.size(), 1u);
-  EXPECT_EQ(r->allfaces[0].texture, "GONE");
+  EXPECT_EQ(r->texture_of(r->allfaces[0]), "GONE");
   // Each name is asked for once, GONE too.
   EXPECT_EQ(textures.provided, r->checked);
 }
@@ -171,14 +165,15 @@ TEST_F(ObjReading, TrailingWhiteSpaceAndLineEndsDoNotMatter) {
   EXPECT_EQ(b->checked, std::vector<std::string>{"CRATE"});
   ASSERT_EQ(a->allfaces.size(), b->allfaces.size());
   for (std::size_t i = 0; i < a->allfaces.size(); ++i)
-    EXPECT_EQ(a->allfaces[i].vertices, b->allfaces[i].vertices);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(a->corner(a->allfaces[i], k).v, b->corner(b->allfaces[i], k).v);
 }
 
 TEST_F(ObjReading, TextureCoordinateKeepsItsThirdNumber) {
   const auto r = read(
       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25 7\nvn 0 0 1\n"
       "usemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
-  EXPECT_EQ(r->allpolypoints[0]->t, Vector3D(0.5, 0.25, 7));
+  EXPECT_EQ(r->allpolypoints[0].t, Vector3D(0.5, 0.25, 7));
 }
 
 TEST_F(ObjReading, BadCornersFailNamingTheLine) {

@@ -30,19 +30,20 @@ struct StepReader : BrushReader {
   using BrushReader::take_in_face;
 };
 
-// A face as a brush reader completes it: one new corner per position.
+// A face as a brush reader completes it: one corner per position, all with
+// one normal record (as a MAP face) or each with its own (as RMF and JMF).
 struct TestFace {
   TestFace(std::vector<Vector3D> positions, const std::string& texture_name,
-           NormalRef normal = make_normal({0, 0, 1})) {
+           bool shared_normal_ = true) : shared_normal(shared_normal_) {
     vertices = std::move(positions);
-    for (const auto& p : vertices)
-      polypoints.push_back(std::make_shared<PolyPoint>(p, Vector3D(0, 0, 0), normal));
+    for (const auto& p : vertices) polypoints.push_back(PolyPoint{p, Vector3D(0, 0, 0), {0, 0, 1}});
     texture.name = texture_name;
   }
-  FaceView view() const { return FaceView{vertices, polypoints, texture}; }
+  FaceView view() const { return FaceView{vertices, polypoints, texture, shared_normal}; }
   std::vector<Vector3D> vertices;
-  std::vector<PolyPointRef> polypoints;
+  std::vector<PolyPoint> polypoints;
   TextureRecord texture;
+  bool shared_normal;
 };
 
 const std::vector<Vector3D> kSquare{{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}};
@@ -108,7 +109,7 @@ TEST_F(ReaderSteps, ToolTextureFaceIsSizedWithoutFilesAndContributesNothing) {
   }
   EXPECT_TRUE(reader.allfaces.empty());
   EXPECT_TRUE(reader.allpolypoints.empty());
-  EXPECT_TRUE(reader.vn_map.empty());
+  EXPECT_TRUE(reader.normals.empty());
   EXPECT_EQ(reader.maskedtextures, std::vector<std::string>{"{skip"});
   EXPECT_EQ(reader.checked.size(), 4u);
 }
@@ -146,56 +147,53 @@ TEST_F(ReaderSteps, NameRefusedAsFileNameIsMissingThoughItReachesAnImage) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "out"));
 }
 
-TEST_F(ReaderSteps, TakenFaceSharesItsCornersWithTheResult) {
+TEST_F(ReaderSteps, TakenFaceGivesCornersAndTrianglesThatReferToThem) {
   folder.write("in/CRATE.bmp", bmp_bytes(64, 64));
   StepReader reader(input, textures);
   TestFace face(kSquare, "CRATE");
   ASSERT_TRUE(reader.take_in_face(face.view()));
 
+  ASSERT_EQ(reader.allpolypoints.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(reader.allpolypoints[i].v, kSquare[i]);
   ASSERT_EQ(reader.allfaces.size(), 2u);
-  for (const PolyFace& triangle : reader.allfaces) {
-    EXPECT_EQ(triangle.texture, "CRATE");
-    ASSERT_EQ(triangle.polypoints.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k) {
-      const PolyPointRef& corner = triangle.polypoints[k];
-      EXPECT_EQ(corner->v, triangle.vertices[k]);
-      EXPECT_NE(std::find(face.polypoints.begin(), face.polypoints.end(), corner),
-                face.polypoints.end());
-    }
+  for (const MeshTriangle& triangle : reader.allfaces) {
+    EXPECT_EQ(reader.texture_of(triangle), "CRATE");
+    for (const MeshIndex corner : triangle.corners) EXPECT_LT(corner, 4u);
   }
-  EXPECT_EQ(reader.allpolypoints, face.polypoints);
-  for (const auto& corner : face.polypoints) {
-    ASSERT_EQ(reader.vn_map.at(corner->v).size(), 1u);
-    EXPECT_EQ(reader.vn_map.at(corner->v)[0], corner->n);  // the shared vector itself
-  }
+  // One normal record, held by every corner of the face.
+  ASSERT_EQ(reader.normals.size(), 1u);
+  for (const auto& p : kSquare) EXPECT_EQ(reader.vn_map().at(p), std::vector<MeshIndex>{0});
 }
 
-TEST_F(ReaderSteps, CornersAreRegisteredByIdentity) {
+TEST_F(ReaderSteps, EqualFacesGiveNewCornersAndNormalRecordsAsTheFaceHoldsThem) {
   StepReader reader(input, textures);
-  TestFace first(kSquare, "A");
-  TestFace equal(kSquare, "A", first.polypoints[0]->n);  // equal values, new corners
-  reader.register_corners(first.view());
-  reader.register_corners(first.view());  // the same corners again: nothing new
-  EXPECT_EQ(reader.allpolypoints.size(), 4u);
-  reader.register_corners(equal.view());
+  const TestFace shared(kSquare, "A");
+  const TestFace own(kSquare, "A", false);
+  reader.register_corners(shared.view());
+  reader.register_corners(shared.view());
   EXPECT_EQ(reader.allpolypoints.size(), 8u);
-  for (const auto& p : kSquare) EXPECT_EQ(reader.vn_map.at(p).size(), 2u);
-  EXPECT_EQ(reader.allpolypoints[4], equal.polypoints[0]);
+  EXPECT_EQ(reader.normals.size(), 2u);
+  reader.register_corners(own.view());
+  EXPECT_EQ(reader.allpolypoints.size(), 12u);
+  EXPECT_EQ(reader.normals.size(), 6u);
+  // Equal values, told apart by their records.
+  EXPECT_EQ(reader.vn_map().at(kSquare[1]), (std::vector<MeshIndex>{0, 1, 3}));
 }
 
 TEST_F(ReaderSteps, RepeatedPositionAnswersWithTheFirstCorner) {
   StepReader reader(input, textures);
   TestFace face({{0, 0, 0}, {0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}}, "A");
-  reader.addpolyface(face.view());
+  ASSERT_TRUE(reader.take_in_face(face.view()));
   ASSERT_FALSE(reader.allfaces.empty());
   bool met_origin = false;
-  for (const PolyFace& triangle : reader.allfaces)
-    for (const PolyPointRef& corner : triangle.polypoints)
-      if (corner->v == Vector3D(0, 0, 0)) {
+  for (const MeshTriangle& triangle : reader.allfaces)
+    for (const MeshIndex corner : triangle.corners)
+      if (reader.allpolypoints[corner].v == Vector3D(0, 0, 0)) {
         met_origin = true;
-        EXPECT_EQ(corner, face.polypoints[0]);
+        EXPECT_EQ(corner, 0u);
       }
   EXPECT_TRUE(met_origin);
+  EXPECT_EQ(reader.allpolypoints.size(), 5u) << "the repeat is registered all the same";
 }
 
 TEST_F(ReaderSteps, FaceThatCannotBeCutFailsUncaught) {

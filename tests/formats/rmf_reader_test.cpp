@@ -64,12 +64,12 @@ TEST(RmfReader, FacesAreReversedProjectedAndTakenIn) {
   EXPECT_EQ(face.plane_points[0], Vector3D(32, 0, 0));
   EXPECT_EQ(face.plane_points[2], Vector3D(0, 0, 16));
   EXPECT_EQ(face.texture.width, 64);
-  EXPECT_EQ(face.polypoints[2]->t, Vector3D(0.5, 0.25, 0));
+  EXPECT_EQ(face.polypoints[2].t, Vector3D(0.5, 0.25, 0));
 
   ASSERT_EQ(reader.allfaces.size(), 2u);
   EXPECT_EQ(reader.allpolypoints.size(), 4u);
-  EXPECT_EQ(reader.allfaces[0].polypoints[0], face.polypoints[0]) << "corners are shared";
-  EXPECT_EQ(reader.allfaces[0].texture, "CRATE");
+  EXPECT_EQ(reader.corner(reader.allfaces[0], 0).t, face.polypoints[0].t);
+  EXPECT_EQ(reader.texture_of(reader.allfaces[0]), "CRATE");
   EXPECT_EQ(reader.checked, (std::vector<std::string>{"CRATE", "clip"}));
   EXPECT_FALSE(reader.missing_textures);
 }

@@ -54,9 +54,9 @@ RmfFace turned_wall() {
   return f;
 }
 
-const PolyPointRef& corner_at(const Face& face, const Vector3D& p) {
-  for (const PolyPointRef& c : face.polypoints)
-    if (c->v == p) return c;
+const PolyPoint& corner_at(const Face& face, const Vector3D& p) {
+  for (const PolyPoint& c : face.polypoints)
+    if (c.v == p) return c;
   throw std::logic_error("no corner there");
 }
 
@@ -120,9 +120,9 @@ TEST(RmfVersions, EveryVersionReadsItsOwnLayout) {
     EXPECT_EQ(floor.texture.scaley, static_cast<double>(0.6666600108146667f));
     EXPECT_EQ(Vector3D(floor.texture.rightaxis), Vector3D(1, 0, 0));
     EXPECT_EQ(Vector3D(floor.texture.downaxis), Vector3D(0, -1, 0));
-    EXPECT_EQ(corner_at(floor, {16, 80, -368})->t.x(), 0.0);
-    EXPECT_DOUBLE_EQ(corner_at(floor, {16, 80, -368})->t.y(), 3.000029929356046);
-    EXPECT_EQ(corner_at(floor, {80, 80, -368})->t.x(), 1.0);
+    EXPECT_EQ(corner_at(floor, {16, 80, -368}).t.x(), 0.0);
+    EXPECT_DOUBLE_EQ(corner_at(floor, {16, 80, -368}).t.y(), 3.000029929356046);
+    EXPECT_EQ(corner_at(floor, {80, 80, -368}).t.x(), 1.0);
 
     const auto& wall = dynamic_cast<const Face&>(*reader.brushes[0]->faces.at(1));
     EXPECT_EQ(wall.texture.angle, 90.0);
@@ -132,7 +132,7 @@ TEST(RmfVersions, EveryVersionReadsItsOwnLayout) {
 
     // Every version gives the corners of the 2.2 file, to the last bit.
     std::vector<Vector3D> coordinates;
-    for (const PolyPointRef& corner : reader.allpolypoints) coordinates.push_back(corner->t);
+    for (const MeshCorner& corner : reader.allpolypoints) coordinates.push_back(corner.t);
     if (reference.empty()) reference = coordinates;
     EXPECT_EQ(coordinates, reference);
     EXPECT_EQ(reader.allfaces.size(), 6u);

@@ -125,10 +125,10 @@ TEST(StandardProjection, WorkedExamplesThroughTheMapCornerFormula) {
     const Vector3D e2 = plane.plane_points[2] - plane.plane_points[0];
     const map::Face face({a, a + e1, a + e2}, texture, plane.normal);
     bool seen = false;
-    for (const PolyPointRef& corner : face.polypoints) {
-      if (!(corner->v == a)) continue;
+    for (const PolyPoint& corner : face.polypoints) {
+      if (!(corner.v == a)) continue;
       seen = true;
-      EXPECT_EQ(corner->t, c.stored) << a.x() << " " << a.y() << " " << a.z();
+      EXPECT_EQ(corner.t, c.stored) << a.x() << " " << a.y() << " " << a.z();
     }
     EXPECT_TRUE(seen);
   }

@@ -1,7 +1,7 @@
 #include "app/fit/fit_mesh.hpp"
 
 #include <cmath>
-#include <stdexcept>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/text.hpp"
@@ -69,42 +69,44 @@ std::string texture_key_text(const std::string& name) {
   return text::lower_ascii(name);
 }
 
-FitMesh fit_mesh_from(const ReaderResult& reader, bool obj_axes) {
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes) {
   FitMesh mesh;
-  const std::size_t count = reader.allfaces.size();
+  const std::size_t count = store.allfaces.size();
   mesh.corners.reserve(3 * count);
   mesh.texture_of.reserve(count);
   mesh.face_of.reserve(count);
 
-  std::unordered_map<std::string, std::uint32_t> texture_index;
+  // The store's texture index → this mesh's, numbered in the order the
+  // triangles first use them.
+  constexpr std::uint32_t kUnused = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> texture_index(store.texture_names.size(), kUnused);
   std::unordered_map<std::string, std::uint32_t> key_index;
   FacePlane previous_plane;
   std::uint32_t face = 0;
   for (std::size_t t = 0; t < count; ++t) {
-    const PolyFace& polygon = reader.allfaces[t];
-    if (polygon.polypoints.size() != 3)
-      throw std::logic_error("a reader produced a face that is not a triangle");
-    auto [entry, added] =
-        texture_index.emplace(polygon.texture, static_cast<std::uint32_t>(mesh.textures.size()));
-    if (added) {
-      mesh.textures.push_back(polygon.texture);
-      auto key = key_index.emplace(texture_key_text(polygon.texture),
+    const MeshTriangle& triangle = store.allfaces[t];
+    std::uint32_t& texture = texture_index[triangle.texture];
+    if (texture == kUnused) {
+      texture = static_cast<std::uint32_t>(mesh.textures.size());
+      const std::string& name = store.texture_of(triangle);
+      mesh.textures.push_back(name);
+      auto key = key_index.emplace(texture_key_text(name),
                                    static_cast<std::uint32_t>(key_index.size()));
       mesh.texture_key.push_back(key.first->second);
     }
     FitCorner c[3];
     for (int i = 0; i < 3; ++i) {
-      const PolyPoint& corner = *polygon.polypoints[i];
+      const MeshCorner& corner = store.corner(triangle, i);
       c[i].position = written_axes(corner.v, obj_axes);
-      c[i].normal = written_axes(*corner.n, obj_axes);
+      c[i].normal = written_axes(store.normal_of(corner), obj_axes);
       c[i].u = corner.t[0];
       c[i].v = corner.t[1] + 1;
     }
     const FacePlane plane = plane_of(c);
-    if (t > 0 && (entry->second != mesh.texture_of.back() || !same_plane(previous_plane, plane)))
+    if (t > 0 && (texture != mesh.texture_of.back() || !same_plane(previous_plane, plane)))
       ++face;
     if (plane.valid) previous_plane = plane;
-    mesh.add_triangle(c[0], c[1], c[2], entry->second, face);
+    mesh.add_triangle(c[0], c[1], c[2], texture, face);
   }
   mesh.key_count = key_index.size();
   return mesh;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/reader.hpp"
+#include "geometry/mesh_store.hpp"
 
 namespace quarvel {
 
@@ -44,10 +44,10 @@ struct FitMesh {
 // Triangles of a mesh by index, in writing order.
 using TriangleList = std::vector<std::uint32_t>;
 
-// The reader's triangles in file order. Faces are told apart by their
-// plane: the readers append the triangles of one polygon one after another,
-// so a run of consecutive triangles with one texture and one plane is a face.
-FitMesh fit_mesh_from(const ReaderResult& reader, bool obj_axes);
+// The mesh's triangles in file order. Faces are told apart by their plane:
+// the readers append the triangles of one polygon one after another, so a
+// run of consecutive triangles with one texture and one plane is a face.
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes);
 
 // Lower-case ASCII, the compiler's way of comparing texture names.
 std::string texture_key_text(const std::string& name);

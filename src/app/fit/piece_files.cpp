@@ -18,21 +18,19 @@ namespace {
 void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::string& path) {
   const std::string file = path + ".smd";
   Logger& logger = driver_logger();
-  hostfs::write_file(file, {});
+  hostfs::FileSink sink(file);
   logger.info("Writing .smd file");
-  std::string out;
-  out.reserve(256 + triangles.size() * 300);
-  append_smd_header(out);
+  SmdWriter out(sink);
   for (const std::uint32_t t : triangles) {
-    append_smd_texture(out, mesh.textures[mesh.texture_of[t]]);
+    out.texture(mesh.textures[mesh.texture_of[t]]);
     for (int i = 0; i < 3; ++i) {
       const FitCorner& c = mesh.triangle(t)[i];
-      append_smd_corner(out, c.position[0], c.position[1], c.position[2], c.normal[0],
-                        c.normal[1], c.normal[2], c.u, c.v);
+      out.corner(c.position[0], c.position[1], c.position[2], c.normal[0], c.normal[1],
+                 c.normal[2], c.u, c.v);
     }
   }
-  append_smd_end(out);
-  hostfs::write_file(file, out);
+  out.finish();
+  sink.close();
   logger.info("Successfully written to " + hostfs::display(path) + ".smd");
 }
 

@@ -114,6 +114,32 @@ void write_file(const std::string& p, const std::string& bytes) {
   if (!out) throw QuarvelError("Could not write " + display(p));
 }
 
+FileSink::FileSink(const std::string& p) : path_(p) {
+  const int fd = ::open(host_string(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
+  handle_ = fd;
+}
+
+FileSink::~FileSink() {
+  if (open_) ::close(static_cast<int>(handle_));
+}
+
+void FileSink::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void FileSink::close() {
+  if (!open_) return;
+  open_ = false;
+  if (::close(static_cast<int>(handle_)) != 0)
+    throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
+}
+
 std::string current_dir() {
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);

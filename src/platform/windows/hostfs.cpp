@@ -154,6 +154,33 @@ void write_file(const std::string& p, const std::string& bytes) {
   }
 }
 
+FileSink::FileSink(const std::string& p) : path_(p) {
+  const HANDLE h = CreateFileW(native(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) fail("Could not create ", p);
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+FileSink::~FileSink() {
+  if (open_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void FileSink::write(std::string_view bytes) {
+  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(h, bytes.data(), want, &put, nullptr) || put == 0) fail("Could not write ", path_);
+    bytes.remove_prefix(put);
+  }
+}
+
+void FileSink::close() {
+  if (!open_) return;
+  open_ = false;
+  if (!CloseHandle(reinterpret_cast<HANDLE>(handle_))) fail("Could not write ", path_);
+}
+
 std::string current_dir() {
   const std::wstring dir =
       grown_text([](wchar_t* buf, DWORD size) { return GetCurrentDirectoryW(size, buf); });
