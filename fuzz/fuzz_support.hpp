@@ -1,6 +1,6 @@
 #pragma once
 // How a fuzz target judges the end of one input. Each target parses the
-// input's bytes from memory (no files, no settings) inside judge().
+// input's bytes from memory (no files, no settings) inside run_judged().
 //
 // An input may end in any of the program's own failure kinds (QuarvelError
 // and the kinds derived from it): that is how malformed files are meant to
@@ -10,7 +10,8 @@
 // std::bad_alloc and std::length_error mean a size was taken from the input
 // without checking the bytes behind it.
 //
-// Environment: QUARVEL_FUZZ_VERBOSE=1 shows the failure each input ends with.
+// Environment: QUARVEL_FUZZ_VERBOSE=1 keeps the program's console output and
+// shows the failure each input ends with.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +20,17 @@
 
 namespace quarvel::fuzz {
 
-// Runs parse and judges how it ended. Returns 0 (libFuzzer's "keep going");
-// aborts on a finding.
-int judge(const std::function<void()>& parse);
+// Runs body with its outcome judged as above, the program's console output
+// silenced. Returns 0 (libFuzzer's "keep going"); aborts on a finding.
+int run_judged(const std::function<void()>& body);
 
 // The fuzzer's bytes as the text or bytes a parser takes.
 inline std::string_view bytes_of(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
+
+// Runs body with its outcome judged as above, the program's console output
+// silenced. Returns 0; aborts on a finding.
+int run_judged(const std::function<void()>& body);
 
 }  // namespace quarvel::fuzz

@@ -5,7 +5,7 @@
 #include "support/seed_textures.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return quarvel::fuzz::judge([&] {
+  return quarvel::fuzz::run_judged([&] {
     quarvel::MemoryTextures textures = quarvel::test::seed_textures();
     quarvel::parse_map(quarvel::fuzz::bytes_of(data, size), textures, {"level.map"});
   });

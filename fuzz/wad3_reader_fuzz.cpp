@@ -8,7 +8,7 @@
 #include "platform/image.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return quarvel::fuzz::judge([&] {
+  return quarvel::fuzz::run_judged([&] {
     const auto package = quarvel::parse_wad3(quarvel::fuzz::bytes_of(data, size), {"textures.wad"});
     for (const auto& [key, texture] : package->textures) {
       if (!package->contains(texture.name)) __builtin_trap();  // found under its own name

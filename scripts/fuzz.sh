@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time on seeds made by
-# fuzz/seeds/make_seeds.py, the bundled examples and, when present, the shared
-# sample levels. Prints per target the executions and coverage reached; fails
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from
+# its kept corpus (fuzz/corpus/<target>), the seeds made by
+# fuzz/seeds/make_seeds.py and, for the readers, the bundled examples and the
+# shared sample levels; each target with its dictionary (fuzz/dict). Prints
+# per target the executions, the coverage reached and the corpus size; fails
 # when any target finds a crash, a hang, a sanitizer report or a failure
 # outside the program's own kinds. Inputs that did are kept in
-# build-fuzz/artifacts.
+# build-fuzz/artifacts: drop one into fuzz/corpus/<target>/ (after the fix)
+# and the normal test suite replays it as a regression test.
 #
 # Environment:
 #   QUARVEL_FUZZ_SECONDS   run time per target (default 30)
 #   QUARVEL_FUZZ_TARGETS   targets to run, e.g. "map_reader_fuzz obj_reader_fuzz"
 #                          (default: every target built)
+#   QUARVEL_FUZZ_MERGE=1   afterwards add what the run found to the kept corpus
+#                          (libFuzzer -merge=1 without hit counts: only inputs
+#                          that reach new code edges are added, and none is
+#                          removed, so that regression inputs stay). The sample levels are then
+#                          left out of the seeds: the kept corpus derives from
+#                          the project's own seeds only.
+#   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536; 2048 with
+#                          QUARVEL_FUZZ_MERGE=1, so that the kept corpus stays
+#                          a few hundred KiB in all: longer seeds are cut)
 #   QUARVEL_SAMPLES_DIR    sample levels (default ../shared/samples beside the repository)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +30,10 @@ source scripts/common.sh
 scripts/install-deps.sh "${FUZZ_PACKAGES[@]}"
 
 seconds="${QUARVEL_FUZZ_SECONDS:-30}"
+merge="${QUARVEL_FUZZ_MERGE:-0}"
+[ "$merge" = 0 ] && merge=""
 samples="${QUARVEL_SAMPLES_DIR:-$(pwd)/../shared/samples}"
+[ -n "$merge" ] && samples=""
 build=build-fuzz
 artifacts="$build/artifacts"
 
@@ -26,8 +41,8 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DQUARVEL_FUZZ=ON -DQUARVEL_SANITIZE=ON -DQUARVEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-# Every input is written to a file and read back: on a memory file system that
-# costs microseconds, on a disk milliseconds.
+# Every reader input is written to a file and read back: on a memory file
+# system that costs microseconds, on a disk milliseconds.
 scratch="${TMPDIR:-/tmp}"
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 work="$(mktemp -d "$scratch/quarvel-fuzz-run.XXXXXX")"
@@ -37,13 +52,13 @@ python3 fuzz/seeds/make_seeds.py "$work/seeds"
 
 # Seeds of one format: the generated ones, the bundled examples and the sample
 # levels of at most 128 KiB (larger ones would only slow every mutation down).
-collect_seeds() {  # format (also the file extension) corpus
-  local format="$1" ext="$1" corpus="$2"
-  mkdir -p "$corpus"
-  cp "$work/seeds/$format"/* "$corpus"/
-  find examples -maxdepth 1 -iname "*.$ext" -exec cp {} "$corpus"/ \;
-  if [ -d "$samples/$format" ]; then
-    find "$samples/$format" -maxdepth 1 -iname "*.$ext" -size -129k -exec cp {} "$corpus"/ \;
+collect_seeds() {  # format (also the file extension) folder
+  local format="$1" ext="$1" into="$2"
+  mkdir -p "$into"
+  cp "$work/seeds/$format"/* "$into"/
+  find examples -maxdepth 1 -iname "*.$ext" -exec cp {} "$into"/ \;
+  if [ -n "$samples" ] && [ -d "$samples/$format" ]; then
+    find "$samples/$format" -maxdepth 1 -iname "*.$ext" -size -129k -exec cp {} "$into"/ \;
   fi
 }
 
@@ -53,39 +68,57 @@ else
   mapfile -t targets < <(grep -v '^$' "$build/fuzz/targets.txt")
 fi
 
+# One input may take at most 25 s and 512 MiB at once. Within the readers'
+# own limits the slowest 64 KiB file known (a cone of 64 sides) takes about
+# 12 s with the sanitizers; honest files take milliseconds.
+max_len="${QUARVEL_FUZZ_MAX_LEN:-$([ -n "$merge" ] && echo 2048 || echo 65536)}"
+limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
+
 passed=0
 failed=0
 found=()
 for target in "${targets[@]}"; do
-  reader="${target%_fuzz}"                 # wad3_reader, map_reader, ...
-  format="${reader%_reader}"               # wad3, map, ...
-  [ "$format" = wad3 ] && format=wad
-  corpus="$work/corpus/$target"
-  collect_seeds "$format" "$corpus"
+  name="${target%_fuzz}"        # wad3_reader, map_reader, settings, cmdline ...
+  format="${name%_reader}"      # wad3, map, ..., settings, cmdline
+  seeds_format="$format"
+  [ "$format" = wad3 ] && seeds_format=wad
+  kept="fuzz/corpus/$name"
+  mkdir -p "$kept"
+  new="$work/new/$name"         # what this run finds; the fuzzer writes here
+  seeds="$work/start/$name"
+  mkdir -p "$new"
+  collect_seeds "$seeds_format" "$seeds"
+  dict=()
+  [ -f "fuzz/dict/$format.dict" ] && dict=(-dict="fuzz/dict/$format.dict")
   log="$work/$target.log"
   status=0
-  # One input may take at most 25 s and 512 MiB at once. Within the readers'
-  # own limits the slowest 64 KiB file known (a cone of 64 sides) takes about
-  # 12 s with the sanitizers; honest files take milliseconds.
-  TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples:$samples/$format" \
-    "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=25 \
-    -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$target-" >"$log" 2>&1 || status=$?
+  TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples${samples:+:$samples/$seeds_format}" \
+    "$build/fuzz/$target" "$new" "$kept" "$seeds" "${dict[@]}" -max_total_time="$seconds" \
+    "${limits[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+    >"$log" 2>&1 || status=$?
 
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
-  corp="$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")"
-  printf '%-18s %8s executions, coverage %s edges / %s features, corpus %s inputs\n' \
+  corp="$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$last")"
+  printf '%-18s %9s executions, coverage %s edges / %s features, corpus %s inputs/bytes\n' \
     "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
   if [ "$status" -ne 0 ]; then
     failed=$((failed + 1))
     found+=("$target")
     echo "$target FAILED (status $status); its report:"
     grep -E 'FINDING|ERROR|SUMMARY|ALARM|Test unit written|deadly signal|out-of-memory|timeout' "$log" | head -n 40 || true
-  else
-    passed=$((passed + 1))
+    continue
+  fi
+  passed=$((passed + 1))
+  if [ -n "$merge" ]; then
+    before="$(find "$kept" -type f | wc -l)"
+    TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$kept" "$new" "$seeds" -use_counters=0 "${limits[@]}" \
+      >"$work/$target.merge.log" 2>&1 || { echo "$target: merging failed, see its log:"; tail -n 20 "$work/$target.merge.log"; exit 1; }
+    after="$(find "$kept" -type f | wc -l)"
+    printf '%-18s kept corpus %s -> %s inputs, %s\n' "$target" "$before" "$after" \
+      "$(du -sb --apparent-size "$kept" | cut -f1) bytes"
   fi
 done
 

@@ -24,5 +24,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 scripts/wine-test.sh
 
-# The readers fuzzed for a bounded time (QUARVEL_FUZZ_SECONDS per target).
+# Every fuzz target run for a bounded time (QUARVEL_FUZZ_SECONDS per target).
 scripts/fuzz.sh

@@ -236,6 +236,24 @@ autocompile = no
   EXPECT_FALSE(missing->autocompile());
 }
 
+// Settings from text already read behave as the same text read from the
+// file it names: relative paths lie beside that file, and nothing is read.
+TEST_F(ConfigUtilTest, SettingsFromTextActAsTheFileTheyName) {
+  const std::string text = "[AppConfig]\nstudiomdl = tools\\studiomdl.exe\nwad list = a.wad,\n"
+                           "smoothing = yes\n";
+  ConfigUtil from_text(path("config.ini"), text);
+  parse(from_text, {"box.map"});
+  EXPECT_EQ(from_text.write_default_file(), std::nullopt);
+  EXPECT_FALSE(fs::exists(path("config.ini")));
+  const auto from_file = settings(text);
+  EXPECT_EQ(from_text.studiomdl(), beside("tools\\studiomdl.exe"));
+  EXPECT_EQ(from_text.studiomdl(), from_file->studiomdl());
+  EXPECT_EQ(from_text.wad_list(), from_file->wad_list());
+  EXPECT_TRUE(from_text.smoothing());
+  EXPECT_THROW(ConfigUtil(path("config.ini"), "[AppConfig]\nwad cache = 1\nwad cache = 2\n"),
+               DuplicateKeyError);
+}
+
 TEST_F(ConfigUtilTest, FitForStudiomdlFromTheFileOrTheFlag) {
   struct Case {
     std::string file;

@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets: small, valid levels and
 packages of every format, one folder per target, into the folder given.
 
-    fuzz/seeds/make_seeds.py OUT     -> OUT/map, OUT/obj, OUT/rmf, OUT/jmf, OUT/wad
+    fuzz/seeds/make_seeds.py OUT     -> OUT/map, OUT/obj, OUT/rmf, OUT/jmf, OUT/wad,
+                                        OUT/settings, OUT/cmdline
 
 The levels name the textures the fuzz targets place beside them: CRATE and
 {FENCE as .bmp files, METAL and {GRATE in a package, plus tool textures, so
@@ -306,12 +307,42 @@ def wad_seeds():
     yield "empty.wad", b"WAD3" + struct.pack("<ii", 0, 12)
 
 
+# ---------------------------------------------------------------- settings
+
+def settings_seeds():
+    yield "defaults.ini", (
+        "[AppConfig]\nsmoothing = no\nsmoothing threshold = 60.0\noutput directory = \\converted\n"
+        "steam directory = C:\\Program Files (x86)\\Steam\ngame config = halflife\nwad cache = 10\n"
+        "studiomdl = %(steam directory)s\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe\n"
+        "autocompile = yes\nwad list = \n\n[halflife]\ngame = Half-Life\nmod = valve\n\n"
+        "[svencoop]\ngame = Sven Co-op\nmod = svencoop\n")
+    yield "edited.ini", (
+        "; edited by hand\r\n[DEFAULT]\r\nroot: D:\\games\r\n\r\n[AppConfig]\r\nSmoothing: TRUE\r\n"
+        "smoothing threshold: 45.5\r\nfit for studiomdl = on\r\ngame config = cstrike\r\n"
+        "steam directory = %(root)s\\steam\r\nwad list = a.wad,\r\n  b.wad,\r\n  ..\\c.wad, \r\n"
+        "studiomdl = tools\\studiomdl.exe\r\nwad cache = 3\r\nautocompile = 0\r\n"
+        "# 100%% done\r\n\r\n[cstrike]\r\ngame = Half-Life\r\nmod = cstrike\r\n")
+
+
+# ---------------------------------------------------------------- command line
+
+def cmdline_seeds():
+    # The arguments after the program name, joined by NUL bytes.
+    yield "one.args", "level.map"
+    yield "options.args", "\0".join(["-s", "30", "-o", "out", "-f", "--no_pause", "--scale", "2",
+                                      "--offset", "1", "-2", "3.5", "--rotate", "-90", "a.rmf"])
+    yield "short.args", "\0".join(["--sc=0.5", "-c3", "-gsvencoop", "--out", "x", "--outputname", "m",
+                                    "a.map", "b.obj"])
+    yield "help.args", "--help"
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     for folder, seeds in (("map", map_seeds), ("obj", obj_seeds), ("rmf", rmf_seeds),
-                          ("jmf", jmf_seeds), ("wad", wad_seeds)):
+                          ("jmf", jmf_seeds), ("wad", wad_seeds), ("settings", settings_seeds),
+                          ("cmdline", cmdline_seeds)):
         os.makedirs(os.path.join(out, folder), exist_ok=True)
         for name, data in seeds():
             mode = "wb" if isinstance(data, bytes) else "w"

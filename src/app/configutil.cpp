@@ -167,6 +167,13 @@ ConfigUtil::ConfigUtil(const std::string& settings_path)
   parser_ = std::make_unique<cmdline::ArgumentParser>(kProgramName, kDescription);
 }
 
+ConfigUtil::ConfigUtil(const std::string& settings_path, std::string_view settings_text)
+    : settings_path_(settings_path),
+      settings_dir_(winpath::folder(settings_path)),
+      config_(std::make_unique<IniFile>(
+          IniFile::parse(settings_text, hostfs::to_host(settings_path).string()))),
+      parser_(std::make_unique<cmdline::ArgumentParser>(kProgramName, kDescription)) {}
+
 std::optional<std::string> ConfigUtil::write_default_file() const {
   if (!defaults_built_ || hostfs::exists(settings_path_)) return std::nullopt;
   try {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors.hpp"
@@ -39,6 +40,9 @@ class ConfigUtil {
   // Reads the settings file, or builds the default settings in memory when it
   // is missing (write_default_file saves them).
   explicit ConfigUtil(const std::string& settings_path);
+  // The settings from text already read; settings_path names the file in
+  // failure messages, and its folder anchors relative paths.
+  ConfigUtil(const std::string& settings_path, std::string_view settings_text);
   ~ConfigUtil();
 
   // Parses the command line (argv[0] is the program). --help/--version and
