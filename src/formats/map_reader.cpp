@@ -45,6 +45,7 @@ MapReader::MapReader(const std::string& input_path, FolderTextures&& provider)
 MapReader::MapReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider)
     : BrushReader(input_path, provider) {
+  reserve_for_text(text.size());
   text::TextLines lines(text);
   read_listing_missing_textures([&] { parse(lines); },
                                 [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });

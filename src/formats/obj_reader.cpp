@@ -75,6 +75,7 @@ ObjReader::ObjReader(const std::string& input_path, FolderTextures&& provider, c
 ObjReader::ObjReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider, const LogSink& log)
     : filepath(input_path), textures_(&provider), log_(log) {
+  reserve_for_text(text.size());
   text::TextLines lines(text);
   text::read_lines_located(lines, filepath, [this](text::TextLines& in) {
     std::string_view line;
