@@ -8,7 +8,9 @@
 // triangle, so a mesh of millions of corners is cheap to build and to drop.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
