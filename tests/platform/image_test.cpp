@@ -59,7 +59,7 @@ TEST(EncodeBmp8, OddSizesRoundTripAndStbSeesThePaletteColours) {
   for (const auto& [w, h] : {std::pair{24u, 40u}, {1u, 1u}, {5u, 7u}, {64u, 3u}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const PaletteImage img = sample_image(w, h, w + h);
-    const std::string path = dir / ("img" + std::to_string(w) + ".bmp");
+    const std::string path = dir.file("img" + std::to_string(w) + ".bmp");
     save_bmp8(img, path);
     wadkit::expect_same_image(wadkit::decode_bmp8(test::read_text(path)), img);
     EXPECT_EQ(image_size(path), std::make_pair(static_cast<int>(w), static_cast<int>(h)));
