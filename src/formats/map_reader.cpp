@@ -37,6 +37,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir)
     : BrushReader(input_path, output_dir) {
   const std::string text = hostfs::read_file(filepath);
+  reserve_for_text(text.size());
   text::TextLines lines(text);
   read_listing_missing_textures([&] { parse(lines); },
                                 [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });

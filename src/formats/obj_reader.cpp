@@ -76,6 +76,7 @@ ObjReader::ObjReader(const std::string& input_path, const std::string& output_di
       wadhandler(filedir, output_dir) {
   try {
     const std::string text = hostfs::read_file(filepath);
+    reserve_for_text(text.size());
     text::TextLines lines(text);
     text::read_lines_located(lines, filepath, [this](text::TextLines& in) {
       std::string_view line;

@@ -37,6 +37,13 @@ void MeshStore::add_triangle(MeshIndex a, MeshIndex b, MeshIndex c, MeshIndex te
   allfaces.push_back(MeshTriangle{{a, b, c}, texture});
 }
 
+void MeshStore::reserve_for_text(std::size_t bytes) {
+  // A plane or polygon line of some 25 bytes and more gives a few corners.
+  allpolypoints.reserve(bytes / 8);
+  allfaces.reserve(bytes / 16);
+  normals.reserve(bytes / 16);
+}
+
 MeshIndex MeshStore::texture_index(std::string_view name) {
   if (last_texture_ < texture_names.size() && texture_names[last_texture_] == name) return last_texture_;
   if (const auto hit = texture_lookup_.find(name); hit != texture_lookup_.end())

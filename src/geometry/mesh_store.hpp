@@ -52,6 +52,10 @@ class MeshStore {
   MeshIndex add_corner(const Vector3D& position, const Vector3D& texture_coordinate,
                        MeshIndex normal);
   void add_triangle(MeshIndex a, MeshIndex b, MeshIndex c, MeshIndex texture);
+  // Room for the mesh of a level of this many bytes of text, so that the
+  // arrays seldom move while they fill. The guess is generous: room never
+  // written to is address space only, not memory in use.
+  void reserve_for_text(std::size_t bytes);
   // The index of an exact name (letter case significant), added when new.
   MeshIndex texture_index(std::string_view name);
 

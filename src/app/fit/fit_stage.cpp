@@ -16,6 +16,7 @@
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
 #include "app/stages.hpp"
+#include "platform/parallel.hpp"
 
 namespace quarvel {
 
@@ -107,15 +108,26 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
                         output_dir, cfg);
   }
 
-  write_smd(reader, extension, base_name, output_dir);
-  write_qc(reader, base_name, model_name, output_dir, cfg);
-  const FitMesh read = fit_mesh_from(reader, extension == ".obj");
-  const std::vector<TextureSize> sizes = texture_sizes(read, output_dir);
-  const StudiomdlLimits limits;
-  ReportContext context{model_name, read, sizes, limits, cfg.qc_scale(), false, {}};
-  const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}, {}}};
-  log_report(driver_logger(), studiomdl_report(context, whole));
-  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, read.triangle_count()};
+  // The report of what studiomdl will make of the mesh is worked out beside
+  // the writing (it reads the store and the texture images, and logs
+  // nothing), then logged after it as before.
+  const double scale = cfg.qc_scale();
+  std::vector<std::string> report;
+  run_both(
+      [&] {
+        write_smd(reader, extension, base_name, output_dir);
+        write_qc(reader, base_name, model_name, output_dir, cfg);
+      },
+      [&] {
+        const FitMesh read = fit_mesh_from(reader, extension == ".obj");
+        const std::vector<TextureSize> sizes = texture_sizes(read, output_dir);
+        const StudiomdlLimits limits;
+        ReportContext context{model_name, read, sizes, limits, scale, false, {}};
+        const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}, {}}};
+        report = studiomdl_report(context, whole);
+      });
+  log_report(driver_logger(), report);
+  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, reader.allfaces.size()};
 }
 
 ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "platform/errors.hpp"
 #include "platform/text.hpp"
@@ -98,12 +97,28 @@ std::string read_file(const std::string& p) {
   if (is_dir(p)) throw QuarvelError("Could not open " + display(p) + ": " + std::strerror(EISDIR));
   if (exists(p) && !is_file(p))
     throw QuarvelError("Could not open " + display(p) + ": not a regular file");
-  std::ifstream in(to_host(p), std::ios::binary);
-  if (!in) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw QuarvelError("Could not read " + display(p));
-  return std::move(ss).str();
+  const int fd = ::open(host_string(p).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
+  // Read straight into a string of the file's size: one allocation and one
+  // copy, where a stream copies through its buffers and grows its string.
+  std::string bytes;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (true) {
+    if (done == bytes.size()) bytes.resize(done + 65536);  // the file grew, or has no size
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      throw QuarvelError("Could not read " + display(p));
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
 }
 
 void write_file(const std::string& p, const std::string& bytes) {

@@ -1,0 +1,14 @@
+#pragma once
+// Two pieces of work at once, one on the calling thread and one on a thread
+// of its own: std::thread where the runtime has it, CreateThread on Windows
+// (MinGW's win32 thread model has no std::thread, and the executable imports
+// only KERNEL32 and msvcrt). A failure of either piece is raised once both
+// have ended, the calling thread's first.
+
+#include <functional>
+
+namespace quarvel {
+
+void run_both(const std::function<void()>& here, const std::function<void()>& beside);
+
+}  // namespace quarvel
