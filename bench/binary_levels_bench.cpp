@@ -52,8 +52,8 @@ struct Scratch {
 
 std::unique_ptr<quarvel::LevelReader> read_level(const fs::path& input, const fs::path& out) {
   if (input.extension() == ".rmf")
-    return std::make_unique<quarvel::RmfReader>(input.string(), out.string());
-  return std::make_unique<quarvel::JmfReader>(input.string(), out.string());
+    return std::make_unique<quarvel::RmfReader>(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{});
+  return std::make_unique<quarvel::JmfReader>(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{});
 }
 
 // Settings for the readers in this process: autocompile off, logs kept in

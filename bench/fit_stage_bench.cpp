@@ -66,7 +66,7 @@ void BM_Convert(benchmark::State& state) {
   const std::string out = (scratch().path / "out").string();
   for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry.path());
   for (auto _ : state) {
-    quarvel::MapReader reader(kLevel.string(), out);
+    quarvel::MapReader reader(kLevel.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
     benchmark::DoNotOptimize(
         quarvel::write_model_sources(reader, ".map", "msr_orc_for", "msr_orc_for", out, *cfg));
   }

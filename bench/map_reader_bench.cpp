@@ -137,7 +137,7 @@ void read_level(benchmark::State& state, const fs::path& level, const fs::path& 
   install_settings();
   std::size_t triangles = 0;
   for (auto _ : state) {
-    MapReader reader(level.string(), output.string());
+    MapReader reader(level.string(), output.string(), quarvel::WadSettings{}, quarvel::LogSink{});
     triangles = reader.allfaces.size();
     benchmark::DoNotOptimize(triangles);
   }

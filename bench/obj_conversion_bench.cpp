@@ -133,7 +133,7 @@ void BM_ReadObj(benchmark::State& state) {
   reset_peak();
   double teardown = 0;
   for (auto _ : state) {
-    auto reader = std::make_unique<ObjReader>(input.string(), out);
+    auto reader = std::make_unique<ObjReader>(input.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
     benchmark::DoNotOptimize(reader->allfaces.data());
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
@@ -150,7 +150,7 @@ void BM_WriteSmd(benchmark::State& state) {
   const long triangles = state.range(0);
   const fs::path input = make_obj(triangles);
   const std::string out = (folder().root / "out").string();
-  const ObjReader reader(input.string(), out);
+  const ObjReader reader(input.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
   reset_peak();
   for (auto _ : state) quarvel::write_smd(reader, ".obj", "grid", out);
   state.counters["smd_MiB"] =
@@ -164,7 +164,7 @@ void BM_ConvertObj(benchmark::State& state) {
   const std::string out = (folder().root / "out").string();
   reset_peak();
   for (auto _ : state) {
-    ObjReader reader(input.string(), out);
+    ObjReader reader(input.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
     quarvel::write_smd(reader, ".obj", "grid", out);
   }
   report(state, triangles, peak_mib());

@@ -1,10 +1,12 @@
-// Fuzz target: the JMF reader on arbitrary bytes.
+// Fuzz target: the JMF parser on arbitrary bytes.
 
-#include "formats/jmf_reader.hpp"
+#include "formats/parse_level.hpp"
 #include "fuzz_support.hpp"
+#include "support/seed_textures.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return quarvel::fuzz::run_input(data, size, ".jmf", [](const std::string& in, const std::string& out) {
-    quarvel::JmfReader reader(in, out);
+  return quarvel::fuzz::run_judged([&] {
+    quarvel::MemoryTextures textures = quarvel::test::seed_textures();
+    quarvel::parse_jmf(quarvel::fuzz::bytes_of(data, size), textures, {"level.jmf"});
   });
 }

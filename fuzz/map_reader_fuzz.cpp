@@ -1,10 +1,12 @@
-// Fuzz target: the MAP reader on arbitrary text.
+// Fuzz target: the MAP parser on arbitrary text.
 
-#include "formats/map_reader.hpp"
+#include "formats/parse_level.hpp"
 #include "fuzz_support.hpp"
+#include "support/seed_textures.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return quarvel::fuzz::run_input(data, size, ".map", [](const std::string& in, const std::string& out) {
-    quarvel::MapReader reader(in, out);
+  return quarvel::fuzz::run_judged([&] {
+    quarvel::MemoryTextures textures = quarvel::test::seed_textures();
+    quarvel::parse_map(quarvel::fuzz::bytes_of(data, size), textures, {"level.map"});
   });
 }

@@ -1,10 +1,12 @@
-// Fuzz target: the RMF reader on arbitrary bytes.
+// Fuzz target: the RMF parser on arbitrary bytes.
 
-#include "formats/rmf_reader.hpp"
+#include "formats/parse_level.hpp"
 #include "fuzz_support.hpp"
+#include "support/seed_textures.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return quarvel::fuzz::run_input(data, size, ".rmf", [](const std::string& in, const std::string& out) {
-    quarvel::RmfReader reader(in, out);
+  return quarvel::fuzz::run_judged([&] {
+    quarvel::MemoryTextures textures = quarvel::test::seed_textures();
+    quarvel::parse_rmf(quarvel::fuzz::bytes_of(data, size), textures, {"level.rmf"});
   });
 }

@@ -97,7 +97,8 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
 }
 
 // One input file from reader to compiler.
-ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg, Logger& log) {
+ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg,
+                               const ReaderSettings& readers, Logger& log) {
   const std::string typed_suffix = winpath::suffix(input_path);
   const std::string extension = text::lower_ascii(typed_suffix);
   const std::string input_dir = winpath::folder(input_path);
@@ -113,7 +114,7 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
     log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
     throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
-  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir);
+  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers);
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(*reader, base_name, cfg);
@@ -131,12 +132,13 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
 
 // Converts one input and reports how it ended; returns its status (0, 1, or
 // 2 for a type without reader).
-int convert_one(const LevelInput& input, const ConfigUtil& cfg, Logger& log) {
+int convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSettings& readers,
+                Logger& log) {
   const std::string shown = hostfs::display(input.path);
   int status = 1;
   try {
     if (!input.problem.empty()) throw QuarvelError(input.problem);
-    const ConversionSummary summary = convert_file(input.path, cfg, log);
+    const ConversionSummary summary = convert_file(input.path, cfg, readers, log);
     log.info(summary_line(shown, summary));
     return 0;
   } catch (const UnsupportedFileType& failure) {
@@ -194,9 +196,10 @@ int convert_inputs(int argc, char** argv, bool& pause) {
   // The compile stage enters the output folder; each input's relative paths
   // are meant from the folder the run started in.
   const std::string start_dir = hostfs::current_dir();
+  const ReaderSettings readers = reader_settings(*cfg, log);
   int status = 0;
   for (const LevelInput& input : inputs) {
-    status = std::max(status, convert_one(input, *cfg, log));
+    status = std::max(status, convert_one(input, *cfg, readers, log));
     hostfs::change_dir(start_dir);
   }
   shutdown_logger(log);

@@ -6,12 +6,25 @@
 #include <memory>
 #include <string>
 
+#include "formats/log_sink.hpp"
 #include "formats/reader.hpp"
+#include "formats/wad_settings.hpp"
 
 namespace quarvel {
 
+class ConfigUtil;
+class Logger;
+
+// What the driver hands every reader, built once per run from the settings:
+// the texture provisioning's settings, and a sink into the driver's logger.
+struct ReaderSettings {
+  WadSettings wad;
+  LogSink log;
+};
+ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log);
+
 using ReaderFactory = std::function<std::unique_ptr<LevelReader>(
-    const std::string& input_path, const std::string& output_dir)>;
+    const std::string& input_path, const std::string& output_dir, const ReaderSettings& settings)>;
 
 // Extensions without a row take the unsupported-type path.
 const std::map<std::string, ReaderFactory>& reader_table();

@@ -7,6 +7,7 @@
 #include "formats/fields.hpp"
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/winpath.hpp"
 
 namespace quarvel {
 
@@ -50,10 +51,17 @@ void skip_ints(ByteReader& r, std::int32_t count) {
 
 }  // namespace
 
-JmfReader::JmfReader(const std::string& input_path, const std::string& output_dir)
-    : BrushReader(input_path, output_dir) {
-  const std::string data = hostfs::read_file(filepath);
-  ByteReader r(data);
+JmfReader::JmfReader(const std::string& input_path, const std::string& output_dir,
+                     const WadSettings& settings, const LogSink& log)
+    : JmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
+
+JmfReader::JmfReader(const std::string& input_path, FolderTextures&& provider)
+    : JmfReader(hostfs::read_file(input_path), input_path, provider) {}
+
+JmfReader::JmfReader(std::string_view bytes, const std::string& input_path,
+                     TextureProvider& provider)
+    : BrushReader(input_path, provider) {
+  ByteReader r(bytes);
   read_listing_missing_textures([&] { readfile(r); },
                                 [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
 }

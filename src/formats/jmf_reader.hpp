@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "formats/byte_reader.hpp"
+#include "formats/folder_textures.hpp"
 #include "formats/reader.hpp"
 #include "formats/scene.hpp"
 
@@ -18,7 +20,12 @@ namespace quarvel {
 
 class JmfReader : public BrushReader {
  public:
-  JmfReader(const std::string& input_path, const std::string& output_dir);
+  // Reads the whole level from its bytes. input_path names the level in
+  // messages and failure locations.
+  JmfReader(std::string_view bytes, const std::string& input_path, TextureProvider& provider);
+  // Reads the file; textures are placed in output_dir.
+  JmfReader(const std::string& input_path, const std::string& output_dir,
+            const WadSettings& settings, const LogSink& log);
 
   std::vector<JGroup> groups;                         // file order
   std::map<std::int32_t, std::int32_t> group_parents;  // id → parent id, when not 0
@@ -33,6 +40,9 @@ class JmfReader : public BrushReader {
   const JGroup* getgroup(std::int32_t id) const;
 
  private:
+  // The textures are made before the file is read.
+  JmfReader(const std::string& input_path, FolderTextures&& provider);
+
   void readfile(ByteReader& r);
   void readbgimage(ByteReader& r);
   void readgroup(ByteReader& r);

@@ -10,6 +10,7 @@
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/text.hpp"
+#include "platform/winpath.hpp"
 
 namespace quarvel {
 
@@ -34,9 +35,16 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-MapReader::MapReader(const std::string& input_path, const std::string& output_dir)
-    : BrushReader(input_path, output_dir) {
-  const std::string text = hostfs::read_file(filepath);
+MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
+                     const WadSettings& settings, const LogSink& log)
+    : MapReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
+
+MapReader::MapReader(const std::string& input_path, FolderTextures&& provider)
+    : MapReader(hostfs::read_file(input_path), input_path, provider) {}
+
+MapReader::MapReader(std::string_view text, const std::string& input_path,
+                     TextureProvider& provider)
+    : BrushReader(input_path, provider) {
   reserve_for_text(text.size());
   text::TextLines lines(text);
   read_listing_missing_textures([&] { parse(lines); },
@@ -102,7 +110,7 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
   } else if (key == "wad" && entity.classname == "worldspawn") {
     std::vector<std::string> wads;
     for (const std::string_view wad : map::split_at(value, ';')) wads.emplace_back(wad);
-    wadhandler.set_wadlist(wads);
+    texture_provider().set_level_packages(wads);
   }
   entity.properties.insert_or_assign(std::move(key), std::move(value));
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/folder_textures.hpp"
 #include "formats/map_faces.hpp"
 #include "formats/reader.hpp"
 #include "platform/text.hpp"
@@ -33,8 +34,12 @@ struct Entity {
 
 class MapReader : public BrushReader {
  public:
-  // Reads the whole level: every entity's brushes are converted.
-  MapReader(const std::string& input_path, const std::string& output_dir);
+  // Reads the whole level from its text: every entity's brushes are
+  // converted. input_path names the level in messages and failure locations.
+  MapReader(std::string_view text, const std::string& input_path, TextureProvider& provider);
+  // Reads the file; textures are placed in output_dir.
+  MapReader(const std::string& input_path, const std::string& output_dir,
+            const WadSettings& settings, const LogSink& log);
 
   std::vector<map::Entity> entities;  // all but worldspawn, in file order
   std::unordered_map<std::string, std::string> properties;  // of worldspawn
@@ -43,6 +48,9 @@ class MapReader : public BrushReader {
   std::vector<std::shared_ptr<const map::Brush>> brushes;
 
  private:
+  // The textures are made before the file is read.
+  MapReader(const std::string& input_path, FolderTextures&& provider);
+
   void parse(text::TextLines& lines);
   map::Entity readentity(text::TextLines& lines);
   std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines);

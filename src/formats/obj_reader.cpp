@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "platform/errors.hpp"
-#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
@@ -65,28 +64,23 @@ Vector3D parseCoord(std::string_view text) {
   return Vector3D(values);
 }
 
-LoggerLease::LoggerLease(const std::string& name) : logger_(&get_logger(name)) {}
-LoggerLease::~LoggerLease() { shutdown_logger(*logger_); }
+ObjReader::ObjReader(const std::string& input_path, const std::string& output_dir,
+                     const WadSettings& settings, const LogSink& log)
+    : ObjReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
+                log) {}
 
-ObjReader::ObjReader(const std::string& input_path, const std::string& output_dir)
-    : LoggerLease("obj_reader"),
-      filepath(input_path),
-      filedir(winpath::folder(input_path)),
-      logger(&leased_logger()),
-      wadhandler(filedir, output_dir) {
-  try {
-    const std::string text = hostfs::read_file(filepath);
-    reserve_for_text(text.size());
-    text::TextLines lines(text);
-    text::read_lines_located(lines, filepath, [this](text::TextLines& in) {
-      std::string_view line;
-      while (in.next(line)) read_line(line);
-    });
-  } catch (...) {
-    shutdown_logger(*logger);
-    throw;
-  }
-  shutdown_logger(*logger);
+ObjReader::ObjReader(const std::string& input_path, FolderTextures&& provider, const LogSink& log)
+    : ObjReader(hostfs::read_file(input_path), input_path, provider, log) {}
+
+ObjReader::ObjReader(std::string_view text, const std::string& input_path,
+                     TextureProvider& provider, const LogSink& log)
+    : filepath(input_path), textures_(&provider), log_(log) {
+  reserve_for_text(text.size());
+  text::TextLines lines(text);
+  text::read_lines_located(lines, filepath, [this](text::TextLines& in) {
+    std::string_view line;
+    while (in.next(line)) read_line(line);
+  });
 }
 
 void ObjReader::read_line(std::string_view line) {
@@ -104,7 +98,7 @@ void ObjReader::read_line(std::string_view line) {
   } else if (line.starts_with(usemtl_prefix)) {
     current_texture = std::string(line.substr(usemtl_prefix.size()));
     have_material_ = true;
-    register_texture_name(current_texture, checked, checked_set_, wadhandler, *this);
+    register_texture_name(current_texture, checked, checked_set_, *textures_, *this);
   } else if (line.starts_with(poly_face_prefix)) {
     read_polygon(line, line.substr(poly_face_prefix.size()));
   }
@@ -130,7 +124,7 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
   try {
     triangles = triangulate_face(line_positions_);
   } catch (const QuarvelError& failure) {
-    logger->error("Face triangulation failed", failure);
+    log_.error("Face triangulation failed", &failure);
     throw;
   }
   const MeshIndex texture = texture_index(current_texture);

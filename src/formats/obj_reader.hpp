@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/folder_textures.hpp"
+#include "formats/log_sink.hpp"
 #include "formats/reader.hpp"
 #include "formats/wad_handler.hpp"
 #include "geometry/geoutil.hpp"
 
 namespace quarvel {
-
-class Logger;
 
 // Line kinds, told apart by their first characters (letter case significant).
 inline constexpr std::string_view vertex_prefix = "v ";
@@ -30,27 +30,18 @@ inline constexpr std::string_view poly_face_prefix = "f ";
 // Exactly three numbers separated by single spaces.
 Vector3D parseCoord(std::string_view text);
 
-// Obtains a logger and shuts it down when dropped. As a base of the reader it
-// is dropped when the reader is destroyed, and also when a later part of the
-// reader's construction fails.
-class LoggerLease {
+class ObjReader : public LevelReader {
  public:
-  explicit LoggerLease(const std::string& name);
-  ~LoggerLease();
-  LoggerLease(const LoggerLease&) = delete;
-  LoggerLease& operator=(const LoggerLease&) = delete;
-  Logger& leased_logger() const { return *logger_; }
-
- private:
-  Logger* logger_;
-};
-
-class ObjReader : public LevelReader, private LoggerLease {
- public:
-  ObjReader(const std::string& input_path, const std::string& output_dir);
+  // Reads the whole level from its text. input_path names the level in
+  // messages and failure locations; log lines go to log. The texture
+  // provider is used while the constructor reads, never after.
+  ObjReader(std::string_view text, const std::string& input_path, TextureProvider& provider,
+            const LogSink& log);
+  // Reads the file; textures are placed in output_dir.
+  ObjReader(const std::string& input_path, const std::string& output_dir,
+            const WadSettings& settings, const LogSink& log);
 
   std::string filepath;
-  std::string filedir;
   std::vector<Vector3D> vertexcoords;
   std::vector<Vector3D> texturecoords;
   // One normal record of the mesh per normal line: corners naming the same
@@ -58,16 +49,19 @@ class ObjReader : public LevelReader, private LoggerLease {
   // apart from equal normals.
   std::vector<MeshIndex> normalcoords;
   std::vector<std::string> checked;
-  Logger* logger;  // "obj_reader"
-  WadHandler wadhandler;
   std::string current_texture;  // named by the latest material line
 
  private:
+  // The textures are made before the file is read.
+  ObjReader(const std::string& input_path, FolderTextures&& provider, const LogSink& log);
+
   void read_line(std::string_view line);
   void read_polygon(std::string_view line, std::string_view corner_refs);
   // Appends the corner to allpolypoints.
   void make_corner(std::string_view corner_ref, std::string_view line);
 
+  TextureProvider* textures_;
+  LogSink log_;
   bool have_material_ = false;
   std::unordered_set<std::string> checked_set_;  // mirrors checked
   // Reused by every polygon line.

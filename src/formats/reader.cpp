@@ -3,18 +3,15 @@
 #include <stdexcept>
 
 #include "platform/errors.hpp"
-#include "platform/hostfs.hpp"
-#include "platform/image.hpp"
-#include "platform/winpath.hpp"
 
 namespace quarvel {
 
 void register_texture_name(const std::string& name, std::vector<std::string>& checked,
-                           std::unordered_set<std::string>& seen, WadHandler& wadhandler,
+                           std::unordered_set<std::string>& seen, TextureProvider& textures,
                            ReaderResult& result) {
   if (seen.contains(name)) return;
   TextureTally& tally = result.texture_tally;
-  switch (wadhandler.provide(name)) {
+  switch (textures.provide(name)) {
     case TextureSource::Tool: break;
     case TextureSource::Kept: ++tally.kept; break;
     case TextureSource::Copied:
@@ -39,14 +36,11 @@ void register_texture_name(const std::string& name, std::vector<std::string>& ch
   seen.insert(name);
 }
 
-BrushReader::BrushReader(const std::string& input_path, const std::string& output_dir)
-    : filepath(input_path),
-      filedir(winpath::folder(input_path)),
-      outputdir(output_dir),
-      wadhandler(filedir, outputdir) {}
+BrushReader::BrushReader(const std::string& input_path, TextureProvider& texture_provider)
+    : filepath(input_path), texture_provider_(&texture_provider) {}
 
 void BrushReader::register_texture(const std::string& name) {
-  register_texture_name(name, checked, checked_set_, wadhandler, *this);
+  register_texture_name(name, checked, checked_set_, *texture_provider_, *this);
 }
 
 void BrushReader::lookup_texture_size(TextureRecord& texture) {
@@ -62,11 +56,8 @@ void BrushReader::lookup_texture_size(TextureRecord& texture) {
 
 std::pair<int, int> BrushReader::get_texture(const std::string& name) {
   if (const auto hit = textures.find(name); hit != textures.end()) return hit->second;
-  // check_texture has just placed the image here (kept, copied or extracted).
-  // A name it refused as a file name is not looked up either: joined to the
-  // output folder it could reach a file elsewhere.
-  const std::string path = winpath::join(outputdir, name + ".bmp");
-  if (!WadHandler::is_valid_file_name(name) || !hostfs::exists(path)) {
+  const std::optional<std::pair<int, int>> size = texture_provider_->image_size(name);
+  if (!size) {
     if (!where_) throw MissingTextureException("Could not find texture " + name);
     if (!first_missing_) {
       first_missing_.emplace("Could not find texture " + name);
@@ -77,9 +68,8 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
     textures.emplace(name, stand_in);
     return stand_in;
   }
-  const auto size = image_size(path);
-  textures.emplace(name, size);
-  return size;
+  textures.emplace(name, *size);
+  return *size;
 }
 
 void BrushReader::read_listing_missing_textures(const std::function<void()>& read,

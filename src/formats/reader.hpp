@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/texture_provider.hpp"
 #include "platform/errors.hpp"
 #include "formats/wad_handler.hpp"
 #include "geometry/geoutil.hpp"
@@ -45,12 +46,12 @@ class LevelReader : public ReaderResult {
 };
 
 // Texture registration as every reader does it: the first time an exact name
-// (case-sensitive) is met, ask the WadHandler to place <name>.bmp in the
-// output folder, flag the result when it was found nowhere, and collect names
+// (case-sensitive) is met, ask the texture provider to make its image
+// available, flag the result when it was found nowhere, and collect names
 // beginning with "{". `checked` keeps the names in the order met; `seen`
 // mirrors it so that the test stays cheap for readers that register per face.
 void register_texture_name(const std::string& name, std::vector<std::string>& checked,
-                           std::unordered_set<std::string>& seen, WadHandler& wadhandler,
+                           std::unordered_set<std::string>& seen, TextureProvider& textures,
                            ReaderResult& result);
 
 // A face as the shared steps see it: positions, one corner per position in
@@ -64,17 +65,16 @@ struct FaceView {
   bool shared_normal;
 };
 
-// State and steps shared by MapReader, RmfReader and JmfReader.
+// State and steps shared by MapReader, RmfReader and JmfReader. The texture
+// provider is used while the reader's constructor reads, never after.
 class BrushReader : public LevelReader {
  public:
-  BrushReader(const std::string& input_path, const std::string& output_dir);
+  // input_path names the level in messages and failure locations.
+  BrushReader(const std::string& input_path, TextureProvider& texture_provider);
 
   std::string filepath;
-  std::string filedir;
-  std::string outputdir;
   std::vector<std::string> checked;  // registered names, exact, in order met
   std::unordered_map<std::string, std::pair<int, int>> textures;  // size cache
-  WadHandler wadhandler;
 
  protected:
   // Runs read (the whole of the reading) so that a texture found nowhere
@@ -89,8 +89,8 @@ class BrushReader : public LevelReader {
   void register_texture(const std::string& name);
   // Fills width and height (16 x 16 for a tool texture).
   void lookup_texture_size(TextureRecord& texture);
-  // Width and height of <name>.bmp in the output folder, cached per exact
-  // name. When the file is absent: MissingTextureException, or within
+  // Width and height of the provider's image, cached per exact name. When
+  // there is none: MissingTextureException, or within
   // read_listing_missing_textures a stand-in size of 16 x 16 (nothing is
   // written from a reading that ends with a missing texture).
   std::pair<int, int> get_texture(const std::string& name);
@@ -103,7 +103,10 @@ class BrushReader : public LevelReader {
   // first_corner on.
   void addpolyface(const FaceView& face, MeshIndex first_corner);
 
+  TextureProvider& texture_provider() { return *texture_provider_; }
+
  private:
+  TextureProvider* texture_provider_;
   std::unordered_set<std::string> checked_set_;      // mirrors checked
   std::function<InputLocation()> where_;             // set while reading goes on past a miss
   std::optional<MissingTextureException> first_missing_;

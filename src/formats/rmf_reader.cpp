@@ -9,6 +9,7 @@
 #include "formats/standard_projection.hpp"
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/winpath.hpp"
 
 namespace quarvel {
 
@@ -52,10 +53,17 @@ Properties read_property_pairs(ByteReader& r, std::int32_t count) {
 
 }  // namespace
 
-RmfReader::RmfReader(const std::string& input_path, const std::string& output_dir)
-    : BrushReader(input_path, output_dir) {
-  const std::string data = hostfs::read_file(filepath);
-  ByteReader r(data);
+RmfReader::RmfReader(const std::string& input_path, const std::string& output_dir,
+                     const WadSettings& settings, const LogSink& log)
+    : RmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
+
+RmfReader::RmfReader(const std::string& input_path, FolderTextures&& provider)
+    : RmfReader(hostfs::read_file(input_path), input_path, provider) {}
+
+RmfReader::RmfReader(std::string_view bytes, const std::string& input_path,
+                     TextureProvider& provider)
+    : BrushReader(input_path, provider) {
+  ByteReader r(bytes);
   read_listing_missing_textures([&] { readfile(r); },
                                 [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
 }

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "formats/byte_reader.hpp"
+#include "formats/folder_textures.hpp"
 #include "formats/reader.hpp"
 #include "formats/rmf_versions.hpp"
 #include "formats/scene.hpp"
@@ -21,7 +23,12 @@ namespace quarvel {
 
 class RmfReader : public BrushReader {
  public:
-  RmfReader(const std::string& input_path, const std::string& output_dir);
+  // Reads the whole level from its bytes. input_path names the level in
+  // messages and failure locations.
+  RmfReader(std::string_view bytes, const std::string& input_path, TextureProvider& provider);
+  // Reads the file; textures are placed in output_dir.
+  RmfReader(const std::string& input_path, const std::string& output_dir,
+            const WadSettings& settings, const LogSink& log);
 
   // "spawnflags" holds the integer of the world's spawn flags field unless a
   // world property pair of that name replaced it with its text.
@@ -36,6 +43,9 @@ class RmfReader : public BrushReader {
   std::vector<EntityPath> entity_paths;
 
  private:
+  // The textures are made before the file is read.
+  RmfReader(const std::string& input_path, FolderTextures&& provider);
+
   // An object together with the visibility group id read from its body.
   using ObjectRead = std::pair<std::shared_ptr<MapObject>, std::int32_t>;
 

@@ -121,9 +121,10 @@ TextureEntry read_texture_lump(ByteReader lump, const std::string& file, std::si
 
 }  // namespace
 
-Wad3Reader::Wad3Reader(const std::string& file_) : file(file_) {
+Wad3Reader::Wad3Reader(const std::string& file_) : Wad3Reader(hostfs::read_file(file_), file_) {}
+
+Wad3Reader::Wad3Reader(std::string_view data, const std::string& file_) : file(file_) {
   using namespace wad_layout;
-  const std::string data = hostfs::read_file(file);
   if (data.size() < kMagic.size() || std::string_view(data).substr(0, kMagic.size()) != kMagic)
     throw InvalidFormatException(hostfs::display(file) + " is not a valid WAD3 file.");
   if (data.size() < kHeaderSize)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,9 @@ class Wad3Reader {
   // Reads and decodes the whole package. Wrong magic → InvalidFormatException
   // "{file} is not a valid WAD3 file."
   explicit Wad3Reader(const std::string& file);
+  // The same from the package's bytes; file names it in messages and
+  // failure locations.
+  Wad3Reader(std::string_view bytes, const std::string& file);
 
   bool contains(const std::string& texture) const;
   // Image of the texture (case-insensitive); callers ask only for contained names.

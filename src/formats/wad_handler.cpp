@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/configutil.hpp"
 #include "platform/errors.hpp"
-#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
@@ -58,26 +56,18 @@ bool WadHandler::is_valid_file_name(std::string_view name) {
   return plain && !winpath::names_device(name);
 }
 
-WadHandler::WadHandler(std::string filedir, std::string outputdir)
-    : logger_(&get_logger("wad_handler")),
+WadHandler::WadHandler(std::string filedir, std::string outputdir, const WadSettings& settings,
+                       LogSink log)
+    : log_(std::move(log)),
+      settings_(settings),
       filedir_(std::move(filedir)),
-      outputdir_(std::move(outputdir)) {
-  try {
-    const ConfigUtil* settings = config();
-    if (!settings) throw std::logic_error("The settings are not available");
-    cache_size_ = settings->wad_cache();
-  } catch (...) {
-    shutdown_logger(*logger_);
-    throw;
-  }
-}
-
-WadHandler::~WadHandler() { shutdown_logger(*logger_); }
+      outputdir_(std::move(outputdir)),
+      cache_size_(settings.cache_size.get()) {}
 
 TextureSource WadHandler::provide(const std::string& texture) {
   if (is_skip_texture(texture)) return TextureSource::Tool;
   if (!is_valid_file_name(texture)) {
-    logger_->error("Texture name " + texture + " is not a valid file name");
+    log_.error("Texture name " + texture + " is not a valid file name");
     return TextureSource::Missing;
   }
 
@@ -86,7 +76,7 @@ TextureSource WadHandler::provide(const std::string& texture) {
   if (hostfs::exists(output_file)) {
     // Said, because a file left by another level of the same name may hold
     // another image.
-    logger_->info("Using " + hostfs::display(output_file) + ", already in the output folder.");
+    log_.info("Using " + hostfs::display(output_file) + ", already in the output folder.");
     return TextureSource::Kept;
   }
 
@@ -96,11 +86,11 @@ TextureSource WadHandler::provide(const std::string& texture) {
     return TextureSource::Copied;
   }
 
-  logger_->info("Texture " + texture +
+  log_.info("Texture " + texture +
                 ".bmp not found in input file's directory. Searching directory for .wad packages...");
   if (check_wads(texture)) return TextureSource::Extracted;
   // A warning, so that it reaches the log file the compile stage points to.
-  logger_->warning("Texture " + texture +
+  log_.warning("Texture " + texture +
                 " not found in neither input file's directory or any .wad packages within that "
                 "directory. Please place the .wad package containing the texture in the input "
                 "file's directory and re-run the application or extract the textures manually "
@@ -132,13 +122,12 @@ std::vector<std::string> WadHandler::cached_packages() const {
 
 const std::vector<std::string>& WadHandler::get_wad_list() {
   if (wad_list_) return *wad_list_;
-  const ConfigUtil& settings = *config();
-  std::vector<std::string> list = settings.wad_list();
+  std::vector<std::string> list = settings_.packages.get();
   const auto append_scan = [&list](const std::string& folder) {
     for (const std::string& name : hostfs::list_wads(folder))
       if (!skipped_by_scan(name)) list.push_back(winpath::join(folder, name));
   };
-  if (const auto mod = settings.mod_path(); mod && !mod->empty()) append_scan(*mod);
+  if (const auto& mod = settings_.mod_folder.get(); mod && !mod->empty()) append_scan(*mod);
   append_scan(filedir_);
   wad_list_ = std::move(list);
   return *wad_list_;
@@ -163,15 +152,15 @@ const std::optional<std::string>& WadHandler::resolve_package(const std::string&
     if (!name.empty()) {
       found = find_package_in(filedir_, name);
       if (!found) {
-        const auto mod = config()->mod_path();
+        const auto& mod = settings_.mod_folder.get();
         if (mod && !mod->empty()) found = find_package_in(*mod, name);
       }
     }
     if (found)
-      logger_->info("Package " + listed + " was not found. Using " + hostfs::display(*found) +
+      log_.info("Package " + listed + " was not found. Using " + hostfs::display(*found) +
                     " instead.");
     else
-      logger_->info("Package " + listed + " was not found. Skipping it.");
+      log_.info("Package " + listed + " was not found. Skipping it.");
   }
   return resolved_packages_.emplace(listed, std::move(found)).first->second;
 }
@@ -198,7 +187,7 @@ bool WadHandler::check_wads(const std::string& texture) {
     const Wad3Reader& reader = get_wad_reader(path);
     if (!reader.contains(texture)) continue;
     const PaletteImage& image = textures_.insert_or_assign(texture, reader[texture]).first->second;
-    logger_->info("Extracting " + texture + " from " + hostfs::display(reader.file) + ".");
+    log_.info("Extracting " + texture + " from " + hostfs::display(reader.file) + ".");
     save_bmp8(image, winpath::join(outputdir_, texture + ".bmp"));
     return true;
   }

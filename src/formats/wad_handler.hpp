@@ -12,16 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "formats/log_sink.hpp"
+#include "formats/texture_provider.hpp"
 #include "formats/wad3_reader.hpp"
+#include "formats/wad_settings.hpp"
 #include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel {
-
-class Logger;
-
-// Where a texture's image came from.
-enum class TextureSource { Tool, Kept, Copied, Extracted, Missing };
 
 class WadHandler {
  public:
@@ -39,8 +37,9 @@ class WadHandler {
   // refused, never looked up as files.
   static bool is_valid_file_name(std::string_view name);
 
-  WadHandler(std::string filedir, std::string outputdir);
-  ~WadHandler();
+  // The cache size is read here; the package list and the mod folder when
+  // first needed.
+  WadHandler(std::string filedir, std::string outputdir, const WadSettings& settings, LogSink log);
   WadHandler(const WadHandler&) = delete;
   WadHandler& operator=(const WadHandler&) = delete;
 
@@ -75,7 +74,8 @@ class WadHandler {
   // else a package of that file name in the input or mod folder, else none.
   const std::optional<std::string>& resolve_package(const std::string& listed);
 
-  Logger* logger_ = nullptr;
+  LogSink log_;
+  WadSettings settings_;
   std::string filedir_;
   std::string outputdir_;
   std::optional<std::vector<std::string>> wad_list_;

@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "platform/errors.hpp"
-#include "formats/map_reader.hpp"
-#include "formats/wad3_reader.hpp"
+#include "formats/parse_level.hpp"
 #include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
-#include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"
-#include "support/test_settings.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -36,23 +33,25 @@ std::string le32(std::uint32_t v) {
   return out;
 }
 
-// A level written to in/ beside a 64 x 64 CRATE.bmp, read into out/.
+// A level parsed from its text beside a 64 x 64 CRATE.
+void parse_level(const std::string& text) {
+  MemoryTextures textures;
+  textures.add("CRATE", 64, 64);
+  parse_map(text, textures);
+}
+
+// A level written to in/ and read from there by the file reader, into out/.
 class LevelInput {
  public:
-  LevelInput() {
-    folder_.write("in/CRATE.bmp", test::bmp_bytes(64, 64));
-    std::filesystem::create_directories(folder_.path() / "out");
-  }
+  LevelInput() { std::filesystem::create_directories(folder_.path() / "out"); }
   std::string path(const std::string& rel) const { return folder_.text(rel); }
-  template <class Reader>
   void read(const std::string& name, const std::string& bytes) {
     folder_.write("in/" + name, bytes);
-    Reader reader(folder_.text("in/" + name), folder_.text("out"));
+    MapReader reader(folder_.text("in/" + name), folder_.text("out"), WadSettings{}, LogSink{});
   }
 
  private:
   TempFolder folder_;
-  test::ScopedSettings settings_{folder_};
 };
 
 // The failure kind and text a reading ends with, or "none".
@@ -69,7 +68,6 @@ std::string outcome(Read&& read) {
 // A texture 0 pixels wide and 0x20002000 rows high needs no pixel bytes, so it
 // decoded; saving it as a BMP then wrote half a billion empty rows (minutes).
 TEST(FuzzRegressions, WadTextureZeroWideButHalfABillionRowsHungWhenSaved) {
-  TempFolder folder;
   std::string lump = std::string("{GRATE") + std::string(10, '\0');  // name
   lump += le32(0) + le32(0x20002000);                               // width, height
   lump += le32(40) + le32(40) + le32(40) + le32(40);                // mip offsets
@@ -78,12 +76,8 @@ TEST(FuzzRegressions, WadTextureZeroWideButHalfABillionRowsHungWhenSaved) {
   wad += lump;
   wad += le32(12) + le32(static_cast<std::uint32_t>(lump.size())) + le32(static_cast<std::uint32_t>(lump.size()));
   wad += std::string("\x43\0\0\0", 4) + std::string("{GRATE") + std::string(10, '\0');
-  folder.write("zero.wad", wad);
-  const std::string file = folder.text("zero.wad");
-
-  EXPECT_EQ(outcome([&] { Wad3Reader package(file); }),
-            "InvalidFormatException: " + file +
-                " is a damaged WAD3 file: texture {GRATE has no pixels (0 x 536879104).");
+  EXPECT_EQ(outcome([&] { parse_wad3(wad, {"zero.wad"}); }),
+            "InvalidFormatException: zero.wad is a damaged WAD3 file: texture {GRATE has no pixels (0 x 536879104).");
 
   // The image writer refuses such an image on its own as well.
   PaletteImage image;
@@ -117,7 +111,6 @@ std::string cone_map(int sides, bool twin) {
 }
 
 TEST(FuzzRegressions, MapConeOfManySidesPiledUpCopiesOfItsApex) {
-  LevelInput level;
   const std::string per_face =
       "QuarvelError: Face 1 of the brush gathers more than the 2048 corners a face may have (a "
       "corner where many planes meet counts once for every three of them)";
@@ -131,7 +124,7 @@ TEST(FuzzRegressions, MapConeOfManySidesPiledUpCopiesOfItsApex) {
   } cases[] = {{16, false, "none"},    {32, false, "none"},    {66, false, per_face},
                {128, false, per_face}, {400, false, per_face}, {64, true, per_brush}};
   for (const auto& c : cases)
-    EXPECT_EQ(outcome([&] { level.read<MapReader>("cone.map", cone_map(c.sides, c.twin)); }),
+    EXPECT_EQ(outcome([&] { parse_level(cone_map(c.sides, c.twin)); }),
               c.outcome)
         << c.sides << (c.twin ? " sides, twin" : " sides");
 }
@@ -140,12 +133,11 @@ TEST(FuzzRegressions, MapConeOfManySidesPiledUpCopiesOfItsApex) {
 // brush of 1024 planes took a quarter of a minute, and the cost grows with the
 // fourth power. The count is refused before any of that work.
 TEST(FuzzRegressions, MapBrushOfThousandsOfPlanesTookMinutes) {
-  LevelInput level;
   std::string map = "{\n\"classname\" \"worldspawn\"\n{\n";
   for (int i = 0; i < 513; ++i)
     map += "( " + std::to_string(i) + " 0 0 ) ( 0 1 0 ) ( 0 0 1 ) CLIP [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
   map += "}\n}\n";
-  EXPECT_EQ(outcome([&] { level.read<MapReader>("many.map", map); }),
+  EXPECT_EQ(outcome([&] { parse_level(map); }),
             "QuarvelError: Brush has 513 planes, more than the 512 a brush may have");
 }
 
@@ -183,7 +175,7 @@ TEST(FuzzRegressions, MapWadKeyNamingADeviceOrPipeWasReadForever) {
   const std::string pipe = level.path("pipe.wad");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& wad : {std::string("/dev/zero"), pipe}) {
-    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
+    EXPECT_EQ(outcome([&] { level.read("device.map", map_naming_package(wad)); }),
               "QuarvelError: Could not open " + wad + ": not a regular file");
   }
 }
@@ -195,7 +187,7 @@ TEST(FuzzRegressions, MapWadKeyNamingAWindowsDeviceWasReadForever) {
   LevelInput level;
   for (const std::string wad : {"CON", "nul.wad", "COM1"}) {
     // A relative package path is looked up beside the level first.
-    EXPECT_EQ(outcome([&] { level.read<MapReader>("device.map", map_naming_package(wad)); }),
+    EXPECT_EQ(outcome([&] { level.read("device.map", map_naming_package(wad)); }),
               "QuarvelError: Could not open " + level.path("in") + "\\" + wad +
                   ": not a regular file");
   }

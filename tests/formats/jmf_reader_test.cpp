@@ -10,6 +10,7 @@
 #include "platform/errors.hpp"
 #include "formats/level_fixture.hpp"
 #include "support/byte_writer.hpp"
+#include "support/failure_check.hpp"
 
 namespace quarvel {
 namespace {
@@ -110,9 +111,7 @@ ByteWriter jmf_begin(std::int32_t version = 122, const std::vector<JmfGroup>& gr
   return w;
 }
 
-JmfReader read(const LevelFolder& folder, const std::string& bytes) {
-  return JmfReader(folder.write("level.jmf", bytes), folder.output());
-}
+JmfReader read(LevelFolder& folder, const std::string& bytes) { return test::read_jmf(folder, bytes); }
 
 JmfFace crate_face() {
   JmfFace f;
@@ -334,15 +333,9 @@ TEST(JmfReader, EmptyEntityList) {
 
 TEST(JmfReader, FailuresBeforeTheEntities) {
   LevelFolder folder;
-  for (const std::string& bytes : {std::string("JHM"), std::string("JHMX\x7A\0\0\0", 8)}) {
-    const std::string path = folder.write("level.jmf", bytes);
-    try {
-      JmfReader reader(path, folder.output());
-      ADD_FAILURE() << "no failure";
-    } catch (const InvalidFormatException& e) {
-      EXPECT_EQ(e.what(), path + " is not a valid JMF file.");
-    }
-  }
+  for (const std::string& bytes : {std::string("JHM"), std::string("JHMX\x7A\0\0\0", 8)})
+    EXPECT_TRUE(test::fails_as([&] { read(folder, bytes); },
+                               {"InvalidFormatException", "level.jmf is not a valid JMF file."}));
 
   ByteWriter export_path;
   export_path.raw("JHMF").i32(122).i32(1).raw("\x05\x00");
@@ -350,13 +343,9 @@ TEST(JmfReader, FailuresBeforeTheEntities) {
 
   ByteWriter groups;
   groups.raw("JHMF").i32(121).i32(0).i32(2000000000).zeros(100);
-  try {
-    read(folder, groups.bytes());
-    FAIL() << "no failure";
-  } catch (const TruncatedInput& e) {
-    EXPECT_STREQ(e.what(), "Unexpected end of file while reading a group");
-    EXPECT_EQ(e.input_location()->offset, 16u);
-  }
+  EXPECT_TRUE(test::fails_as([&] { read(folder, groups.bytes()); },
+                             {"TruncatedInput", "Unexpected end of file while reading a group", {},
+                              16}));
 
   ByteWriter vertices = jmf_begin();
   JmfEntity e;

@@ -1,34 +1,31 @@
 #pragma once
-// A temporary input folder for the binary reader tests, with settings
-// installed: the level file, a stand-in texture image per texture name, and
-// an output folder.
+// The textures a binary reader test parses a level with, held in memory,
+// and the parsing itself: no folder, no settings.
 
 #include <string>
 
-#include "support/bmp_fixture.hpp"
-#include "support/temp_folder.hpp"
-#include "support/test_settings.hpp"
+#include "formats/jmf_reader.hpp"
+#include "formats/memory_textures.hpp"
+#include "formats/rmf_reader.hpp"
 
 namespace quarvel::test {
 
 class LevelFolder {
  public:
-  LevelFolder() : settings_(folder_) { folder_.write("out/.keep", ""); }
-
-  // Writes a file into the input folder and returns its path.
-  std::string write(const std::string& name, const std::string& bytes) const {
-    folder_.write(name, bytes);
-    return folder_.text(name);
+  void add_texture(const std::string& name, int width, int height) {
+    textures_.add(name, width, height);
   }
-  void add_texture(const std::string& name, std::uint32_t width, std::uint32_t height) const {
-    folder_.write(name + ".bmp", bmp_bytes(width, height));
-  }
-  std::string output() const { return folder_.text("out"); }
-  const std::filesystem::path& path() const { return folder_.path(); }
+  MemoryTextures& textures() { return textures_; }
 
  private:
-  TempFolder folder_;
-  ScopedSettings settings_;
+  MemoryTextures textures_;
 };
+
+inline RmfReader read_rmf(LevelFolder& level, const std::string& bytes) {
+  return RmfReader(bytes, "level.rmf", level.textures());
+}
+inline JmfReader read_jmf(LevelFolder& level, const std::string& bytes) {
+  return JmfReader(bytes, "level.jmf", level.textures());
+}
 
 }  // namespace quarvel::test

@@ -10,11 +10,8 @@
 #include <string>
 
 #include "platform/errors.hpp"
-#include "platform/hostfs.hpp"
-#include "platform/image.hpp"
-#include "support/bmp_fixture.hpp"
+#include "formats/parse_level.hpp"
 #include "support/temp_folder.hpp"
-#include "support/test_settings.hpp"
 #include "support/wad_builder.hpp"
 #include "test_paths.hpp"
 
@@ -48,20 +45,17 @@ std::string worldspawn(const std::string& body) {
   return "{\n\"classname\" \"worldspawn\"\n" + body + "}\n";
 }
 
-// A level in a fresh input folder, with stand-in texture images beside it,
-// read into a separate output folder.
+// A level parsed from its text, with textures held in memory.
 class MapReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { add_texture("CRATE1", 64, 64); }
 
-  void add_texture(const std::string& name, std::uint32_t width, std::uint32_t height) {
-    folder_.write(fs::path("in") / (name + ".bmp"), test::bmp_bytes(width, height));
+  void add_texture(const std::string& name, int width, int height) {
+    textures_.add(name, width, height);
   }
 
   std::unique_ptr<MapReader> read(const std::string& text) {
-    folder_.write("in/level.map", text);
-    fs::create_directories(folder_.path() / "out");
-    return std::make_unique<MapReader>(folder_.text("in/level.map"), folder_.text("out"));
+    return parse_map(text, textures_, {"level.map"});
   }
 
   // The failure's text and the line it is reported at.
@@ -77,9 +71,7 @@ class MapReaderTest : public ::testing::Test {
     return {};
   }
 
-  test::TempFolder folder_;
-  test::ScopedSettings settings_{folder_};
-  const fs::path root_ = folder_.path();
+  MemoryTextures textures_;
 };
 
 TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
@@ -274,33 +266,38 @@ TEST_F(MapReaderTest, KeyValuePairsAreTrimmedAndLaterKeysReplace) {
 }
 
 // The "wad" key names the packages only once the entity is known to be the
-// worldspawn. The package lies outside the input folder, so only the key can
-// make it searched.
+// worldspawn.
 TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
+  const std::string wad = "\"wad\" \"C:\\half-life\\none.wad;packages/pack.wad;\"\n";
+  // Another entity's "wad" key, or one ahead of the class name, changes nothing.
+  read("{\n" + wad + "\"classname\" \"worldspawn\"\n}\n");
+  read("{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_wall\"\n" + wad + "}\n");
+  EXPECT_TRUE(textures_.level_packages.empty());
+  // Once the worldspawn is known, the key names the packages, split at ';'.
+  const auto reader = read("{\n\"classname\" \"worldspawn\"\n" + wad + "}\n");
+  EXPECT_EQ(reader->properties.at("wad"), "C:\\half-life\\none.wad;packages/pack.wad;");
+  EXPECT_EQ(textures_.level_packages,
+            (std::vector<std::string>{"C:\\half-life\\none.wad", "packages/pack.wad", ""}));
+}
+
+// The package of the key is searched by the file reader: it lies outside the
+// input folder, so only the key can make it found.
+TEST(MapFileReader, WadKeyOfTheWorldNamesThePackagesSearched) {
+  test::TempFolder folder;
   test::wadkit::LumpFixture lump;
   lump.name = "INPACK";
   lump.width = 32;
-  folder_.write("packages/pack.wad", test::wadkit::wad_bytes({lump}));
-  const std::string wad = "\"wad\" \"" + folder_.text("packages/none.wad") + ";" +
-                          folder_.text("packages/pack.wad") + ";\"\n";
+  folder.write("packages/pack.wad", test::wadkit::wad_bytes({lump}));
   std::string brush = kCubeBrush;
   for (std::size_t at; (at = brush.find("CRATE1")) != std::string::npos;) brush.replace(at, 6, "INPACK");
-
-  EXPECT_EQ(failure<MissingTextureException>("{\n" + wad + "\"classname\" \"worldspawn\"\n" + brush + "}\n")
-                .first,
-            "Could not find texture INPACK");
-
-  // Another entity's "wad" key changes nothing.
-  EXPECT_EQ(failure<MissingTextureException>("{\n\"classname\" \"worldspawn\"\n}\n{\n"
-                                             "\"classname\" \"func_wall\"\n" + wad + brush + "}\n")
-                .first,
-            "Could not find texture INPACK");
-  // Once the worldspawn is known, the key names the packages.
-  const auto reader = read("{\n\"classname\" \"worldspawn\"\n" + wad + brush + "}\n");
-  EXPECT_EQ(reader->properties.at("wad"),
-            folder_.text("packages/none.wad") + ";" + folder_.text("packages/pack.wad") + ";");
-  EXPECT_TRUE(folder_.exists("out/INPACK.bmp"));
-  EXPECT_FALSE(reader->missing_textures);
+  folder.write("in/level.map", "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" +
+                                   folder.text("packages/none.wad") + ";" +
+                                   folder.text("packages/pack.wad") + ";\"\n" + brush + "}\n");
+  fs::create_directories(folder.path() / "out");
+  const MapReader reader(folder.text("in/level.map"), folder.text("out"), WadSettings{}, LogSink{});
+  EXPECT_TRUE(folder.exists("out/INPACK.bmp"));
+  EXPECT_FALSE(reader.missing_textures);
+  EXPECT_EQ(reader.allfaces.size(), 12u);
 }
 
 // One run names every texture found nowhere: reading goes on past the first,
@@ -311,15 +308,11 @@ TEST_F(MapReaderTest, EveryMissingTextureIsWarnedAboutBeforeTheFirstStops) {
   brush.replace(brush.find("CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ]"), 6, "GONE_A");
   brush.replace(brush.rfind("CRATE1"), 6, "GONE_B");
   for (const std::string& tail : {std::string(), std::string("{\nnot an entity line\n}\n")}) {
-    ::testing::internal::CaptureStderr();
+    textures_.provided.clear();
     const auto [text, line] = failure<MissingTextureException>(worldspawn(brush) + tail);
-    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(text, "Could not find texture GONE_A");
     EXPECT_EQ(line, 5u);  // the first plane line
-    for (const char* name : {"GONE_A", "GONE_B"})
-      EXPECT_NE(log.find(std::string("WARNING  : Texture ") + name + " not found in neither"),
-                std::string::npos)
-          << log;
+    EXPECT_EQ(textures_.provided, (std::vector<std::string>{"GONE_A", "CRATE1", "GONE_B"}));
   }
 }
 
@@ -374,7 +367,8 @@ TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
   EXPECT_EQ(reader->allfaces.size(), 10u);
   EXPECT_EQ(reader->allpolypoints.size(), 20u);
   EXPECT_EQ(reader->texture_names, std::vector<std::string>{"CRATE1"});
-  EXPECT_FALSE(fs::exists(root_ / "out" / "Clip.bmp"));
+  // A tool texture is asked for like any other; the provider leaves it alone.
+  EXPECT_EQ(textures_.provided, (std::vector<std::string>{"CRATE1", "Clip"}));
 }
 
 // The cube of kCubeBrush with its first `standard` plane lines in the
@@ -435,7 +429,7 @@ TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
 // Other games' editors write lines and blocks this program cannot read: the
 // user is told what the file is, at the line where it shows.
 TEST_F(MapReaderTest, OtherGamesFormsAreNamed) {
-  const std::string path = hostfs::display(folder_.text("in/level.map"));
+  const std::string path = "level.map";
   const std::string top = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 ";
   const struct {
     std::string line;
@@ -496,8 +490,8 @@ TEST_F(MapReaderTest, BareBrushesAreWorldBrushes) {
 TEST_F(MapReaderTest, RotatedBoxOfTheMixedFormatSampleLandsOnWholeRepeats) {
   const fs::path level = fs::path(test::kSamplesDir) / "map" / "trenchbroom_mixedFormats.map";
   ASSERT_TRUE(fs::exists(level)) << level;
-  fs::create_directories(root_ / "out");
-  const MapReader reader(level.string(), folder_.text("out"));
+  test::TempFolder out;
+  const MapReader reader(level.string(), out.text(), WadSettings{}, LogSink{});
   ASSERT_EQ(reader.brushes.size(), 2u);
   const auto& box = reader.brushes[0]->faces;
   ASSERT_EQ(box.size(), 6u);

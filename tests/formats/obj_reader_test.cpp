@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "formats/parse_level.hpp"
+#include "support/failure_check.hpp"
 #include "support/temp_folder.hpp"
-#include "support/test_settings.hpp"
 
 namespace quarvel {
 namespace {
-
-using test::TempFolder;
 
 // Four positions of a square, with texture coordinates and normals, as the
 // head of most fixtures.
@@ -33,37 +32,28 @@ vn 0 0 1
 vn 0 0 1
 )";
 
+// A level parsed from its text, with textures held in memory and the log
+// lines kept.
 class ObjReading : public ::testing::Test {
  protected:
-  TempFolder folder;
-  test::ScopedSettings settings{folder};
+  MemoryTextures textures;
+  std::vector<std::string> log;  // "<kind>: <text>", a failure shown after " | "
 
   void SetUp() override {
-    std::filesystem::create_directories(folder.path() / "out");
-    for (const char* name : {"CRATE", "{fence", "METAL"})
-      folder.write(std::string("in/") + name + ".bmp", "bmp");
+    for (const char* name : {"CRATE", "{fence", "METAL"}) textures.add(name, 16, 16);
   }
 
   std::unique_ptr<ObjReader> read(const std::string& text) {
-    folder.write("in/level.obj", text);
-    return std::make_unique<ObjReader>(folder.text("in/level.obj"), folder.text("out"));
+    const LogSink sink([this](LogKind kind, const std::string& line, const std::exception* e) {
+      const char* kinds[] = {"INFO", "WARNING", "ERROR"};
+      log.push_back(std::string(kinds[static_cast<int>(kind)]) + ": " + line +
+                    (e ? std::string(" | ") + e->what() : std::string()));
+    });
+    return parse_obj(text, textures, {"level.obj", sink});
   }
 
-  struct Failure {
-    std::string kind;
-    std::string text;
-    std::uint64_t line = 0;
-  };
-  // The failure raised while reading text: its kind, its text and its line.
-  Failure failure(const std::string& text) {
-    try {
-      read(text);
-    } catch (const QuarvelError& e) {
-      const auto& at = e.input_location();
-      return {e.kind(), e.what(), at && at->line ? *at->line : 0};
-    }
-    ADD_FAILURE() << "no failure for:\n" << text;
-    return {};
+  void expect_failure(const std::string& text, const test::ExpectedFailure& expected) {
+    EXPECT_TRUE(test::fails_as([&] { read(text); }, expected)) << text;
   }
 };
 
@@ -80,7 +70,7 @@ TEST_F(ObjReading, SquareBecomesTwoTrianglesOfTheLinesOwnCorners) {
   EXPECT_EQ(r->allpolypoints[2].t, Vector3D(1, 1, 0));
   EXPECT_EQ(r->allpolypoints[2].n, r->normalcoords[2]);
   EXPECT_FALSE(r->missing_textures);
-  EXPECT_TRUE(folder.exists("out/CRATE.bmp"));
+  EXPECT_EQ(textures.provided, std::vector<std::string>{"CRATE"});
 }
 
 TEST_F(ObjReading, ToolMaterialInAnyCaseAddsNothing) {
@@ -147,7 +137,6 @@ TEST_F(ObjReading, LinesAreToldApartByTheirFirstCharactersOnly) {
 }
 
 TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
-  testing::internal::CaptureStderr();
   const auto r = read(std::string(kSquareLists) +
                       "usemtl {fence\n"
                       "usemtl GONE\n"
@@ -155,19 +144,14 @@ TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
                       "usemtl {fence\n"
                       "usemtl GONE\n"
                       "f 1/1/1 2/2/2 3/3/3\n");
-  const std::string console = testing::internal::GetCapturedStderr();
   EXPECT_EQ(r->checked, (std::vector<std::string>{"{fence", "GONE", "METAL"}));
   EXPECT_EQ(r->maskedtextures, std::vector<std::string>{"{fence"});
-  EXPECT_TRUE(folder.exists("out/METAL.bmp"));
   // A texture found nowhere is flagged, and the reading still completes.
   EXPECT_TRUE(r->missing_textures);
   ASSERT_EQ(r->allfaces.size(), 1u);
   EXPECT_EQ(r->texture_of(r->allfaces[0]), "GONE");
-  // One search for GONE, not two.
-  const std::string searched = "Texture GONE.bmp not found in input file's directory";
-  const auto first = console.find(searched);
-  ASSERT_NE(first, std::string::npos) << console;
-  EXPECT_EQ(console.find(searched, first + 1), std::string::npos) << console;
+  // Each name is asked for once, GONE too.
+  EXPECT_EQ(textures.provided, r->checked);
 }
 
 TEST_F(ObjReading, TrailingWhiteSpaceAndLineEndsDoNotMatter) {
@@ -216,12 +200,8 @@ TEST_F(ObjReading, BadCornersFailNamingTheLine) {
       {"v 1 2\n", "Expected three numbers but found 2: 1 2", 13},
       {"vn 1 2 3 4\n", "Expected three numbers but found 4: 1 2 3 4", 13},
   };
-  for (const auto& c : plain_failures) {
-    const Failure f = failure(lists + c.tail);
-    EXPECT_EQ(f.kind, "QuarvelError") << c.text;  // not one the driver stops on in order
-    EXPECT_EQ(f.text, c.text);
-    EXPECT_EQ(f.line, c.line) << c.text;
-  }
+  // Not a kind the driver stops on in order.
+  for (const auto& c : plain_failures) expect_failure(lists + c.tail, {"QuarvelError", c.text, c.line});
   const std::vector<Case> conversion_failures{
       {"usemtl CRATE\nf 1//1 2/2/2 3/3/3\n",
        "Corner '1//1' is not three whole numbers joined by '/': f 1//1 2/2/2 3/3/3", 14},
@@ -238,28 +218,23 @@ TEST_F(ObjReading, BadCornersFailNamingTheLine) {
       {"vn 0 0 -Infinity\n", "Could not convert '-Infinity' to a finite number", 13},
       {"vt 1e999 0 0\n", "Could not convert '1e999' to a finite number", 13},
   };
-  for (const auto& c : conversion_failures) {
-    const Failure f = failure(lists + c.tail);
-    EXPECT_EQ(f.kind, "ConversionError") << c.text;
-    EXPECT_EQ(f.text, c.text);
-    EXPECT_EQ(f.line, c.line) << c.text;
-  }
+  for (const auto& c : conversion_failures)
+    expect_failure(lists + c.tail, {"ConversionError", c.text, c.line});
 }
 
 TEST_F(ObjReading, TriangulationFailureIsLoggedThenPassedOn) {
-  testing::internal::CaptureStderr();
-  try {
-    read("v 0 0 0\nv 1 0 0\nv 2 0 0\nvt 0 0 0\nvn 0 0 1\nusemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
-    ADD_FAILURE() << "no failure";
-  } catch (const InvalidSolidException& e) {
-    EXPECT_EQ(e.input_location()->line, 7u);
-  }
-  const std::string console = testing::internal::GetCapturedStderr();
-  EXPECT_NE(console.find("ERROR    : Face triangulation failed"), std::string::npos) << console;
+  const std::string failed =
+      "Triangulation failed\nVertices:\n[(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (2.0, 0.0, 0.0)]";
+  expect_failure("v 0 0 0\nv 1 0 0\nv 2 0 0\nvt 0 0 0\nvn 0 0 1\nusemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n",
+                 {"InvalidSolidException", failed, 7});
+  EXPECT_EQ(log, std::vector<std::string>{"ERROR: Face triangulation failed | " + failed});
 }
 
 TEST_F(ObjReading, MissingFileFailsUncaught) {
-  EXPECT_THROW(ObjReader(folder.text("in/none.obj"), folder.text("out")), QuarvelError);
+  test::TempFolder folder;
+  EXPECT_TRUE(test::fails_as(
+      [&] { ObjReader(folder.text("none.obj"), folder.text(), WadSettings{}, LogSink{}); },
+      {"QuarvelError", "Could not open " + folder.text("none.obj") + ": No such file or directory"}));
 }
 
 }  // namespace

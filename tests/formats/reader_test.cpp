@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "formats/folder_textures.hpp"
 #include "support/bmp_fixture.hpp"
 #include "support/temp_folder.hpp"
-#include "support/test_settings.hpp"
 
 namespace quarvel {
 namespace {
@@ -51,9 +51,9 @@ const std::vector<Vector3D> kSquare{{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 
 class ReaderSteps : public ::testing::Test {
  protected:
   TempFolder folder;
-  test::ScopedSettings settings{folder};
   std::string input = folder.text("in/box.map");
-  std::string output = folder.text("out");
+  // The textures of a conversion: files in the level's folder and the output folder.
+  FolderTextures textures{folder.text("in"), folder.text("out"), WadSettings{}, LogSink{}};
 
   void SetUp() override {
     std::filesystem::create_directories(folder.path() / "in");
@@ -63,7 +63,7 @@ class ReaderSteps : public ::testing::Test {
 
 TEST_F(ReaderSteps, TextureUsedByManyFacesIsCheckedAndOpenedOnce) {
   folder.write("in/CRATE.bmp", bmp_bytes(64, 32));
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   TextureRecord texture{.name = "CRATE"};
   for (int face = 0; face < 100; ++face) {
     reader.register_texture("CRATE");
@@ -88,7 +88,7 @@ TEST_F(ReaderSteps, NamesDifferingInCaseAreSeparateTextures) {
 #endif
   folder.write("in/{Fence.bmp", bmp_bytes(16, 32));
   folder.write("in/{fence.bmp", bmp_bytes(128, 64));
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   for (const char* name : {"{Fence", "{fence", "{Fence"}) reader.register_texture(name);
   EXPECT_EQ(reader.checked, (std::vector<std::string>{"{Fence", "{fence"}));
   EXPECT_EQ(reader.maskedtextures, (std::vector<std::string>{"{Fence", "{fence"}));
@@ -97,7 +97,7 @@ TEST_F(ReaderSteps, NamesDifferingInCaseAreSeparateTextures) {
 }
 
 TEST_F(ReaderSteps, ToolTextureFaceIsSizedWithoutFilesAndContributesNothing) {
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   for (const char* name : {"CLIP", "Sky", "origin", "{skip"}) {
     reader.register_texture(name);
     if (std::string(name) == "{skip") continue;  // not a tool texture, and found nowhere
@@ -115,7 +115,7 @@ TEST_F(ReaderSteps, ToolTextureFaceIsSizedWithoutFilesAndContributesNothing) {
 }
 
 TEST_F(ReaderSteps, TextureFoundNowhereIsFlaggedThenFailsTheSizeLookup) {
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   reader.register_texture("GONE");
   EXPECT_TRUE(reader.missing_textures);
   TextureRecord texture{.name = "GONE"};
@@ -132,7 +132,7 @@ TEST_F(ReaderSteps, TextureFoundNowhereIsFlaggedThenFailsTheSizeLookup) {
 TEST_F(ReaderSteps, NameRefusedAsFileNameIsMissingThoughItReachesAnImage) {
   folder.write("in/CRATE.bmp", bmp_bytes(64, 32));
   folder.write("CRATE.bmp", bmp_bytes(64, 32));
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   for (const std::string name : {"..\\in\\CRATE", "../in/CRATE", "..\\CRATE"}) {
     reader.register_texture(name);
     TextureRecord texture{.name = name};
@@ -149,7 +149,7 @@ TEST_F(ReaderSteps, NameRefusedAsFileNameIsMissingThoughItReachesAnImage) {
 
 TEST_F(ReaderSteps, TakenFaceGivesCornersAndTrianglesThatReferToThem) {
   folder.write("in/CRATE.bmp", bmp_bytes(64, 64));
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   TestFace face(kSquare, "CRATE");
   ASSERT_TRUE(reader.take_in_face(face.view()));
 
@@ -166,7 +166,7 @@ TEST_F(ReaderSteps, TakenFaceGivesCornersAndTrianglesThatReferToThem) {
 }
 
 TEST_F(ReaderSteps, EqualFacesGiveNewCornersAndNormalRecordsAsTheFaceHoldsThem) {
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   const TestFace shared(kSquare, "A");
   const TestFace own(kSquare, "A", false);
   reader.register_corners(shared.view());
@@ -181,7 +181,7 @@ TEST_F(ReaderSteps, EqualFacesGiveNewCornersAndNormalRecordsAsTheFaceHoldsThem) 
 }
 
 TEST_F(ReaderSteps, RepeatedPositionAnswersWithTheFirstCorner) {
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   TestFace face({{0, 0, 0}, {0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}}, "A");
   ASSERT_TRUE(reader.take_in_face(face.view()));
   ASSERT_FALSE(reader.allfaces.empty());
@@ -197,7 +197,7 @@ TEST_F(ReaderSteps, RepeatedPositionAnswersWithTheFirstCorner) {
 }
 
 TEST_F(ReaderSteps, FaceThatCannotBeCutFailsUncaught) {
-  StepReader reader(input, output);
+  StepReader reader(input, textures);
   TestFace line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "A");
   EXPECT_THROW(reader.take_in_face(line.view()), InvalidSolidException);
 }

@@ -11,6 +11,7 @@
 #include "formats/level_fixture.hpp"
 #include "formats/rmf_fixture.hpp"
 #include "support/byte_writer.hpp"
+#include "support/failure_check.hpp"
 
 namespace quarvel {
 namespace {
@@ -27,9 +28,7 @@ using test::put_world;
 using test::rmf_begin;
 using test::RmfFace;
 
-RmfReader read(const LevelFolder& folder, const std::string& bytes) {
-  return RmfReader(folder.write("level.rmf", bytes), folder.output());
-}
+RmfReader read(LevelFolder& folder, const std::string& bytes) { return test::read_rmf(folder, bytes); }
 
 // A quad in the plane y = 0 with the projection example's vertex (32, 0, 16).
 RmfFace crate_face() {
@@ -260,20 +259,9 @@ TEST(RmfReader, NegativeCountsReadNothing) {
 
 // ---- Failures ------------------------------------------------------------
 
-template <class Kind>
-void expect_failure(const std::string& bytes, const std::string& text, std::size_t offset) {
+void expect_failure(const std::string& bytes, const test::ExpectedFailure& expected) {
   LevelFolder folder;
-  const std::string path = folder.write("level.rmf", bytes);
-  try {
-    RmfReader reader(path, folder.output());
-    ADD_FAILURE() << text << ": no failure";
-  } catch (const Kind& e) {
-    EXPECT_EQ(e.what(), text);
-    ASSERT_TRUE(e.input_location()) << text;
-    EXPECT_EQ(e.input_location()->offset, offset) << text;
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << text << ": other failure: " << e.what();
-  }
+  EXPECT_TRUE(test::fails_as([&] { read(folder, bytes); }, expected));
 }
 
 TEST(RmfReader, WrongSignatureOrTooShortForIt) {
@@ -282,16 +270,8 @@ TEST(RmfReader, WrongSignatureOrTooShortForIt) {
       ByteWriter().f32(2.2f).bytes(),
       ByteWriter().f32(2.2f).raw("RM").bytes(),
   };
-  for (const auto& bytes : files) {
-    LevelFolder folder;
-    const std::string path = folder.write("level.rmf", bytes);
-    try {
-      RmfReader reader(path, folder.output());
-      ADD_FAILURE() << "no failure";
-    } catch (const InvalidFormatException& e) {
-      EXPECT_EQ(e.what(), path + " is not a valid RMF file.");
-    }
-  }
+  for (const auto& bytes : files)
+    expect_failure(bytes, {"InvalidFormatException", "level.rmf is not a valid RMF file."});
 }
 
 TEST(RmfReader, FailuresCarryTheirOffset) {
@@ -316,17 +296,19 @@ TEST(RmfReader, FailuresCarryTheirOffset) {
   huge_objects.f32(2.2f).raw("RMF").i32(0).lp("").zeros(7).i32(2000000000);
   put_solid(huge_objects, 0);
 
-  expect_failure<QuarvelError>(bad_type.bytes(), "Invalid object type: CMapThing",
-                               object_count_at + 4 + 10);
-  expect_failure<TruncatedInput>("\x01\x02\x03", "Unexpected end of file while reading a float",
-                                 0);
-  expect_failure<TruncatedInput>(huge_visgroups.bytes(),
-                                 "Unexpected end of file while reading a visibility group", 11);
-  expect_failure<TruncatedInput>(huge_vertex_bytes, "Unexpected end of file while reading a vector",
-                                 vertex_count_at + 4);
-  expect_failure<TruncatedInput>(huge_objects.bytes(),
-                                 "Unexpected end of file while reading a string length",
-                                 huge_objects.size());
+  expect_failure(bad_type.bytes(),
+                 {"QuarvelError", "Invalid object type: CMapThing", {}, object_count_at + 4 + 10});
+  expect_failure("\x01\x02\x03",
+                 {"TruncatedInput", "Unexpected end of file while reading a float", {}, 0});
+  expect_failure(huge_visgroups.bytes(), {"TruncatedInput",
+                                          "Unexpected end of file while reading a visibility group",
+                                          {}, 11});
+  expect_failure(huge_vertex_bytes, {"TruncatedInput",
+                                     "Unexpected end of file while reading a vector", {},
+                                     vertex_count_at + 4});
+  expect_failure(huge_objects.bytes(),
+                 {"TruncatedInput", "Unexpected end of file while reading a string length", {},
+                  huge_objects.size()});
 }
 
 TEST(RmfReader, NonFiniteFaceFloatsAreRefusedAtTheirOffset) {

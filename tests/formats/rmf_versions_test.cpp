@@ -14,6 +14,7 @@
 #include "formats/rmf_fixture.hpp"
 #include "formats/rmf_reader.hpp"
 #include "support/byte_writer.hpp"
+#include "support/failure_check.hpp"
 
 namespace quarvel {
 namespace {
@@ -91,7 +92,7 @@ TEST(RmfVersions, EveryVersionReadsItsOwnLayout) {
     const RmfVersion v{value};
     LevelFolder folder;
     folder.add_texture("+0MEDKIT", 64, 32);
-    const RmfReader reader(folder.write("level.rmf", level_of_version(v)), folder.output());
+    const RmfReader reader = test::read_rmf(folder, level_of_version(v));
 
     EXPECT_EQ(reader.version, static_cast<double>(value));
     ASSERT_EQ(reader.brushes.size(), 2u);
@@ -156,16 +157,10 @@ TEST(RmfVersions, VersionsNoEditorWroteAreRefusedByName) {
   };
   for (const auto& c : cases) {
     LevelFolder folder;
-    const std::string path =
-        folder.write("level.rmf", ByteWriter().f32(c.value).raw(c.signature).i32(0).bytes());
-    try {
-      RmfReader reader(path, folder.output());
-      ADD_FAILURE() << c.text << ": no failure";
-    } catch (const InvalidFormatException& e) {
-      EXPECT_EQ(e.what(), path + c.text);
-      ASSERT_TRUE(e.input_location());
-      EXPECT_EQ(e.input_location()->offset, c.signature == std::string("RMF") ? 0u : 7u);
-    }
+    const std::string bytes = ByteWriter().f32(c.value).raw(c.signature).i32(0).bytes();
+    EXPECT_TRUE(test::fails_as([&] { test::read_rmf(folder, bytes); },
+                               {"InvalidFormatException", std::string("level.rmf") + c.text, {},
+                                c.signature == std::string("RMF") ? 0u : 7u}));
   }
 }
 
@@ -184,15 +179,9 @@ TEST(RmfVersions, OldLayoutCountsAreCheckedBeforeUse) {
        {std::tuple{ids.bytes(), "a visibility group id", std::size_t{21}},
         std::tuple{visgroups.bytes(), "a visibility group", count_at + 4}}) {
     LevelFolder folder;
-    const std::string path = folder.write("level.rmf", bytes);
-    try {
-      RmfReader reader(path, folder.output());
-      ADD_FAILURE() << what << ": no failure";
-    } catch (const TruncatedInput& e) {
-      EXPECT_EQ(e.what(), std::string("Unexpected end of file while reading ") + what);
-      ASSERT_TRUE(e.input_location());
-      EXPECT_EQ(e.input_location()->offset, offset);
-    }
+    EXPECT_TRUE(test::fails_as(
+        [&] { test::read_rmf(folder, bytes); },
+        {"TruncatedInput", std::string("Unexpected end of file while reading ") + what, {}, offset}));
   }
 }
 

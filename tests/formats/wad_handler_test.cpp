@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/configutil.hpp"
 #include "platform/errors.hpp"
-#include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 #include "support/bmp_check.hpp"
@@ -51,8 +49,8 @@ std::vector<std::string> entries_of(const std::string& folder) {
   return out;
 }
 
-// A level folder, an output folder and a mod folder below one test folder,
-// with the settings object and a console log capture around each test.
+// A level folder, an output folder and a mod folder below one test folder;
+// the handler's log lines are kept in log_text as the console shows them.
 class WadHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,29 +58,23 @@ class WadHandlerTest : public ::testing::Test {
     output = root / "out";
     mod = root / "steam/steamapps/common/Half-Life/valve";
     for (const auto& f : {input, output, mod}) fs::create_directories(f);
-    set_log_base_dir_for_testing(root.str());
   }
-  void TearDown() override { set_config(nullptr); }
 
-  // Settings with the given `wad cache` and `wad list` values.
-  void settings(const std::string& cache = "10", const std::string& wad_list = "") {
-    root.write("config.ini", "[AppConfig]\n"
-                             "steam directory = " + (root / "steam") + "\n"
-                             "game config = halflife\n"
-                             "wad cache = " + cache + "\n"
-                             "autocompile = no\n"
-                             "wad list = " + wad_list + "\n"
-                             "\n[halflife]\ngame = Half-Life\nmod = valve\n");
-    auto cfg = std::make_unique<ConfigUtil>(root / "config.ini");
-    const std::string level = input + "/level.map";
-    const char* argv[] = {"quarvel", level.c_str()};
-    cfg->parseargs(2, argv);
-    set_config(std::move(cfg));
+  // Settings with the given cache size and package list, the mod folder set.
+  void settings(long long cache = 10, const std::string& wad_list = "") {
+    wad_settings.cache_size = cache;
+    wad_settings.packages =
+        wad_list.empty() ? std::vector<std::string>{} : std::vector<std::string>{wad_list};
+    wad_settings.mod_folder = std::optional<std::string>(mod);
   }
 
   // A handler whose opened packages are recorded in `opened`.
   std::unique_ptr<WadHandler> handler(const std::string& in, const std::string& out) {
-    auto h = std::make_unique<WadHandler>(in, out);
+    const LogSink sink([this](LogKind kind, const std::string& text, const std::exception*) {
+      const char* shown[] = {"INFO     : ", "WARNING  : ", "ERROR    : "};
+      log_text += shown[static_cast<int>(kind)] + text + "\n";
+    });
+    auto h = std::make_unique<WadHandler>(in, out, wad_settings, sink);
     h->set_open_observer([this](const std::string& path) { opened.push_back(path); });
     return h;
   }
@@ -92,12 +84,13 @@ class WadHandlerTest : public ::testing::Test {
   std::string package(const std::string& path, const std::vector<wadkit::LumpFixture>& lumps) {
     return root.write(path, wadkit::wad_bytes(lumps));
   }
-  // The mod folder as the settings compute it.
-  static std::string mod_folder() { return config()->mod_path().value(); }
+  std::string mod_folder() const { return mod; }
 
   wadkit::WadTestFolder root;
   std::string input, output, mod;
   std::vector<std::string> opened;
+  WadSettings wad_settings;
+  std::string log_text;
 };
 
 TEST_F(WadHandlerTest, ToolTexturesInAnyCaseTouchNothing) {
@@ -130,12 +123,12 @@ TEST_F(WadHandlerTest, ExtractsByNameAsAskedWithExactImages) {
       package(input + "/textures.wad", {crate, long_name, fence, dup_first, dup_last});
   auto h = handler();
 
-  testing::internal::CaptureStderr();
+  log_text.clear();
   EXPECT_TRUE(h->check_texture("Crate01"));
   EXPECT_TRUE(h->check_texture("abcdefghijklmnop"));
   EXPECT_TRUE(h->check_texture("{FENCE"));
   EXPECT_TRUE(h->check_texture("DUP"));
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = log_text;
 
   const std::string listed = winpath::join(input, "textures.wad");
   EXPECT_NE(log.find("INFO     : Texture Crate01.bmp not found in input file's directory. Searching directory "
@@ -203,10 +196,10 @@ TEST_F(WadHandlerTest, MissingEverywhereLogsBothMessagesEachTime) {
   settings();
   package(input + "/textures.wad", {lump("Crate", 16, 16, 1)});
   auto h = handler();
-  testing::internal::CaptureStderr();
+  log_text.clear();
   EXPECT_FALSE(h->check_texture("Nowhere"));
   EXPECT_FALSE(h->check_texture("Nowhere"));
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = log_text;
   EXPECT_EQ(count_of(log, "INFO     : Texture Nowhere.bmp not found in input file's directory. Searching "
                           "directory for .wad packages...\n"),
             2u);
@@ -227,7 +220,7 @@ TEST_F(WadHandlerTest, PackageListIsSettingsThenModFolderThenInputFolder) {
   package(input + "/DECALS.WAD", {lump("e", 16, 16, 5)});
   package(input + "/Gfx.wad", {lump("f", 16, 16, 6)});
   root.write("maps/notes.txt", "not a package");
-  settings("0", named);
+  settings(0, named);
   auto h = handler();
   EXPECT_FALSE(h->check_texture("missing"));
   const std::vector<std::string> want{named, winpath::join(mod_folder(), "mod.wad"), winpath::join(input, "level.WAD")};
@@ -264,7 +257,7 @@ TEST_F(WadHandlerTest, CacheDropsTheOldestReaderFirst) {
   const std::string a = package(root / "paks/A.wad", {lump("in_a", 16, 16, 1)});
   const std::string b = package(root / "paks/B.wad", {lump("in_b", 16, 16, 2)});
   const std::string c = package(root / "paks/C.wad", {lump("in_c", 16, 16, 3)});
-  settings("2");
+  settings(2);
 
   auto h = handler();
   h->set_wadlist({a, b, c});
@@ -291,7 +284,7 @@ TEST_F(WadHandlerTest, CacheOfZeroOrLessNeverDrops) {
   const std::string a = package(root / "paks/A.wad", {lump("in_a", 16, 16, 1)});
   const std::string b = package(root / "paks/B.wad", {lump("in_b", 16, 16, 2)});
   const std::string c = package(root / "paks/C.wad", {lump("in_c", 16, 16, 3)});
-  for (const char* cache : {"0", "-1"}) {
+  for (const long long cache : {0LL, -1LL}) {
     SCOPED_TRACE(cache);
     settings(cache);
     opened.clear();
@@ -317,12 +310,12 @@ TEST_F(WadHandlerTest, MissingPackageIsLookedForBesideTheLevelThenInModFolder) {
   auto h = handler();
   h->set_wadlist({gone, halflife, liquids, present});
 
-  testing::internal::CaptureStderr();
+  log_text.clear();
   EXPECT_TRUE(h->check_texture("HalfTex"));
   EXPECT_TRUE(h->check_texture("water"));
   EXPECT_TRUE(h->check_texture("here"));
   for (const char* name : {"x1", "x2", "x3"}) EXPECT_FALSE(h->check_texture(name));
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = log_text;
 
   const std::string found_hl = winpath::join(input, "halflife.wad");
 #ifdef _WIN32
@@ -374,11 +367,11 @@ TEST_F(WadHandlerTest, UnsafeTextureNamesAreRefusedWithoutTouchingFiles) {
   package(input + "/textures.wad", lumps);
   auto h = handler();
 
-  testing::internal::CaptureStderr();
+  log_text.clear();
   const std::vector<std::string> unsafe{"../evil", "sub/x", "sub\\x", "C:evil", "tab\there",
                                         std::string("nul\0x", 5), "del\x7F", "line\nbreak"};
   for (const std::string& name : unsafe) EXPECT_FALSE(h->check_texture(name)) << name;
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = log_text;
   for (const std::string& name : unsafe)
     EXPECT_EQ(count_of(log, "ERROR    : Texture name " + name + " is not a valid file name\n"), 1u) << name;
   EXPECT_TRUE(opened.empty());
