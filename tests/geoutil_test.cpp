@@ -1,3 +1,4 @@
+#include "formats/brush_plane.hpp"
 #include "geometry/geoutil.hpp"
 
 #include <gtest/gtest.h>

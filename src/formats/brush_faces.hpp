@@ -9,6 +9,7 @@
 
 #include "formats/reader.hpp"
 #include "geometry/geoutil.hpp"
+#include "formats/texture_record.hpp"
 
 namespace quarvel {
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "formats/brush_plane.hpp"
 #include "formats/reader.hpp"
 #include "geometry/geoutil.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/text.hpp"
+
 namespace quarvel::map {
 
 namespace {
@@ -12,13 +14,11 @@ constexpr std::size_t kSurfaceFlagTokens = 3;  // Quake 2: contents, flags, valu
 constexpr std::size_t kOpenAxisToken = 16;     // "[" of a Valve right axis
 constexpr std::size_t kCloseAxisToken = 27;    // "]" of a Valve down axis
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_integer(std::string_view token) {
   if (!token.empty() && (token.front() == '-' || token.front() == '+')) token.remove_prefix(1);
   if (token.empty()) return false;
   for (const char c : token)
-    if (!is_digit(c)) return false;
+    if (!text::is_digit(c)) return false;
   return true;
 }
 
@@ -27,7 +27,7 @@ bool is_integer(std::string_view token) {
 bool looks_numeric(std::string_view token) {
   bool digit = false;
   for (const char c : token) {
-    if (is_digit(c)) digit = true;
+    if (text::is_digit(c)) digit = true;
     else if (std::string_view("+-.eE").find(c) == std::string_view::npos) return false;
   }
   return digit;

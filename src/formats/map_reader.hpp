@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/brush_plane.hpp"
 #include "formats/folder_textures.hpp"
 #include "formats/map_faces.hpp"
 #include "formats/reader.hpp"

@@ -15,6 +15,7 @@
 #include "platform/errors.hpp"
 #include "formats/wad_handler.hpp"
 #include "geometry/geoutil.hpp"
+#include "formats/texture_record.hpp"
 #include "geometry/mesh_store.hpp"
 
 namespace quarvel {

@@ -17,6 +17,7 @@
 #include "formats/wad3_reader.hpp"
 #include "formats/wad_settings.hpp"
 #include "geometry/geoutil.hpp"
+#include "formats/texture_record.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel {

@@ -1,6 +1,6 @@
 #pragma once
-// Face corners, planes, the ordering of a
-// convex face's corners and the triangulation wrapper.
+// Face corners, planes, the ordering of a convex face's corners and the
+// triangulation wrapper.
 
 #include <array>
 #include <optional>
@@ -23,20 +23,6 @@ struct PolyPoint {
   Vector3D n;  // normal
 };
 
-// Per-face texture description of the brush formats.
-struct TextureRecord {
-  std::string name;
-  std::array<double, 3> rightaxis{0.0, 0.0, 0.0};
-  double shiftx = 0.0;
-  std::array<double, 3> downaxis{0.0, 0.0, 0.0};
-  double shifty = 0.0;
-  double angle = 0.0;
-  double scalex = 0.0;
-  double scaley = 0.0;
-  int width = 0;
-  int height = 0;
-};
-
 inline constexpr double EPSILON = 1e-10;
 
 struct HessianPlane {
@@ -44,14 +30,6 @@ struct HessianPlane {
   Vector3D normal;
   double d;
   std::pair<Vector3D, double> nd() const { return {normal, d}; }
-};
-
-// A plane from three points in the brush-file convention: the points are
-// stored reversed and the normal points out of the brush.
-struct Plane : HessianPlane {
-  Plane(const std::vector<Vector3D>& points, TextureRecord texture_ = {});
-  std::array<Vector3D, 3> plane_points;
-  TextureRecord texture;
 };
 
 Vector3D segments_cross(const Vector3D& a, const Vector3D& b, const Vector3D& c);

@@ -6,15 +6,6 @@
 
 namespace quarvel {
 
-Plane::Plane(const std::vector<Vector3D>& points, TextureRecord texture_)
-    : HessianPlane({}, 0.0), texture(std::move(texture_)) {
-  if (points.size() < 3) throw std::logic_error("A plane needs three points");
-  // Brush files list a face's points clockwise as seen from outside; stored
-  // reversed, the right-hand normal of the stored order points out of the brush.
-  plane_points = {points[2], points[1], points[0]};
-  std::tie(normal, d) = points_to_plane(plane_points[0], plane_points[1], plane_points[2]);
-}
-
 Vector3D segments_cross(const Vector3D& a, const Vector3D& b, const Vector3D& c) {
   return cross(c - b, a - b);
 }
