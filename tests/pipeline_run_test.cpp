@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,9 @@ TEST(PipelineRun, SmallLevelsKeepTheContractUnderEveryChoice) {
                  " x " + std::to_string(c.choices.texture_height) + (c.choices.fit ? ", fit" : ""));
     EXPECT_EQ(test::contract_breach(run), "");
     EXPECT_GE(run.sources.triangles, c.at_least);
-    if (c.choices.fit && c.format == LevelFormat::Map)
+    if (c.choices.fit && c.format == LevelFormat::Map) {
       EXPECT_GT(run.sources.triangles, run.level->allfaces.size()) << "the top was not cut";
+    }
   }
 }
 
