@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/configutil.hpp"
 #include "formats/jmf_reader.hpp"
 #include "formats/reader.hpp"
 #include "formats/rmf_reader.hpp"
-#include "app/logutil.hpp"
+#include "support/scratch_dir.hpp"
 
 extern char** environ;
 
@@ -35,36 +34,10 @@ namespace fs = std::filesystem;
 const fs::path kSamples = QUARVEL_SAMPLES_DIR;
 const fs::path kExe = QUARVEL_EXE_PATH;
 
-// A scratch folder below the system's temporary folder, removed at the end.
-struct Scratch {
-  fs::path path;
-  explicit Scratch(const std::string& name)
-      : path(fs::temp_directory_path() /
-             ("quarvel_bench_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 std::unique_ptr<quarvel::LevelReader> read_level(const fs::path& input, const fs::path& out) {
   if (input.extension() == ".rmf")
     return std::make_unique<quarvel::RmfReader>(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{});
   return std::make_unique<quarvel::JmfReader>(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{});
-}
-
-// Settings for the readers in this process: autocompile off, logs kept in
-// the scratch folder.
-void install_settings(const fs::path& folder) {
-  std::ofstream(folder / "config.ini") << "[AppConfig]\nautocompile = no\n";
-  quarvel::set_log_base_dir_for_testing(folder.string());
-  auto settings = std::make_unique<quarvel::ConfigUtil>((folder / "config.ini").string());
-  const char* argv[] = {"quarvel", "level.rmf"};
-  settings->parseargs(2, argv);
-  quarvel::set_config(std::move(settings));
 }
 
 // Reader construction with an empty output folder each time, so every
@@ -75,13 +48,12 @@ void BM_ReadLevel(benchmark::State& state, const char* sample) {
     state.SkipWithError("samples folder absent");
     return;
   }
-  Scratch scratch("read");
-  install_settings(scratch.path);
+  const quarvel::test::ScratchDir scratch;
   std::size_t triangles = 0;
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const fs::path out = scratch.path / std::to_string(round++);
+    const fs::path out = scratch / std::to_string(round++);
     fs::create_directory(out);
     state.ResumeTiming();
     const auto reader = read_level(input, out);
@@ -89,7 +61,6 @@ void BM_ReadLevel(benchmark::State& state, const char* sample) {
     benchmark::DoNotOptimize(reader.get());
   }
   state.counters["triangles"] = static_cast<double>(triangles);
-  quarvel::set_config(nullptr);
 }
 
 // Runs a program with its streams on /dev/null and reports its wall time and
@@ -150,16 +121,16 @@ void BM_ConvertEndToEnd(benchmark::State& state, const char* sample) {
     state.SkipWithError("samples folder absent");
     return;
   }
-  Scratch scratch("e2e");
-  const fs::path exe = scratch.path / "quarvel";
+  const quarvel::test::ScratchDir scratch;
+  const fs::path exe = scratch / "quarvel";
   fs::copy_file(kExe, exe);
-  std::ofstream(scratch.path / "config.ini") << "[AppConfig]\nautocompile = no\n";
+  std::ofstream(scratch / "config.ini") << "[AppConfig]\nautocompile = no\n";
 
   long peak_kib = 0;
   int status = 0;
   int round = 0;
   for (auto _ : state) {
-    const fs::path out = scratch.path / ("out" + std::to_string(round++));
+    const fs::path out = scratch / ("out" + std::to_string(round++));
     fs::create_directory(out);
     const ChildRun run = measured_run({exe.string(), input.string(), "-o", out.string()});
     state.SetIterationTime(run.seconds);

@@ -8,7 +8,6 @@
 //   cmake --build build-bench -j2 && build-bench/bench/fit_stage_bench
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "formats/map_reader.hpp"
 #include "app/logutil.hpp"
 #include "app/stages.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -27,27 +27,22 @@ namespace fs = std::filesystem;
 
 const fs::path kLevel = fs::path(QUARVEL_SAMPLES_DIR) / "map" / "msr_orc_for.map";
 
-// Scratch folder with settings; removed at the end.
+// Scratch folder for the output and the logs; the settings are given as
+// text (autocompile off), with or without fitting.
 struct Scratch {
-  fs::path path = fs::temp_directory_path() / ("quarvel_bench_fit_" + std::to_string(::getpid()));
   Scratch() {
-    fs::remove_all(path);
-    fs::create_directories(path / "out");
-    std::ofstream(path / "config.ini") << "[AppConfig]\nautocompile = no\n";
-    quarvel::set_log_base_dir_for_testing(path.string());
-    quarvel::set_config(settings(false));
-  }
-  ~Scratch() {
-    quarvel::set_config(nullptr);
-    std::error_code ec;
-    fs::remove_all(path, ec);
+    fs::create_directories(dir / "out");
+    quarvel::set_log_base_dir_for_testing(dir.text());
   }
   std::unique_ptr<quarvel::ConfigUtil> settings(bool fit) const {
-    auto cfg = std::make_unique<quarvel::ConfigUtil>((path / "config.ini").string());
+    auto cfg = std::make_unique<quarvel::ConfigUtil>(dir.file("config.ini"),
+                                                     "[AppConfig]\nautocompile = no\n");
     const char* argv[] = {"quarvel", "msr_orc_for.map", "-f"};
     cfg->parseargs(fit ? 3 : 2, argv);
     return cfg;
   }
+  quarvel::test::ScratchDir dir;
+  const fs::path& path = dir.path();
 };
 
 Scratch& scratch() {

@@ -4,63 +4,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/configutil.hpp"
-#include "formats/map_reader.hpp"
 #include "formats/map_tokens.hpp"
-#include "app/logutil.hpp"
-#include "platform/image.hpp"
+#include "formats/memory_textures.hpp"
+#include "formats/parse_level.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using quarvel::MapReader;
 
 struct Point {
   double x, y, z;
 };
-
-// A fresh folder removed at the end of the benchmark.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("quarvel_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The process-wide settings every reader consults (autocompile off), with
-// logs below a scratch folder.
-void install_settings() {
-  static TempDir folder;
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::ofstream(folder.path() / "config.ini") << "[AppConfig]\nautocompile = no\n";
-  quarvel::set_log_base_dir_for_testing(folder.path().string());
-  auto settings = std::make_unique<quarvel::ConfigUtil>((folder.path() / "config.ini").string());
-  const char* argv[] = {"quarvel", "bench.map"};
-  settings->parseargs(2, argv);
-  quarvel::set_config(std::move(settings));
-}
 
 // One plane line from a face's first three corners, listed counter-clockwise
 // as seen from outside (a plane line lists them clockwise).
@@ -126,19 +88,13 @@ std::string generated_map(int brushes) {
   return out.str();
 }
 
-void write_texture(const fs::path& folder) {
-  quarvel::PaletteImage image;
-  image.width = image.height = 64;
-  image.indices.assign(64 * 64, '\x07');
-  std::ofstream(folder / "CRATE1.bmp", std::ios::binary) << quarvel::encode_bmp8(image);
-}
-
-void read_level(benchmark::State& state, const fs::path& level, const fs::path& output) {
-  install_settings();
+// Parsing from memory, every texture 64 x 64: no folder, no settings.
+void read_level(benchmark::State& state, const std::string& text) {
   std::size_t triangles = 0;
   for (auto _ : state) {
-    MapReader reader(level.string(), output.string(), quarvel::WadSettings{}, quarvel::LogSink{});
-    triangles = reader.allfaces.size();
+    quarvel::MemoryTextures textures = quarvel::MemoryTextures::all_at(64, 64);
+    const auto reader = quarvel::parse_map(text, textures);
+    triangles = reader->allfaces.size();
     benchmark::DoNotOptimize(triangles);
   }
   state.counters["triangles"] = static_cast<double>(triangles);
@@ -150,8 +106,7 @@ void BM_SampleMap(benchmark::State& state, const char* name) {
     state.SkipWithError("sample levels not found");
     return;
   }
-  TempDir out;
-  read_level(state, level, out.path());
+  read_level(state, quarvel::test::read_text(level));
 }
 BENCHMARK_CAPTURE(BM_SampleMap, msr_orc_for, "msr_orc_for.map")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SampleMap, ericw_qbsp_many_sided_face, "ericw_qbsp_many_sided_face.map")
@@ -185,11 +140,6 @@ std::vector<std::vector<quarvel::Plane>> brushes_of(const std::string& text) {
   return brushes;
 }
 
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Faces rebuilt from the planes of every brush, without file reading,
 // texture lookups and the taking in of faces.
 void faces_of(benchmark::State& state, const std::vector<std::vector<quarvel::Plane>>& brushes) {
@@ -210,7 +160,7 @@ void BM_FacesFromPlanes_ManySided(benchmark::State& state) {
     state.SkipWithError("sample levels not found");
     return;
   }
-  faces_of(state, brushes_of(file_text(level)));
+  faces_of(state, brushes_of(quarvel::test::read_text(level)));
 }
 BENCHMARK(BM_FacesFromPlanes_ManySided)->Unit(benchmark::kMillisecond);
 
@@ -226,12 +176,8 @@ BENCHMARK(BM_FacesFromPlanes_Generated)
     ->Complexity(benchmark::oN);
 
 void BM_GeneratedMap(benchmark::State& state) {
-  TempDir dir;
   const int brushes = static_cast<int>(state.range(0));
-  const fs::path level = dir.path() / "generated.map";
-  std::ofstream(level, std::ios::binary) << generated_map(brushes);
-  write_texture(dir.path());
-  read_level(state, level, dir.path());
+  read_level(state, generated_map(brushes));
   state.SetComplexityN(brushes);
   state.counters["brushes"] = brushes;
 }

@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
-#include "app/configutil.hpp"
-#include "formats/obj_reader.hpp"
 #include "app/logutil.hpp"
 #include "app/stages.hpp"
+#include "formats/memory_textures.hpp"
+#include "formats/obj_reader.hpp"
+#include "formats/parse_level.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -28,28 +29,17 @@ using quarvel::ObjReader;
 
 constexpr int kMaterials = 8;
 
-// Scratch folder with settings, textures and the generated inputs.
+// Scratch folder with the textures and the generated inputs; logs go there too.
 struct BenchFolder {
   BenchFolder() {
-    std::random_device seed;
-    root = fs::temp_directory_path() / ("quarvel-bench-" + std::to_string(seed()));
-    fs::create_directories(root / "in");
-    fs::create_directories(root / "out");
-    std::ofstream(root / "config.ini") << "[AppConfig]\nautocompile = no\n";
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
     for (int m = 0; m < kMaterials; ++m)
-      std::ofstream(root / "in" / ("TEX" + std::to_string(m) + ".bmp")) << "bmp";
-    quarvel::set_log_base_dir_for_testing(root.string());
-    auto settings = std::make_unique<quarvel::ConfigUtil>((root / "config.ini").string());
-    const char* argv[] = {"quarvel", "bench.obj"};
-    settings->parseargs(2, argv);
-    quarvel::set_config(std::move(settings));
+      std::ofstream(dir / "in" / ("TEX" + std::to_string(m) + ".bmp")) << "bmp";
+    quarvel::set_log_base_dir_for_testing(dir.text());
   }
-  ~BenchFolder() {
-    quarvel::set_config(nullptr);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
+  quarvel::test::ScratchDir dir;
+  const fs::path& root = dir.path();
 };
 
 BenchFolder& folder() {
@@ -124,16 +114,18 @@ void report(benchmark::State& state, long triangles, double peak) {
   state.SetItemsProcessed(state.iterations() * triangles);
 }
 
-// Reading alone; freeing the result (millions of small records) is reported
+// Parsing alone, from memory; freeing the result (millions of small records) is reported
 // apart as teardown_ms.
 void BM_ReadObj(benchmark::State& state) {
   const long triangles = state.range(0);
   const fs::path input = make_obj(triangles);
   const std::string out = (folder().root / "out").string();
+  const std::string text = quarvel::test::read_text(input);
   reset_peak();
   double teardown = 0;
   for (auto _ : state) {
-    auto reader = std::make_unique<ObjReader>(input.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
+    quarvel::MemoryTextures textures = quarvel::MemoryTextures::all_at(64, 64);
+    auto reader = quarvel::parse_obj(text, textures);
     benchmark::DoNotOptimize(reader->allfaces.data());
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();

@@ -18,7 +18,8 @@
 
 #include "formats/wad3_reader.hpp"
 #include "platform/image.hpp"
-#include "../tests/support/wad_builder.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/wad_builder.hpp"
 
 namespace {
 
@@ -75,9 +76,8 @@ int measure(const std::string& package, const std::string& out_dir) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) return measure(argv[2], argv[3]);
 
-  const auto dir = std::filesystem::temp_directory_path() / ("quarvel-wad-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string package = (dir / "big.wad").string();
+  const quarvel::test::ScratchDir dir;
+  const std::string package = dir.file("big.wad");
   {
     const std::string bytes = make_package();
     std::ofstream(package, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -89,11 +89,10 @@ int main(int argc, char** argv) {
   int status = 1;
   const pid_t child = fork();
   if (child == 0) {
-    const std::string out = dir.string();
+    const std::string out = dir.text();
     execl("/proc/self/exe", argv[0], "--measure", package.c_str(), out.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (child > 0) waitpid(child, &status, 0);
-  std::filesystem::remove_all(dir);
   return (child > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : 1;
 }

@@ -6,13 +6,13 @@
 
 #include "platform/hostfs.hpp"
 #include "app/stages.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/test_settings.hpp"
 
 namespace quarvel {
 namespace {
 
-using test::TempFolder;
+using test::ScratchDir;
 
 // Lines joined by the platform's line break, the last one ended too.
 std::string lines(const std::vector<std::string>& all) {
@@ -57,7 +57,7 @@ TEST(ModelFiles, SmdCornerLinesFollowTheInputAxes) {
        "-1.000000 0.000000"},
   };
   for (const auto& c : cases) {
-    TempFolder folder;
+    test::ScratchDir folder;
     test::ScopedLogDir logs(folder);
     write_smd(one_triangle(c.v, c.t, c.n), c.extension, "box", folder.text());
     std::vector<std::string> expected = kSmdHeader;
@@ -67,7 +67,7 @@ TEST(ModelFiles, SmdCornerLinesFollowTheInputAxes) {
 }
 
 TEST(ModelFiles, SmdWithoutTrianglesIsHeaderAndEnd) {
-  TempFolder folder;
+  test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
   folder.write("box.smd", "old content that must go");
   write_smd(ReaderResult{}, ".map", "box", folder.text());
@@ -81,7 +81,7 @@ TEST(ModelFiles, SmdShowsReplacedNormalsAndKeepsTriangleOrder) {
   const MeshIndex second = result.add_corner({1, 1, 1}, {0, 0, 0}, result.add_normal({1, 0, 0}));
   result.add_triangle(second, 0, second, result.texture_index("{fence"));
   result.allpolypoints[0].n = result.add_normal({0, 1, 0});  // as smoothing does
-  TempFolder folder;
+  test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
   write_smd(result, ".map", "box", folder.text());
   const std::string a =
@@ -116,7 +116,7 @@ TEST(ModelFiles, SmdTextIntoMemoryEqualsTheFileAcrossManyBufferFills) {
   write_smd_text(mesh, false, sink);
   EXPECT_EQ(text, lines(expected));
 
-  TempFolder folder;
+  test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
   write_smd(mesh, ".map", "big", folder.text());
   EXPECT_EQ(folder.read("big.smd"), text);
@@ -152,7 +152,7 @@ TEST(ModelFiles, QcTakesItsNumbersFromTheSettings) {
       {{"--offset", "1", "2.50", "-3", "--scale", "2.5e16"}, "2.5e+16", "1 2.50 -3 270.0"},
   };
   for (const auto& c : cases) {
-    TempFolder folder;
+    test::ScratchDir folder;
     test::ScopedSettings settings(folder, c.args);
     write_qc(ReaderResult{}, "box", "box", folder.text(), *config());
     EXPECT_EQ(folder.read("box.qc"), lines(qc_lines(c.scale, c.origin, {}, "box", "box")));
@@ -160,7 +160,7 @@ TEST(ModelFiles, QcTakesItsNumbersFromTheSettings) {
 }
 
 TEST(ModelFiles, QcListsMaskedTexturesAndNamesTheModelApartFromTheMesh) {
-  TempFolder folder;
+  test::ScratchDir folder;
   test::ScopedSettings settings(folder);
   ReaderResult result;
   result.maskedtextures = {"{fence", "{grate"};
@@ -171,7 +171,7 @@ TEST(ModelFiles, QcListsMaskedTexturesAndNamesTheModelApartFromTheMesh) {
 
 TEST(ModelFiles, QcQuotesNamesHoldingWhiteSpace) {
   // Unquoted, the compiler takes "big crate.mdl" for big and writes big.mdl.
-  TempFolder folder;
+  test::ScratchDir folder;
   test::ScopedSettings settings(folder);
   ReaderResult result;
   result.maskedtextures = {"{big fence", "{tab\tbed", "{plain"};
@@ -185,7 +185,7 @@ TEST(ModelFiles, QcQuotesNamesHoldingWhiteSpace) {
 }
 
 TEST(ModelFiles, FolderThatCannotBeWrittenFailsUncaught) {
-  TempFolder folder;
+  test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
   EXPECT_THROW(write_smd(ReaderResult{}, ".map", "box", folder.text("missing")), QuarvelError);
 }

@@ -16,7 +16,7 @@
 #include "formats/parse_level.hpp"
 #include "geometry/geoutil.hpp"
 #include "platform/image.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -25,7 +25,7 @@
 namespace quarvel {
 namespace {
 
-using test::TempFolder;
+using test::ScratchDir;
 
 std::string le32(std::uint32_t v) {
   std::string out;
@@ -51,7 +51,7 @@ class LevelInput {
   }
 
  private:
-  TempFolder folder_;
+  test::ScratchDir folder_;
 };
 
 // The failure kind and text a reading ends with, or "none".

@@ -11,7 +11,7 @@
 
 #include "platform/errors.hpp"
 #include "formats/parse_level.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/wad_builder.hpp"
 #include "test_paths.hpp"
 
@@ -283,7 +283,7 @@ TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
 // The package of the key is searched by the file reader: it lies outside the
 // input folder, so only the key can make it found.
 TEST(MapFileReader, WadKeyOfTheWorldNamesThePackagesSearched) {
-  test::TempFolder folder;
+  test::ScratchDir folder;
   test::wadkit::LumpFixture lump;
   lump.name = "INPACK";
   lump.width = 32;
@@ -490,7 +490,7 @@ TEST_F(MapReaderTest, BareBrushesAreWorldBrushes) {
 TEST_F(MapReaderTest, RotatedBoxOfTheMixedFormatSampleLandsOnWholeRepeats) {
   const fs::path level = fs::path(test::kSamplesDir) / "map" / "trenchbroom_mixedFormats.map";
   ASSERT_TRUE(fs::exists(level)) << level;
-  test::TempFolder out;
+  test::ScratchDir out;
   const MapReader reader(level.string(), out.text(), WadSettings{}, LogSink{});
   ASSERT_EQ(reader.brushes.size(), 2u);
   const auto& box = reader.brushes[0]->faces;

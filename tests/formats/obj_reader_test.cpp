@@ -11,7 +11,7 @@
 #include "platform/errors.hpp"
 #include "formats/parse_level.hpp"
 #include "support/failure_check.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel {
 namespace {
@@ -231,7 +231,7 @@ TEST_F(ObjReading, TriangulationFailureIsLoggedThenPassedOn) {
 }
 
 TEST_F(ObjReading, MissingFileFailsUncaught) {
-  test::TempFolder folder;
+  test::ScratchDir folder;
   EXPECT_TRUE(test::fails_as(
       [&] { ObjReader(folder.text("none.obj"), folder.text(), WadSettings{}, LogSink{}); },
       {"QuarvelError", "Could not open " + folder.text("none.obj") + ": No such file or directory"}));

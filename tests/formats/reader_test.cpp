@@ -10,13 +10,13 @@
 #include "platform/errors.hpp"
 #include "formats/folder_textures.hpp"
 #include "support/bmp_fixture.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel {
 namespace {
 
 using test::bmp_bytes;
-using test::TempFolder;
+using test::ScratchDir;
 
 // A brush reader that reads nothing, so that the shared steps can be driven
 // one at a time.
@@ -50,7 +50,7 @@ const std::vector<Vector3D> kSquare{{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 
 
 class ReaderSteps : public ::testing::Test {
  protected:
-  TempFolder folder;
+  test::ScratchDir folder;
   std::string input = folder.text("in/box.map");
   // The textures of a conversion: files in the level's folder and the output folder.
   FolderTextures textures{folder.text("in"), folder.text("out"), WadSettings{}, LogSink{}};

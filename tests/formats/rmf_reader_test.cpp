@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/errors.hpp"
-#include "formats/level_fixture.hpp"
-#include "formats/rmf_fixture.hpp"
+#include "support/level_fixture.hpp"
+#include "support/rmf_fixture.hpp"
 #include "support/byte_writer.hpp"
 #include "support/failure_check.hpp"
 

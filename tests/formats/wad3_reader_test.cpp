@@ -9,7 +9,7 @@
 
 #include "platform/errors.hpp"
 #include "support/samples.hpp"
-#include "support/wad_test_folder.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/wad_builder.hpp"
 
 namespace quarvel {
@@ -37,7 +37,7 @@ void expect_image_of(const PaletteImage& img, const LumpFixture& t) {
 }
 
 TEST(Wad3Reader, DecodesEveryTextureAndFindsItWithoutRegardToCase) {
-  wadkit::WadTestFolder dir;
+  test::ScratchDir dir;
   LumpFixture crate = lump("Crate01", 24, 40, 1);
   LumpFixture fence = lump("{fence", 16, 16, 2);
   fence.dir_name = "SOMETHING_ELSE";  // only the lump's own name counts
@@ -85,7 +85,7 @@ TEST(Wad3Reader, DecodesEveryTextureAndFindsItWithoutRegardToCase) {
 TEST(Wad3Reader, PaletteIsTakenFromTheEndOfTheLump) {
   // Stretch the lump by 50 bytes after the palette: the palette is then read
   // from 50 bytes further on, whatever the colour count before it says.
-  wadkit::WadTestFolder dir;
+  test::ScratchDir dir;
   std::vector<std::size_t> offsets;
   const LumpFixture t = lump("shifted", 16, 16, 9);
   std::string bytes = wadkit::wad_bytes({t}, &offsets);
@@ -109,7 +109,7 @@ TEST(Wad3Reader, PaletteIsTakenFromTheEndOfTheLump) {
 }
 
 TEST(Wad3Reader, EmptyDirectoryOpens) {
-  wadkit::WadTestFolder dir;
+  test::ScratchDir dir;
   for (std::int32_t count : {0, -1, INT32_MIN}) {
     std::string bytes = wadkit::wad_bytes({});
     wadkit::patch_u32(bytes, 4, static_cast<std::uint32_t>(count));
@@ -127,8 +127,8 @@ struct BrokenCase {
 };
 
 TEST(Wad3Reader, BrokenPackagesFailClearlyAndNamePackage) {
-  wadkit::WadTestFolder dir;
-  const std::string file = dir / "broken.wad";
+  test::ScratchDir dir;
+  const std::string file = dir.file("broken.wad");
   const LumpFixture t = lump("wall", 16, 16, 1);
   std::vector<std::size_t> offsets;
   const std::string good = wadkit::wad_bytes({t}, &offsets);
@@ -217,9 +217,9 @@ TEST(Wad3Reader, BrokenPackagesFailClearlyAndNamePackage) {
 }
 
 TEST(Wad3Reader, MissingFileIsAPlainFailure) {
-  wadkit::WadTestFolder dir;
+  test::ScratchDir dir;
   try {
-    Wad3Reader wad(dir / "absent.wad");
+    Wad3Reader wad(dir.file("absent.wad"));
     ADD_FAILURE() << "opened";
   } catch (const InvalidFormatException&) {
     ADD_FAILURE() << "a missing file is not a wrong signature";

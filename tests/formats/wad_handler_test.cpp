@@ -15,7 +15,7 @@
 #include "platform/winpath.hpp"
 #include "support/bmp_check.hpp"
 #include "support/wad_builder.hpp"
-#include "support/wad_test_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel {
 namespace {
@@ -54,9 +54,9 @@ std::vector<std::string> entries_of(const std::string& folder) {
 class WadHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    input = root / "maps";
-    output = root / "out";
-    mod = root / "steam/steamapps/common/Half-Life/valve";
+    input = root.file("maps");
+    output = root.file("out");
+    mod = root.file("steam/steamapps/common/Half-Life/valve");
     for (const auto& f : {input, output, mod}) fs::create_directories(f);
   }
 
@@ -86,7 +86,7 @@ class WadHandlerTest : public ::testing::Test {
   }
   std::string mod_folder() const { return mod; }
 
-  wadkit::WadTestFolder root;
+  test::ScratchDir root;
   std::string input, output, mod;
   std::vector<std::string> opened;
   WadSettings wad_settings;
@@ -144,7 +144,7 @@ TEST_F(WadHandlerTest, ExtractsByNameAsAskedWithExactImages) {
     SCOPED_TRACE(name);
     const std::string file = output + "/" + name + ".bmp";
     ASSERT_TRUE(fs::exists(file));
-    wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(file)), image_of(*fixture));
+    wadkit::expect_same_image(wadkit::decode_bmp8(test::read_text(file)), image_of(*fixture));
     ASSERT_NE(h->get_texture(name), nullptr);
     wadkit::expect_same_image(*h->get_texture(name), image_of(*fixture));
   }
@@ -178,9 +178,9 @@ TEST_F(WadHandlerTest, OutputFileWinsAndInputFileIsCopiedWithItsTimes) {
   auto h = handler();
 
   EXPECT_TRUE(h->check_texture("Crate"));
-  EXPECT_EQ(wadkit::read_bytes(output + "/Crate.bmp"), "kept as it is");
+  EXPECT_EQ(test::read_text(output + "/Crate.bmp"), "kept as it is");
   EXPECT_TRUE(h->check_texture("Wood"));
-  EXPECT_EQ(wadkit::read_bytes(output + "/Wood.bmp"), "wood picture");
+  EXPECT_EQ(test::read_text(output + "/Wood.bmp"), "wood picture");
   EXPECT_EQ(fs::last_write_time(output + "/Wood.bmp"), old_time);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(h->get_texture("Wood"), nullptr);
@@ -213,7 +213,7 @@ TEST_F(WadHandlerTest, MissingEverywhereLogsBothMessagesEachTime) {
 
 TEST_F(WadHandlerTest, PackageListIsSettingsThenModFolderThenInputFolder) {
   // DECALS.WAD is searched when the settings name it, never when a scan finds it.
-  const std::string named = package(root / "elsewhere/DECALS.WAD", {lump("a", 16, 16, 1)});
+  const std::string named = package(root.file("elsewhere/DECALS.WAD"), {lump("a", 16, 16, 1)});
   package(mod + "/mod.wad", {lump("b", 16, 16, 2)});
   package(mod + "/decals.wad", {lump("c", 16, 16, 3)});
   package(input + "/level.WAD", {lump("d", 16, 16, 4)});
@@ -231,7 +231,7 @@ TEST_F(WadHandlerTest, PackageListIsSettingsThenModFolderThenInputFolder) {
 
 TEST_F(WadHandlerTest, SetWadlistReplacesTheListAndIgnoresEmptyEntries) {
   settings();
-  const std::string only = package(root / "paks/only.wad", {lump("a", 16, 16, 1)});
+  const std::string only = package(root.file("paks/only.wad"), {lump("a", 16, 16, 1)});
   package(input + "/local.wad", {lump("b", 16, 16, 2)});
 
   auto h = handler();
@@ -254,9 +254,9 @@ TEST_F(WadHandlerTest, SetWadlistReplacesTheListAndIgnoresEmptyEntries) {
 }
 
 TEST_F(WadHandlerTest, CacheDropsTheOldestReaderFirst) {
-  const std::string a = package(root / "paks/A.wad", {lump("in_a", 16, 16, 1)});
-  const std::string b = package(root / "paks/B.wad", {lump("in_b", 16, 16, 2)});
-  const std::string c = package(root / "paks/C.wad", {lump("in_c", 16, 16, 3)});
+  const std::string a = package(root.file("paks/A.wad"), {lump("in_a", 16, 16, 1)});
+  const std::string b = package(root.file("paks/B.wad"), {lump("in_b", 16, 16, 2)});
+  const std::string c = package(root.file("paks/C.wad"), {lump("in_c", 16, 16, 3)});
   settings(2);
 
   auto h = handler();
@@ -281,9 +281,9 @@ TEST_F(WadHandlerTest, CacheDropsTheOldestReaderFirst) {
 }
 
 TEST_F(WadHandlerTest, CacheOfZeroOrLessNeverDrops) {
-  const std::string a = package(root / "paks/A.wad", {lump("in_a", 16, 16, 1)});
-  const std::string b = package(root / "paks/B.wad", {lump("in_b", 16, 16, 2)});
-  const std::string c = package(root / "paks/C.wad", {lump("in_c", 16, 16, 3)});
+  const std::string a = package(root.file("paks/A.wad"), {lump("in_a", 16, 16, 1)});
+  const std::string b = package(root.file("paks/B.wad"), {lump("in_b", 16, 16, 2)});
+  const std::string c = package(root.file("paks/C.wad"), {lump("in_c", 16, 16, 3)});
   for (const long long cache : {0LL, -1LL}) {
     SCOPED_TRACE(cache);
     settings(cache);
@@ -302,11 +302,11 @@ TEST_F(WadHandlerTest, MissingPackageIsLookedForBesideTheLevelThenInModFolder) {
   const auto hl = lump("halftex", 16, 16, 1);
   package(input + "/halflife.wad", {hl});
   package(mod + "/Liquids.wad", {lump("water", 16, 16, 2)});
-  package(root / "paks/present.wad", {lump("here", 16, 16, 3)});
+  package(root.file("paks/present.wad"), {lump("here", 16, 16, 3)});
   const std::string gone = "C:\\nowhere\\gone.wad";
   const std::string halflife = "C:\\Sierra\\Half-Life\\valve\\halflife.wad";
   const std::string liquids = "\\old\\mod\\LIQUIDS.WAD";  // letter case differs on disk
-  const std::string present = root / "paks/present.wad";
+  const std::string present = root.file("paks/present.wad");
   auto h = handler();
   h->set_wadlist({gone, halflife, liquids, present});
 
@@ -332,7 +332,7 @@ TEST_F(WadHandlerTest, MissingPackageIsLookedForBesideTheLevelThenInModFolder) {
       << log;
   EXPECT_EQ(count_of(log, "was not found"), 3u);
   EXPECT_NE(log.find("INFO     : Extracting HalfTex from " + hostfs::display(found_hl) + ".\n"), std::string::npos) << log;
-  wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(output + "/HalfTex.bmp")),
+  wadkit::expect_same_image(wadkit::decode_bmp8(test::read_text(output + "/HalfTex.bmp")),
                             image_of(hl));
   EXPECT_EQ(opened, (std::vector<std::string>{found_hl, found_liquids, present}));
 }
@@ -341,7 +341,7 @@ TEST_F(WadHandlerTest, PackagesThatExistButAreBrokenStillFail) {
   settings();
   const std::string bad = root.write("paks/bad.wad", "WAD2....");
   root.write("paks/folder.wad/keep", "");
-  const std::string dir_pkg = root / "paks/folder.wad";
+  const std::string dir_pkg = root.file("paks/folder.wad");
   auto h = handler();
   h->set_wadlist({bad});
   try {

@@ -7,7 +7,7 @@
 
 #include "platform/errors.hpp"
 #include "support/bmp_check.hpp"
-#include "support/wad_test_folder.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/wad_builder.hpp"
 
 namespace quarvel {
@@ -55,13 +55,13 @@ TEST(EncodeBmp8, HeaderColourTableAndRowsByteForByte) {
 }
 
 TEST(EncodeBmp8, OddSizesRoundTripAndStbSeesThePaletteColours) {
-  wadkit::WadTestFolder dir;
+  test::ScratchDir dir;
   for (const auto& [w, h] : {std::pair{24u, 40u}, {1u, 1u}, {5u, 7u}, {64u, 3u}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const PaletteImage img = sample_image(w, h, w + h);
     const std::string path = dir / ("img" + std::to_string(w) + ".bmp");
     save_bmp8(img, path);
-    wadkit::expect_same_image(wadkit::decode_bmp8(wadkit::read_bytes(path)), img);
+    wadkit::expect_same_image(wadkit::decode_bmp8(test::read_text(path)), img);
     EXPECT_EQ(image_size(path), std::make_pair(static_cast<int>(w), static_cast<int>(h)));
 
     int sw = 0, sh = 0, channels = 0;
@@ -89,12 +89,12 @@ TEST(EncodeBmp8, RefusesImagesItCannotWrite) {
 }
 
 TEST(ImageSize, FileThatIsNoImageIsAFailure) {
-  wadkit::WadTestFolder dir;
+  test::ScratchDir dir;
   const std::string text = dir.write("notes.bmp", "just some text, no picture");
   EXPECT_THROW(image_size(text), QuarvelError);
   const std::string empty = dir.write("empty.bmp", "");
   EXPECT_THROW(image_size(empty), QuarvelError);
-  EXPECT_THROW(image_size(dir / "absent.bmp"), QuarvelError);
+  EXPECT_THROW(image_size(dir.file("absent.bmp")), QuarvelError);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel::test {
 namespace {
 
 TEST(ExpectedResults, ReadsRecordsAndFindsThemByFile) {
-  TempFolder folder;
+  test::ScratchDir folder;
   folder.write("expected.json", R"([
  {
   "file": "obj/a.obj",

@@ -27,6 +27,17 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::string ScratchDir::write(const std::filesystem::path& rel, const std::string& bytes) const {
+  const auto file = path_ / rel;
+  std::filesystem::create_directories(file.parent_path());
+  write_text(file, bytes);
+  return file.string();
+}
+
+std::string ScratchDir::read(const std::filesystem::path& rel) const {
+  return read_text(path_ / rel);
+}
+
 void write_text(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;

@@ -10,14 +10,14 @@
 
 #include "app/configutil.hpp"
 #include "app/logutil.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quarvel::test {
 
 // Logs of the code under test go below folder while this object lives.
 class ScopedLogDir {
  public:
-  explicit ScopedLogDir(const TempFolder& folder) { set_log_base_dir_for_testing(folder.text()); }
+  explicit ScopedLogDir(const test::ScratchDir& folder) { set_log_base_dir_for_testing(folder.text()); }
   ~ScopedLogDir() { set_log_base_dir_for_testing(""); }
   ScopedLogDir(const ScopedLogDir&) = delete;
   ScopedLogDir& operator=(const ScopedLogDir&) = delete;
@@ -25,7 +25,7 @@ class ScopedLogDir {
 
 class ScopedSettings {
  public:
-  explicit ScopedSettings(const TempFolder& folder, const std::vector<std::string>& args = {},
+  explicit ScopedSettings(const test::ScratchDir& folder, const std::vector<std::string>& args = {},
                           const std::string& ini = "[AppConfig]\nautocompile = no\n")
       : logs_(folder) {
     folder.write("config.ini", ini);
