@@ -10,7 +10,7 @@
 #include "support/bmp_fixture.hpp"
 #include "support/obj_fixtures.hpp"
 #include "support/pipeline_run.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/test_settings.hpp"
 
 namespace quarvel {
@@ -111,7 +111,7 @@ TEST(PipelineRun, ContractCatchesEachKindOfBreach) {
 TEST(PipelineRun, SourcesInMemoryAreTheFilesWritten) {
   for (const bool fit : {false, true}) {
     SCOPED_TRACE(fit ? "fit" : "plain");
-    test::TempFolder folder;
+    test::ScratchDir folder;
     const test::ScopedSettings settings(folder, {},
                                         std::string("[AppConfig]\nautocompile = no\nfit for studiomdl = ") +
                                             (fit ? "yes" : "no") + "\n");
