@@ -57,14 +57,14 @@ Console& console() {
   return c;
 }
 
-[[noreturn]] void finding(const char* what, const std::string& detail) {
+}  // namespace
+
+void finding(const char* what, const std::string& detail) {
   FILE* out = console().real_stderr();
   std::fprintf(out, "\n*** FINDING: %s: %s\n", what, detail.c_str());
   std::fflush(out);
   std::abort();
 }
-
-}  // namespace
 
 int run_judged(const std::function<void()>& body) {
   Console& c = console();

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace quarvel::fuzz {
@@ -29,8 +30,8 @@ inline std::string_view bytes_of(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// Runs body with its outcome judged as above, the program's console output
-// silenced. Returns 0; aborts on a finding.
-int run_judged(const std::function<void()>& body);
+// Reports a finding on the real error stream and aborts, so that the fuzzer
+// keeps the input.
+[[noreturn]] void finding(const char* what, const std::string& detail);
 
 }  // namespace quarvel::fuzz

@@ -62,6 +62,23 @@ collect_seeds() {  # format (also the file extension) folder
   fi
 }
 
+# Seeds of a whole-conversion target: the format's seeds and its reader's
+# kept corpus, each behind the choice bytes of a few runs
+# (fuzz/pipeline_support.hpp): no smoothing at 64 x 64; a threshold of 30
+# degrees with the fit at 192 x 32; every edge with the fit at 13 x 49.
+pipeline_choices=('\000\000\077\077' '\006\035\213\201' '\005\000\014\060')
+collect_pipeline_seeds() {  # format reader-corpus-folder into-folder
+  local format="$1" reader_corpus="$2" into="$3" plain="$3.plain" file i
+  collect_seeds "$format" "$plain"
+  [ -d "$reader_corpus" ] && cp "$reader_corpus"/* "$plain"/ 2>/dev/null || true
+  mkdir -p "$into"
+  for file in "$plain"/*; do
+    for i in "${!pipeline_choices[@]}"; do
+      { printf "${pipeline_choices[$i]}"; cat "$file"; } >"$into/$i-$(basename "$file")"
+    done
+  done
+}
+
 if [ -n "${QUARVEL_FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$QUARVEL_FUZZ_TARGETS"
 else
@@ -78,8 +95,9 @@ passed=0
 failed=0
 found=()
 for target in "${targets[@]}"; do
-  name="${target%_fuzz}"        # wad3_reader, map_reader, settings, cmdline ...
+  name="${target%_fuzz}"        # wad3_reader, map_reader, map_pipeline, settings, cmdline ...
   format="${name%_reader}"      # wad3, map, ..., settings, cmdline
+  format="${format%_pipeline}"
   seeds_format="$format"
   [ "$format" = wad3 ] && seeds_format=wad
   kept="fuzz/corpus/$name"
@@ -87,7 +105,11 @@ for target in "${targets[@]}"; do
   new="$work/new/$name"         # what this run finds; the fuzzer writes here
   seeds="$work/start/$name"
   mkdir -p "$new"
-  collect_seeds "$seeds_format" "$seeds"
+  if [ "$name" != "${name%_pipeline}" ]; then
+    collect_pipeline_seeds "$format" "fuzz/corpus/${format}_reader" "$seeds"
+  else
+    collect_seeds "$seeds_format" "$seeds"
+  fi
   dict=()
   [ -f "fuzz/dict/$format.dict" ] && dict=(-dict="fuzz/dict/$format.dict")
   log="$work/$target.log"

@@ -50,6 +50,15 @@ void write_smd(const ReaderResult& reader, const std::string& extension,
   logger.info("Successfully written to " + hostfs::display(path) + ".smd");
 }
 
+std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
+                           const std::string& model_name, const ConfigUtil& cfg) {
+  QcScript script;
+  script.model_name = model_name;
+  script.masked = reader.maskedtextures;
+  script.bodies.push_back({"studio", base_name});
+  return qc_text(script, cfg);
+}
+
 void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg) {
   const std::string path = winpath::join(output_dir, base_name);
@@ -58,12 +67,7 @@ void write_qc(const ReaderResult& reader, const std::string& base_name,
   hostfs::write_file(file, {});
   logger.info("Writing .qc file");
 
-  QcScript script;
-  script.model_name = model_name;
-  script.masked = reader.maskedtextures;
-  script.bodies.push_back({"studio", base_name});
-  const std::string out = qc_text(script, cfg);
-  hostfs::write_file(file, out);
+  hostfs::write_file(file, qc_source_text(reader, base_name, model_name, cfg));
   logger.info("Successfully written to " + hostfs::display(path) + ".qc");
 }
 

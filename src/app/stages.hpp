@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fit/texture_skins.hpp"
 #include "formats/reader.hpp"
 #include "platform/byte_sink.hpp"
 
@@ -21,6 +22,9 @@ void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink);
 // <base name>.smd in the output folder.
 void write_smd(const ReaderResult& reader, const std::string& extension,
                const std::string& base_name, const std::string& output_dir);
+// The .qc text of the model as one .smd: the masked textures and one body.
+std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
+                           const std::string& model_name, const ConfigUtil& cfg);
 // <base name>.qc in the output folder.
 void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
@@ -45,6 +49,23 @@ struct ModelSources {
 ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg);
+
+// A model source file held in memory: its name with extension, and its text.
+struct SourceText {
+  std::string name;
+  std::string text;
+};
+
+// The files write_model_sources writes, with the same names and bytes, held
+// in memory instead (for tests and fuzz targets), without the report or log
+// lines; the texture pictures' sizes come from picture_size.
+struct ModelSourceTexts {
+  std::vector<SourceText> files;  // in the order written
+  std::size_t triangles = 0;      // in the written meshes
+};
+ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
+                                    const PictureSize& picture_size, const std::string& base_name,
+                                    const std::string& model_name, const ConfigUtil& cfg);
 
 // Runs studiomdl on each script when autocompile is on. Returns the result in
 // a few words for the run's summary ("off", "compiled box.mdl", ...; one

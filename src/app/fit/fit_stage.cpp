@@ -46,9 +46,9 @@ TriangleList every_triangle(const FitMesh& mesh) {
 }
 
 ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
-                                      const std::vector<TextureSize>& sizes,
-                                      const std::string& base_name, const std::string& model_name,
-                                      const std::string& output_dir, const ConfigUtil& cfg) {
+                          const std::vector<TextureSize>& sizes,
+                          const std::string& base_name, const std::string& model_name,
+                          const std::string& output_dir, const ConfigUtil& cfg) {
   const StudiomdlLimits limits;
   Logger& log = driver_logger();
   const double scale = cfg.qc_scale();
@@ -128,6 +128,27 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
       });
   log_report(driver_logger(), report);
   return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, reader.allfaces.size()};
+}
+
+ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
+                                    const PictureSize& picture_size, const std::string& base_name,
+                                    const std::string& model_name, const ConfigUtil& cfg) {
+  if (cfg.fit_studiomdl()) {
+    const StudiomdlLimits limits;
+    const FitMesh read = fit_mesh_from(reader, obj_axes);
+    const std::vector<TextureSize> sizes = texture_sizes(read, picture_size);
+    const FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
+    const FitMesh& mesh = fitted.mesh;
+    const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);
+    const FittedFiles files = name_fitted_files(
+        split_for_studiomdl(mesh, skins, limits, cfg.qc_scale()), base_name, model_name);
+    return {fitted_file_texts(mesh, files, reader.maskedtextures, cfg), mesh.triangle_count()};
+  }
+  ModelSourceTexts texts{{{base_name + ".smd", {}}}, reader.allfaces.size()};
+  StringSink sink(texts.files[0].text);
+  write_smd_text(reader, obj_axes, sink);
+  texts.files.push_back({base_name + ".qc", qc_source_text(reader, base_name, model_name, cfg)});
+  return texts;
 }
 
 }  // namespace quarvel

@@ -20,16 +20,7 @@ void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::
   Logger& logger = driver_logger();
   hostfs::FileSink sink(file);
   logger.info("Writing .smd file");
-  SmdWriter out(sink);
-  for (const std::uint32_t t : triangles) {
-    out.texture(mesh.textures[mesh.texture_of[t]]);
-    for (int i = 0; i < 3; ++i) {
-      const FitCorner& c = mesh.triangle(t)[i];
-      out.corner(c.position[0], c.position[1], c.position[2], c.normal[0], c.normal[1],
-                 c.normal[2], c.u, c.v);
-    }
-  }
-  out.finish();
+  write_piece_text(mesh, triangles, sink);
   sink.close();
   logger.info("Successfully written to " + hostfs::display(path) + ".smd");
 }
@@ -44,6 +35,41 @@ void write_script(const QcScript& script, const std::string& path, const ConfigU
 }
 
 }  // namespace
+
+void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink) {
+  SmdWriter out(sink);
+  for (const std::uint32_t t : triangles) {
+    out.texture(mesh.textures[mesh.texture_of[t]]);
+    for (int i = 0; i < 3; ++i) {
+      const FitCorner& c = mesh.triangle(t)[i];
+      out.corner(c.position[0], c.position[1], c.position[2], c.normal[0], c.normal[1],
+                 c.normal[2], c.u, c.v);
+    }
+  }
+  out.finish();
+}
+
+QcScript fitted_script(const FitMesh& mesh, const FittedFiles& files, std::size_t m,
+                       const std::vector<std::string>& masked) {
+  const ReportedMdl& mdl = files.mdls[m];
+  QcScript script;
+  script.model_name = mdl.model_name;
+  if (files.mdls.size() == 1) {
+    script.masked = masked;
+  } else {
+    // The compiler loads every texture a script names, used or not.
+    std::unordered_set<std::string> used;
+    for (const TriangleList& piece : mdl.pieces)
+      for (const std::uint32_t t : piece) used.insert(texture_key_text(mesh.textures[mesh.texture_of[t]]));
+    for (const std::string& name : masked)
+      if (used.count(texture_key_text(name))) script.masked.push_back(name);
+  }
+  const bool several_pieces = mdl.pieces.size() > 1;
+  for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
+    script.bodies.push_back(
+        {several_pieces ? "studio" + std::to_string(p + 1) : "studio", mdl.piece_names[p]});
+  return script;
+}
 
 FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base_name,
                               const std::string& model_name) {
@@ -71,28 +97,24 @@ void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
       write_piece(mesh, mdl.pieces[p], winpath::join(output_dir, mdl.piece_names[p]));
+  for (std::size_t m = 0; m < files.mdls.size(); ++m)
+    write_script(fitted_script(mesh, files, m, masked),
+                 winpath::join(output_dir, files.scripts[m].qc_base), cfg);
+}
 
-  for (std::size_t m = 0; m < files.mdls.size(); ++m) {
-    const ReportedMdl& mdl = files.mdls[m];
-    QcScript script;
-    script.model_name = mdl.model_name;
-    if (files.mdls.size() == 1) {
-      script.masked = masked;
-    } else {
-      // The compiler loads every texture a script names, used or not.
-      std::unordered_set<std::string> used;
-      for (const TriangleList& piece : mdl.pieces)
-        for (const std::uint32_t t : piece)
-          used.insert(texture_key_text(mesh.textures[mesh.texture_of[t]]));
-      for (const std::string& name : masked)
-        if (used.count(texture_key_text(name))) script.masked.push_back(name);
+std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles& files,
+                                          const std::vector<std::string>& masked,
+                                          const ConfigUtil& cfg) {
+  std::vector<SourceText> texts;
+  for (const ReportedMdl& mdl : files.mdls)
+    for (std::size_t p = 0; p < mdl.pieces.size(); ++p) {
+      SourceText& piece = texts.emplace_back(SourceText{mdl.piece_names[p] + ".smd", {}});
+      StringSink sink(piece.text);
+      write_piece_text(mesh, mdl.pieces[p], sink);
     }
-    const bool several_pieces = mdl.pieces.size() > 1;
-    for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
-      script.bodies.push_back(
-          {several_pieces ? "studio" + std::to_string(p + 1) : "studio", mdl.piece_names[p]});
-    write_script(script, winpath::join(output_dir, files.scripts[m].qc_base), cfg);
-  }
+  for (std::size_t m = 0; m < files.mdls.size(); ++m)
+    texts.push_back({files.scripts[m].qc_base + ".qc", qc_text(fitted_script(mesh, files, m, masked), cfg)});
+  return texts;
 }
 
 }  // namespace quarvel

@@ -12,6 +12,7 @@
 #include "app/fit/fit_mesh.hpp"
 #include "app/fit/split_pieces.hpp"
 #include "app/fit/studiomdl_report.hpp"
+#include "app/model_text.hpp"
 #include "app/stages.hpp"
 
 namespace quarvel {
@@ -26,11 +27,22 @@ struct FittedFiles {
 FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base_name,
                               const std::string& model_name);
 
+// The .smd text of one piece.
+void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink);
+// The compile script of the m-th .mdl. masked: the reader's masked textures;
+// the script names those its pieces use (all of them when there is one .mdl).
+QcScript fitted_script(const FitMesh& mesh, const FittedFiles& files, std::size_t m,
+                       const std::vector<std::string>& masked);
+
 // Writes every piece, then every script. masked: the reader's masked
 // textures; each script names those its pieces use (all of them when there
 // is one script).
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
                         const std::vector<std::string>& masked, const std::string& output_dir,
                         const ConfigUtil& cfg);
+// The same files' names and texts in memory, in the order they are written.
+std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles& files,
+                                          const std::vector<std::string>& masked,
+                                          const ConfigUtil& cfg);
 
 }  // namespace quarvel

@@ -38,7 +38,7 @@ struct Span {
 
 }  // namespace
 
-std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir) {
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const PictureSize& picture_size) {
   std::vector<TextureSize> sizes(mesh.textures.size());
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string& name = mesh.textures[i];
@@ -46,15 +46,23 @@ std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& o
     // Names that could leave the output folder were refused when the
     // textures were provided; their pictures stay unknown here too.
     if (!WadHandler::is_valid_file_name(name)) continue;
-    try {
-      const auto [width, height] = image_size(winpath::join(output_dir, name + ".bmp"));
-      sizes[i].width = width;
-      sizes[i].height = height;
-    } catch (const QuarvelError&) {
-      // A missing texture was reported when it was looked for.
+    if (const auto size = picture_size(name)) {
+      sizes[i].width = size->first;
+      sizes[i].height = size->second;
     }
   }
   return sizes;
+}
+
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir) {
+  return texture_sizes(mesh, [&](const std::string& name) -> std::optional<std::pair<int, int>> {
+    try {
+      return image_size(winpath::join(output_dir, name + ".bmp"));
+    } catch (const QuarvelError&) {
+      // A missing texture was reported when it was looked for.
+      return std::nullopt;
+    }
+  });
 }
 
 std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/fit/fit_mesh.hpp"
@@ -18,8 +21,16 @@ struct TextureSize {
   bool chrome = false;  // drawn as chrome, with a 64 × 64 skin
 };
 
-// Per texture of the mesh (exact names).
+// Width and height of a texture's picture (exact name), or nothing when it
+// has no readable picture.
+using PictureSize = std::function<std::optional<std::pair<int, int>>(const std::string& name)>;
+
+// Per texture of the mesh (exact names), the pictures being <name>.bmp in
+// the output folder.
 std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir);
+// The same with the pictures' sizes from elsewhere (memory, in a test or a
+// fuzz target).
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const PictureSize& picture_size);
 
 // The skin of one texture (compared without regard to case) in one .mdl.
 struct SkinEstimate {

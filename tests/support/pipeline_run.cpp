@@ -1,0 +1,166 @@
+#include "support/pipeline_run.hpp"
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "app/configutil.hpp"
+#include "app/smoothing.hpp"
+#include "formats/parse_level.hpp"
+#include "formats/wad_handler.hpp"
+#include "support/smd_mesh.hpp"
+
+namespace quarvel::test {
+
+namespace {
+
+// The settings of a run, built once: defaults, without and with the fit.
+const ConfigUtil& settings(bool fit) {
+  static const auto make = [](std::string_view text) {
+    auto cfg = std::make_unique<ConfigUtil>("config.ini", text);
+    const char* argv[] = {"quarvel", "level"};
+    cfg->parseargs(2, argv);
+    return cfg;
+  };
+  static const std::unique_ptr<ConfigUtil> plain = make("[AppConfig]\n");
+  static const std::unique_ptr<ConfigUtil> fitted = make("[AppConfig]\nfit for studiomdl = yes\n");
+  return fit ? *fitted : *plain;
+}
+
+std::unique_ptr<LevelReader> parse(LevelFormat format, std::string_view bytes,
+                                   MemoryTextures& textures) {
+  switch (format) {
+    case LevelFormat::Map: return parse_map(bytes, textures, {"level.map"});
+    case LevelFormat::Obj: return parse_obj(bytes, textures, {"level.obj"});
+    case LevelFormat::Rmf: return parse_rmf(bytes, textures, {"level.rmf"});
+    case LevelFormat::Jmf: return parse_jmf(bytes, textures, {"level.jmf"});
+  }
+  throw std::logic_error("unknown level format");
+}
+
+bool finite(const Vector3D& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+std::string mesh_breach(const PipelineRun& run) {
+  const LevelReader& mesh = *run.level;
+  for (std::size_t i = 0; i < mesh.normals.size(); ++i)
+    if (!finite(mesh.normals[i])) return "normal " + std::to_string(i) + " is not finite";
+  for (std::size_t i = 0; i < mesh.allpolypoints.size(); ++i) {
+    const MeshCorner& c = mesh.allpolypoints[i];
+    if (c.n >= mesh.normals.size()) return "corner " + std::to_string(i) + " has no normal";
+    if (!finite(c.v) || !std::isfinite(c.t[0]) || !std::isfinite(c.t[1]))
+      return "corner " + std::to_string(i) + " is not finite";
+  }
+  const std::set<std::string> provided(run.textures.provided.begin(), run.textures.provided.end());
+  for (std::size_t i = 0; i < mesh.allfaces.size(); ++i) {
+    const MeshTriangle& t = mesh.allfaces[i];
+    for (const MeshIndex c : t.corners)
+      if (c >= mesh.allpolypoints.size())
+        return "triangle " + std::to_string(i) + " has a corner out of range";
+    if (t.texture >= mesh.texture_names.size())
+      return "triangle " + std::to_string(i) + " has a texture out of range";
+    const std::string& name = mesh.texture_names[t.texture];
+    if (!provided.count(name) && !WadHandler::is_skip_texture(name))
+      return "texture " + name + " was never provided";
+  }
+  return {};
+}
+
+// The lines of a text, without their line breaks.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string smd_breach(const SourceText& file, const std::set<std::string>& names,
+                       std::size_t& triangles) {
+  std::vector<SmdTriangle> read;
+  try {
+    read = read_smd_triangles(file.text);
+  } catch (const std::runtime_error& e) {
+    return file.name + " does not read back: " + e.what();
+  }
+  const std::vector<std::string> lines = lines_of(file.text);
+  if (lines.empty() || lines.back() != "end") return file.name + " does not end with \"end\"";
+  if (lines.size() != 9 + 4 * read.size() + 1)
+    return file.name + " has lines outside its triangles";
+  for (const SmdTriangle& t : read) {
+    if (!names.count(t.texture)) return file.name + " names the unknown texture " + t.texture;
+    for (const SmdCorner& c : t.corners) {
+      for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(c.position[k]) || !std::isfinite(c.normal[k]))
+          return file.name + " has a number that is not finite";
+      if (!std::isfinite(c.u) || !std::isfinite(c.v))
+        return file.name + " has a number that is not finite";
+    }
+  }
+  triangles += read.size();
+  return {};
+}
+
+// Each "$body <name> "<mesh>"" names a written piece, and each piece is named once.
+std::string qc_breach(const SourceText& file, std::multiset<std::string>& bodies) {
+  for (const std::string& line : lines_of(file.text)) {
+    if (!line.starts_with("$body ")) continue;
+    const std::size_t open = line.find('"');
+    if (open == std::string::npos || line.size() < open + 2 || line.back() != '"')
+      return file.name + " has a malformed line: " + line;
+    bodies.insert(line.substr(open + 1, line.size() - open - 2) + ".smd");
+  }
+  return {};
+}
+
+}  // namespace
+
+PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
+                         const PipelineChoices& choices) {
+  PipelineRun run{MemoryTextures::all_at(choices.texture_width, choices.texture_height), {}, {}};
+  run.level = parse(format, bytes, run.textures);
+  if (choices.smoothing) apply_smoothing(*run.level, *choices.smoothing);
+  const PictureSize picture_size = [&](const std::string& name) {
+    return run.textures.image_size(name);
+  };
+  run.sources = model_source_texts(*run.level, format == LevelFormat::Obj, picture_size, "level",
+                                   "level", settings(choices.fit));
+  return run;
+}
+
+std::string contract_breach(const PipelineRun& run) {
+  if (std::string breach = mesh_breach(run); !breach.empty()) return breach;
+  const std::set<std::string> names(run.level->texture_names.begin(), run.level->texture_names.end());
+  std::size_t triangles = 0;
+  std::set<std::string> pieces;
+  std::multiset<std::string> bodies;
+  for (const SourceText& file : run.sources.files) {
+    std::string breach;
+    if (file.name.ends_with(".smd")) {
+      pieces.insert(file.name);
+      breach = smd_breach(file, names, triangles);
+    } else if (file.name.ends_with(".qc")) {
+      breach = qc_breach(file, bodies);
+    } else {
+      breach = "unexpected file " + file.name;
+    }
+    if (!breach.empty()) return breach;
+  }
+  if (triangles != run.sources.triangles)
+    return "the .smd text holds " + std::to_string(triangles) + " triangles, not " +
+           std::to_string(run.sources.triangles);
+  if (triangles < run.level->allfaces.size()) return "triangles were lost in writing";
+  if (bodies != std::multiset<std::string>(pieces.begin(), pieces.end()))
+    return "the scripts do not name each written piece once";
+  return {};
+}
+
+}  // namespace quarvel::test
