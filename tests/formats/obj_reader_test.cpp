@@ -232,9 +232,14 @@ TEST_F(ObjReading, TriangulationFailureIsLoggedThenPassedOn) {
 
 TEST_F(ObjReading, MissingFileFailsUncaught) {
   test::ScratchDir folder;
+#ifdef _WIN32
+  const std::string reason = "File not found";
+#else
+  const std::string reason = "No such file or directory";
+#endif
   EXPECT_TRUE(test::fails_as(
       [&] { ObjReader(folder.text("none.obj"), folder.text(), WadSettings{}, LogSink{}); },
-      {"QuarvelError", "Could not open " + folder.text("none.obj") + ": No such file or directory"}));
+      {"QuarvelError", "Could not open " + folder.text("none.obj") + ": " + reason}));
 }
 
 }  // namespace

@@ -9,18 +9,30 @@
 
 namespace quarvel::test {
 
+namespace {
+
+// One line without its line break, "\n" or "\r\n" (the Windows build writes
+// the latter).
+bool next_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
 std::vector<SmdTriangle> read_smd_triangles(std::string_view smd_text) {
   std::istringstream in{std::string(smd_text)};
   std::string line;
-  while (std::getline(in, line) && line != "triangles") {
+  while (next_line(in, line) && line != "triangles") {
   }
   std::vector<SmdTriangle> triangles;
-  while (std::getline(in, line) && line != "end") {
+  while (next_line(in, line) && line != "end") {
     SmdTriangle t;
     if (!line.ends_with(".bmp")) throw std::runtime_error("not a texture line: " + line);
     t.texture = line.substr(0, line.size() - 4);
     for (SmdCorner& c : t.corners) {
-      if (!std::getline(in, line)) throw std::runtime_error("mesh ends inside a triangle");
+      if (!next_line(in, line)) throw std::runtime_error("mesh ends inside a triangle");
       std::istringstream fields(line);
       int bone = -1;
       fields >> bone >> c.position[0] >> c.position[1] >> c.position[2] >> c.normal[0] >>
