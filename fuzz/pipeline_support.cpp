@@ -13,17 +13,20 @@ int picture_side(unsigned char byte) { return byte < 128 ? byte + 1 : 16 * (byte
 }  // namespace
 
 test::PipelineChoices pipeline_choices(std::string_view leading) {
-  unsigned char b[kChoiceBytes] = {};
-  std::copy_n(leading.begin(), std::min(leading.size(), kChoiceBytes), b);
+  // The missing bytes count as zero. (Indexing, not a copy of a prefix:
+  // g++ 12 at -O2 takes that copy for an overflow.)
+  const auto b = [&](std::size_t i) -> unsigned char {
+    return i < leading.size() ? static_cast<unsigned char>(leading[i]) : 0;
+  };
   test::PipelineChoices choices;
-  switch (b[0] & 3) {
+  switch (b(0) & 3) {
     case 0: break;
     case 1: choices.smoothing = 0.0; break;
-    default: choices.smoothing = 1.0 + b[1] % 180; break;
+    default: choices.smoothing = 1.0 + b(1) % 180; break;
   }
-  choices.fit = (b[0] & 4) != 0;
-  choices.texture_width = picture_side(b[2]);
-  choices.texture_height = picture_side(b[3]);
+  choices.fit = (b(0) & 4) != 0;
+  choices.texture_width = picture_side(b(2));
+  choices.texture_height = picture_side(b(3));
   return choices;
 }
 

@@ -12,6 +12,9 @@
 #
 # Environment:
 #   QUARVEL_FUZZ_SECONDS   run time per target (default 30)
+#   QUARVEL_FUZZ_RUNS      stop a target after this many executions instead
+#                          (long campaigns: QUARVEL_FUZZ_SECONDS then only
+#                          bounds the time, default a day)
 #   QUARVEL_FUZZ_TARGETS   targets to run, e.g. "map_reader_fuzz obj_reader_fuzz"
 #                          (default: every target built)
 #   QUARVEL_FUZZ_MERGE=1   afterwards add what the run found to the kept corpus
@@ -29,7 +32,8 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 scripts/install-deps.sh "${FUZZ_PACKAGES[@]}"
 
-seconds="${QUARVEL_FUZZ_SECONDS:-30}"
+runs_wanted="${QUARVEL_FUZZ_RUNS:-}"
+seconds="${QUARVEL_FUZZ_SECONDS:-$([ -n "$runs_wanted" ] && echo 86400 || echo 30)}"
 merge="${QUARVEL_FUZZ_MERGE:-0}"
 [ "$merge" = 0 ] && merge=""
 samples="${QUARVEL_SAMPLES_DIR:-$(pwd)/../shared/samples}"
@@ -90,6 +94,8 @@ fi
 # 12 s with the sanitizers; honest files take milliseconds.
 max_len="${QUARVEL_FUZZ_MAX_LEN:-$([ -n "$merge" ] && echo 2048 || echo 65536)}"
 limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
+bound=(-max_total_time="$seconds")
+[ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 
 passed=0
 failed=0
@@ -114,18 +120,20 @@ for target in "${targets[@]}"; do
   [ -f "fuzz/dict/$format.dict" ] && dict=(-dict="fuzz/dict/$format.dict")
   log="$work/$target.log"
   status=0
+  started=$SECONDS
   TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples${samples:+:$samples/$seeds_format}" \
-    "$build/fuzz/$target" "$new" "$kept" "$seeds" "${dict[@]}" -max_total_time="$seconds" \
+    "$build/fuzz/$target" "$new" "$kept" "$seeds" "${dict[@]}" "${bound[@]}" \
     "${limits[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
     >"$log" 2>&1 || status=$?
+  took=$((SECONDS - started))
 
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
   corp="$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$last")"
-  printf '%-18s %9s executions, coverage %s edges / %s features, corpus %s inputs/bytes\n' \
-    "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
+  printf '%-18s %9s executions in %s s, coverage %s edges / %s features, corpus %s inputs/bytes\n' \
+    "$target" "${runs:-?}" "$took" "${cov:-?}" "${ft:-?}" "${corp:-?}"
   if [ "$status" -ne 0 ]; then
     failed=$((failed + 1))
     found+=("$target")

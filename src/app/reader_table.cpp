@@ -27,28 +27,26 @@ ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log) {
   return settings;
 }
 
+namespace {
+
+// The factory of one reader type; extra arguments are passed after the
+// settings (a conversion keeps no more of a .map scene than the mesh).
+template <typename Reader, typename... Extra>
+ReaderFactory make_reader(Extra... extra) {
+  return [=](const std::string& input, const std::string& output,
+             const ReaderSettings& settings) -> std::unique_ptr<LevelReader> {
+    return std::make_unique<Reader>(input, output, settings.wad, settings.log, extra...);
+  };
+}
+
+}  // namespace
+
 const std::map<std::string, ReaderFactory>& reader_table() {
   static const std::map<std::string, ReaderFactory> table{
-      {".map",
-       [](const std::string& input, const std::string& output,
-          const ReaderSettings& settings) -> std::unique_ptr<LevelReader> {
-         return std::make_unique<MapReader>(input, output, settings.wad, settings.log);
-       }},
-      {".obj",
-       [](const std::string& input, const std::string& output,
-          const ReaderSettings& settings) -> std::unique_ptr<LevelReader> {
-         return std::make_unique<ObjReader>(input, output, settings.wad, settings.log);
-       }},
-      {".rmf",
-       [](const std::string& input, const std::string& output,
-          const ReaderSettings& settings) -> std::unique_ptr<LevelReader> {
-         return std::make_unique<RmfReader>(input, output, settings.wad, settings.log);
-       }},
-      {".jmf",
-       [](const std::string& input, const std::string& output,
-          const ReaderSettings& settings) -> std::unique_ptr<LevelReader> {
-         return std::make_unique<JmfReader>(input, output, settings.wad, settings.log);
-       }},
+      {".map", make_reader<MapReader>(MapScene::without_faces)},
+      {".obj", make_reader<ObjReader>()},
+      {".rmf", make_reader<RmfReader>()},
+      {".jmf", make_reader<JmfReader>()},
   };
   return table;
 }

@@ -1,9 +1,11 @@
 #include "formats/map_faces.hpp"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "geometry/triangulate.hpp"
 #include "platform/errors.hpp"
 
 namespace quarvel::map {
@@ -12,25 +14,31 @@ Face::Face(std::vector<Vector3D> positions, TextureRecord texture_, const Vector
     : Face(positions, std::move(texture_), normal, Reorder{}) {}
 
 Face::Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder)
-    : texture(std::move(texture_)) {
-  vertices = sort_vertices(positions, normal);
+    : Face(sort_vertices(positions, normal), std::move(texture_), normal, Ordered{}) {}
 
-  const double w = texture.width;
-  const double h = texture.height;
-  const double sx = texture.scalex;
-  const double sy = texture.scaley;
-  if (w == 0.0 || sx == 0.0 || h == 0.0 || sy == 0.0)
-    throw ZeroDivisionError("float division by zero");
-
+Face::Face(std::vector<Vector3D> ordered, TextureRecord texture_, const Vector3D& normal, Ordered)
+    : vertices(std::move(ordered)), texture(std::move(texture_)) {
+  check_texture_divisors(texture);
   // Every corner holds the plane's one normal: the mesh gets one normal
   // record for the face (view), and smoothing tells corners of one face apart
   // from corners that merely have an equal normal.
   polypoints.reserve(vertices.size());
-  for (const Vector3D& p : vertices) {
-    const double u = ((dot(p, texture.rightaxis) / w / sx) + (texture.shiftx / w));
-    const double v = ((dot(p, texture.downaxis) / h / sy) + (texture.shifty / h));
-    polypoints.push_back(PolyPoint{p, Vector3D(u, -v, 0.0), normal});
-  }
+  for (const Vector3D& p : vertices) polypoints.push_back(face_corner(p, texture, normal));
+}
+
+void check_texture_divisors(const TextureRecord& texture) {
+  if (texture.width == 0 || texture.scalex == 0.0 || texture.height == 0 || texture.scaley == 0.0)
+    throw ZeroDivisionError("float division by zero");
+}
+
+PolyPoint face_corner(const Vector3D& p, const TextureRecord& texture, const Vector3D& normal) {
+  const double w = texture.width;
+  const double h = texture.height;
+  const double sx = texture.scalex;
+  const double sy = texture.scaley;
+  const double u = ((dot(p, texture.rightaxis) / w / sx) + (texture.shiftx / w));
+  const double v = ((dot(p, texture.downaxis) / h / sy) + (texture.shifty / h));
+  return PolyPoint{p, Vector3D(u, -v, 0.0), normal};
 }
 
 bool is_vertex_outside(const Vector3D& p, const std::vector<Plane>& planes) {
@@ -127,53 +135,117 @@ struct Workspace {
 
 }  // namespace
 
-std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
-  const std::size_t n = planes.size();
-  if (n == 0) return {};
-  if (n > MAX_BRUSH_PLANES)
-    throw QuarvelError("Brush has " + std::to_string(n) + " planes, more than the " +
-                       std::to_string(MAX_BRUSH_PLANES) + " a brush may have");
-  thread_local Workspace work;
-  work.triples.prepare(planes);
-  if (work.collectors.size() < n) work.collectors.resize(n);
-  for (std::size_t i = 0; i < n; ++i) work.collectors[i].clear();
-  work.kept.clear();
+void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry) {
+  geometry.corners.clear();
+  geometry.corner_ends.clear();
+  geometry.triangles.clear();
+  geometry.triangle_ends.clear();
+  geometry.ordered = 0;
+  geometry.order_failure = nullptr;
+  geometry.triangle_failed = 0;
+  geometry.triangle_failure = nullptr;
+  try {
+    const std::size_t n = planes.size();
+    if (n == 0) return;
+    if (n > MAX_BRUSH_PLANES)
+      throw QuarvelError("Brush has " + std::to_string(n) + " planes, more than the " +
+                         std::to_string(MAX_BRUSH_PLANES) + " a brush may have");
+    thread_local Workspace work;
+    work.triples.prepare(planes);
+    if (work.collectors.size() < n) work.collectors.resize(n);
+    for (std::size_t i = 0; i < n; ++i) work.collectors[i].clear();
+    work.kept.clear();
 
-  std::size_t gathered = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
-      for (std::size_t k = j + 1; k < n; ++k) {
-        const std::optional<Vector3D> p = work.triples.intersection(i, j, k);
-        if (!p || work.triples.outside(*p)) continue;
-        const Vector3D corner = weld(*p, work.kept);
-        for (const std::size_t face : {i, j, k}) {
-          std::vector<Vector3D>& collector = work.collectors[face];
-          if (collector.size() == MAX_FACE_CORNERS)
-            throw QuarvelError("Face " + std::to_string(face + 1) +
-                               " of the brush gathers more than the " +
-                               std::to_string(MAX_FACE_CORNERS) +
-                               " corners a face may have (a corner where many planes meet "
+    std::size_t gathered = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        for (std::size_t k = j + 1; k < n; ++k) {
+          const std::optional<Vector3D> p = work.triples.intersection(i, j, k);
+          if (!p || work.triples.outside(*p)) continue;
+          const Vector3D corner = weld(*p, work.kept);
+          for (const std::size_t face : {i, j, k}) {
+            std::vector<Vector3D>& collector = work.collectors[face];
+            if (collector.size() == MAX_FACE_CORNERS)
+              throw QuarvelError("Face " + std::to_string(face + 1) +
+                                 " of the brush gathers more than the " +
+                                 std::to_string(MAX_FACE_CORNERS) +
+                                 " corners a face may have (a corner where many planes meet "
+                                 "counts once for every three of them)");
+            collector.push_back(corner);
+          }
+          gathered += 3;
+          if (gathered > MAX_BRUSH_CORNERS)
+            throw QuarvelError("The faces of the brush gather more than the " +
+                               std::to_string(MAX_BRUSH_CORNERS) +
+                               " corners a brush may have (a corner where many planes meet "
                                "counts once for every three of them)");
-          collector.push_back(corner);
         }
-        gathered += 3;
-        if (gathered > MAX_BRUSH_CORNERS)
-          throw QuarvelError("The faces of the brush gather more than the " +
-                             std::to_string(MAX_BRUSH_CORNERS) +
-                             " corners a brush may have (a corner where many planes meet "
-                             "counts once for every three of them)");
       }
     }
+
+    for (std::size_t i = 0; i < n; ++i)
+      if (work.collectors[i].size() < 3) throw QuarvelError("uh oh");
+
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::vector<Vector3D> ordered = sort_vertices(work.collectors[i], planes[i].normal);
+      geometry.corners.insert(geometry.corners.end(), ordered.begin(), ordered.end());
+      geometry.corner_ends.push_back(static_cast<std::uint32_t>(geometry.corners.size()));
+      geometry.ordered = i + 1;
+    }
+  } catch (...) {
+    geometry.order_failure = std::current_exception();
   }
+}
 
-  for (std::size_t i = 0; i < n; ++i)
-    if (work.collectors[i].size() < 3) throw QuarvelError("uh oh");
+void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const TextureRecord&),
+                     BrushGeometry& geometry) {
+  thread_local std::vector<Vector3D> polygon;
+  for (std::size_t f = 0; f < geometry.ordered; ++f) {
+    try {
+      if (!skip(planes[f].texture)) {
+        const auto begin = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_begin(f));
+        const auto end = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_ends[f]);
+        polygon.assign(begin, end);
+        for (const Triangle& triangle : triangulate_face(polygon)) {
+          std::array<std::uint32_t, 3> corners{};
+          for (std::size_t k = 0; k < 3; ++k) {
+            // The first corner at that position: a face that holds a position
+            // twice always answers with the earlier corner.
+            std::size_t found = 0;
+            while (found < polygon.size() && !(polygon[found] == triangle[k])) ++found;
+            if (found == polygon.size())
+              throw std::logic_error("A triangle corner is not one of the face's corners");
+            corners[k] = static_cast<std::uint32_t>(found);
+          }
+          geometry.triangles.push_back(corners);
+        }
+      }
+    } catch (...) {
+      geometry.triangle_failed = f;
+      geometry.triangle_failure = std::current_exception();
+      return;
+    }
+    geometry.triangle_ends.push_back(static_cast<std::uint32_t>(geometry.triangles.size()));
+  }
+}
 
+std::vector<Face> faces_of(const std::vector<Plane>& planes, const BrushGeometry& geometry) {
   std::vector<Face> faces;
-  faces.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
-    faces.emplace_back(work.collectors[i], planes[i].texture, planes[i].normal, Face::Reorder{});
+  faces.reserve(geometry.ordered);
+  for (std::size_t f = 0; f < geometry.ordered; ++f) {
+    const auto begin = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_begin(f));
+    const auto end = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_ends[f]);
+    faces.emplace_back(std::vector<Vector3D>(begin, end), planes[f].texture, planes[f].normal,
+                       Face::Ordered{});
+  }
+  if (geometry.order_failure) std::rethrow_exception(geometry.order_failure);
   return faces;
+}
+
+std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
+  BrushGeometry geometry;
+  order_brush_corners(planes, geometry);
+  return faces_of(planes, geometry);
 }
 
 }  // namespace quarvel::map

@@ -3,6 +3,9 @@
 // intersecting every three of its planes and keeping the points that lie
 // inside the brush.
 
+#include <array>
+#include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "formats/brush_plane.hpp"
@@ -25,6 +28,9 @@ struct Face {
   // Same, reordering the caller's list in place instead of a copy of it.
   struct Reorder {};
   Face(std::vector<Vector3D>& positions, TextureRecord texture_, const Vector3D& normal, Reorder);
+  // Corners already in order (see BrushGeometry).
+  struct Ordered {};
+  Face(std::vector<Vector3D> ordered, TextureRecord texture_, const Vector3D& normal, Ordered);
 
   std::vector<Vector3D> vertices;
   TextureRecord texture;
@@ -43,6 +49,51 @@ struct Face {
 inline constexpr std::size_t MAX_BRUSH_PLANES = 512;
 inline constexpr std::size_t MAX_FACE_CORNERS = 2048;    // gathered by one face, copies included
 inline constexpr std::size_t MAX_BRUSH_CORNERS = 131072;  // gathered by all faces of a brush
+
+// The corner of a face at position p with its Valve 220 texture coordinate
+// and the plane's normal. ZeroDivisionError for a texture of no width or
+// height, or a zero scale (checked by check_texture_divisors).
+void check_texture_divisors(const TextureRecord& texture);
+PolyPoint face_corner(const Vector3D& p, const TextureRecord& texture, const Vector3D& normal);
+
+// What a brush's planes alone decide, worked out without its textures: every
+// face's corners in order and, for faces that are not skipped for their tool
+// texture, the triangles as corner numbers within the face. A failure is
+// kept, not raised, so that the brush can be rebuilt on another thread and
+// its failure raised when the brush's turn comes:
+// - order_failure, met while finding or ordering the corners: the faces
+//   before `ordered` are complete, and building Face records raises it after
+//   theirs;
+// - triangle_failure, met while cutting face `triangle_failed` into
+//   triangles: taking in the faces raises it there.
+struct BrushGeometry {
+  std::vector<Vector3D> corners;               // face after face
+  std::vector<std::uint32_t> corner_ends;      // one past each ordered face's last corner
+  std::vector<std::array<std::uint32_t, 3>> triangles;  // face after face
+  std::vector<std::uint32_t> triangle_ends;    // one past each face's last triangle
+  std::size_t ordered = 0;
+  std::exception_ptr order_failure;
+  std::size_t triangle_failed = 0;
+  std::exception_ptr triangle_failure;
+
+  std::size_t corner_begin(std::size_t face) const { return face == 0 ? 0 : corner_ends[face - 1]; }
+  std::size_t triangle_begin(std::size_t face) const {
+    return face == 0 ? 0 : triangle_ends[face - 1];
+  }
+};
+
+// Finds and orders the corners of the brush of these planes into geometry
+// (its buffers reused; the triangles emptied).
+void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry);
+// Cuts every ordered face into triangles, but for faces whose plane has a
+// tool texture (skip(texture) true), until the first face that fails.
+void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const TextureRecord&),
+                     BrushGeometry& geometry);
+
+// The Face records of geometry built by rebuild_brush from these planes (now
+// with their texture sizes), raising the order failure after the faces it
+// lets be built.
+std::vector<Face> faces_of(const std::vector<Plane>& planes, const BrushGeometry& geometry);
 
 // True when p lies in front of some plane (planes tested in order).
 bool is_vertex_outside(const Vector3D& p, const std::vector<Plane>& planes);

@@ -1,5 +1,8 @@
 #include "formats/map_reader.hpp"
 
+#include <atomic>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -9,6 +12,7 @@
 #include "formats/standard_projection.hpp"
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/parallel.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
@@ -33,36 +37,210 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// Levels with fewer brushes are rebuilt on the reading thread alone: a
+// second thread would cost more than it saves.
+constexpr std::size_t kBrushesForTwoThreads = 64;
+// The plan is carried out whenever it holds this many brushes, so that the
+// planes of only so many are held at once.
+constexpr std::size_t kBrushesPerPlan = 512;
+
 }  // namespace
 
-MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
-                     const WadSettings& settings, const LogSink& log)
-    : MapReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
+// A brush as planned: its planes, the textures its plane lines name (in the
+// order they are registered, with their lines; one more than the planes when
+// the plane of the last could not be made), and, once rebuilt, its geometry.
+// A brush whose reading failed part way holds what was read before.
+struct MapReader::PendingBrush {
+  struct Registration {
+    std::string name;
+    std::uint64_t line = 0;
+  };
+  std::vector<Plane> planes;
+  std::vector<Registration> registrations;
+  std::uint64_t end_line = 0;  // where failures of the brush as a whole point
+  bool partial = false;
+  std::shared_ptr<map::Brush> record;
+  map::BrushGeometry geometry;
+};
 
-MapReader::MapReader(const std::string& input_path, FolderTextures&& provider)
-    : MapReader(hostfs::read_file(input_path), input_path, provider) {}
+// What reading the text asks for, in file order: a worldspawn's package list
+// (at its line) or a brush, and then the reading's failure, if any.
+struct MapReader::Plan {
+  struct Step {
+    std::size_t brush = 0;  // into brushes, unless packages is set
+    std::optional<std::vector<std::string>> packages;
+    std::uint64_t line = 0;
+  };
+  std::vector<Step> steps;
+  std::vector<PendingBrush> brushes;
+  std::exception_ptr failure;
+  std::uint64_t failure_line = 0;
+  bool carried_out_failure = false;  // carrying out a full plan failed
+};
+
+MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
+                     const WadSettings& settings, const LogSink& log, MapScene scene)
+    : MapReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
+                scene) {}
+
+MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene)
+    : MapReader(hostfs::read_file(input_path), input_path, provider, scene) {}
 
 MapReader::MapReader(std::string_view text, const std::string& input_path,
-                     TextureProvider& provider)
-    : BrushReader(input_path, provider) {
+                     TextureProvider& provider, MapScene scene)
+    : BrushReader(input_path, provider), scene_(scene) {
   reserve_for_text(text.size());
-  text::TextLines lines(text);
-  read_listing_missing_textures([&] { parse(lines); },
-                                [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
+  read_listing_missing_textures(
+      [&] {
+        Plan plan;
+        text::TextLines lines(text);
+        try {
+          parse(lines, plan);
+        } catch (...) {
+          if (plan.carried_out_failure) throw;
+          plan.failure = std::current_exception();
+          plan.failure_line = failure_line_;
+        }
+        carry_out(plan);
+      },
+      [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
+}
+
+// Carries out the plan in file order: each package list is handed to the
+// texture provider, each brush's textures are registered and its faces taken
+// in. Brushes are rebuilt from their planes alone, so with enough of them a
+// second thread rebuilds them ahead while this one takes them in; both take
+// the next brush not yet claimed, and this one waits for a brush only when
+// it is being rebuilt beside. The mesh, the log and every failure come out
+// as from reading brush after brush.
+void MapReader::carry_out(Plan& plan) {
+  std::vector<PendingBrush>& pending = plan.brushes;
+  const std::size_t count = pending.size();
+  const std::unique_ptr<std::atomic<bool>[]> built(new std::atomic<bool>[count]);
+  for (std::size_t i = 0; i < count; ++i) built[i].store(false, std::memory_order_relaxed);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+
+  // Rebuilds the next unclaimed brush; false when none is left.
+  const auto rebuild_next = [&] {
+    const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= count) return false;
+    PendingBrush& brush = pending[i];
+    if (!brush.partial) {
+      map::order_brush_corners(brush.planes, brush.geometry);
+      if (!brush.geometry.order_failure)
+        map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry);
+    }
+    built[i].store(true, std::memory_order_release);
+    return true;
+  };
+
+  const auto take_in = [&] {
+    try {
+      for (const Plan::Step& step : plan.steps) {
+        if (step.packages) {
+          failure_line_ = step.line;
+          texture_provider().set_level_packages(*step.packages);
+          continue;
+        }
+        while (!built[step.brush].load(std::memory_order_acquire))
+          if (!rebuild_next()) yield_thread();
+        take_in_brush(pending[step.brush]);
+      }
+    } catch (...) {
+      stop.store(true, std::memory_order_relaxed);
+      throw;
+    }
+  };
+
+  if (count >= kBrushesForTwoThreads) {
+    run_both(take_in, [&] {
+      while (!stop.load(std::memory_order_relaxed) && rebuild_next()) {
+      }
+    });
+  } else {
+    take_in();
+  }
+  if (plan.failure) {
+    failure_line_ = plan.failure_line;
+    std::rethrow_exception(plan.failure);
+  }
+}
+
+// The textures of the brush's plane lines are registered and sized at their
+// lines; then, at the brush's end, its faces are made and taken in, failing
+// where reading brush after brush would. The brush's planes and geometry are
+// let go once taken in.
+void MapReader::take_in_brush(PendingBrush& brush) {
+  for (std::size_t k = 0; k < brush.registrations.size(); ++k) {
+    failure_line_ = brush.registrations[k].line;
+    register_texture(brush.registrations[k].name);
+    TextureRecord sized;
+    sized.name = brush.registrations[k].name;
+    lookup_texture_size(sized);
+    if (k < brush.planes.size()) {
+      brush.planes[k].texture.width = sized.width;
+      brush.planes[k].texture.height = sized.height;
+    }
+  }
+  if (brush.partial) return;
+
+  failure_line_ = brush.end_line;
+  const map::BrushGeometry& geometry = brush.geometry;
+  std::vector<map::Face> faces;
+  if (scene_ == MapScene::whole) {
+    faces = map::faces_of(brush.planes, geometry);
+  } else {
+    for (std::size_t f = 0; f < geometry.ordered; ++f)
+      map::check_texture_divisors(brush.planes[f].texture);
+    if (geometry.order_failure) std::rethrow_exception(geometry.order_failure);
+  }
+
+  for (std::size_t f = 0; f < brush.planes.size(); ++f) {
+    const Plane& plane = brush.planes[f];
+    if (WadHandler::skip_face(plane.texture)) {
+      ++tool_faces;
+      continue;
+    }
+    if (geometry.triangle_failure && f == geometry.triangle_failed)
+      std::rethrow_exception(geometry.triangle_failure);
+    const std::vector<PolyPoint>* corners = &face_corners_;
+    if (scene_ == MapScene::whole) {
+      corners = &faces[f].polypoints;
+    } else {
+      face_corners_.clear();
+      for (std::size_t c = geometry.corner_begin(f); c < geometry.corner_ends[f]; ++c)
+        face_corners_.push_back(map::face_corner(geometry.corners[c], plane.texture, plane.normal));
+    }
+    // One normal record for the face: smoothing tells corners of one face
+    // apart from corners that merely have an equal normal.
+    const auto first = static_cast<MeshIndex>(allpolypoints.size());
+    const MeshIndex normal = add_normal(corners->front().n);
+    for (const PolyPoint& corner : *corners) add_corner(corner.v, corner.t, normal);
+    const MeshIndex texture = texture_index(plane.texture.name);
+    for (std::size_t t = geometry.triangle_begin(f); t < geometry.triangle_ends[f]; ++t) {
+      const std::array<std::uint32_t, 3>& triangle = geometry.triangles[t];
+      add_triangle(first + triangle[0], first + triangle[1], first + triangle[2], texture);
+    }
+  }
+  if (scene_ == MapScene::whole) brush.record->faces = std::move(faces);
+  brush.planes = {};
+  brush.registrations = {};
+  brush.geometry = {};
 }
 
 // File level: every line beginning with "{" opens an entity, or a bare brush
 // of the world (see opens_bare_brush); other lines are skipped.
-void MapReader::parse(text::TextLines& lines) {
+void MapReader::parse(text::TextLines& lines, Plan& plan) {
   std::string_view line;
   while (lines.next(line)) {
     failure_line_ = lines.line_number();
     if (!starts_with(trim(line), "{")) continue;
     if (opens_bare_brush(lines)) {
-      brushes.push_back(readbrush(lines));
+      brushes.push_back(readbrush(lines, plan));
       continue;
     }
-    map::Entity entity = readentity(lines);
+    map::Entity entity = readentity(lines, plan);
     if (entity.classname == "worldspawn") {
       properties = entity.properties;
       brushes = entity.brushes;
@@ -74,7 +252,7 @@ void MapReader::parse(text::TextLines& lines) {
 
 // Blank lines are skipped like comments; only "}" or the end of the file
 // ends the entity.
-map::Entity MapReader::readentity(text::TextLines& lines) {
+map::Entity MapReader::readentity(text::TextLines& lines, Plan& plan) {
   map::Entity entity;
   std::string_view raw;
   while (lines.next(raw)) {
@@ -82,9 +260,9 @@ map::Entity MapReader::readentity(text::TextLines& lines) {
     const std::string_view line = trim(raw);
     if (line.empty() || starts_with(line, "//")) continue;
     if (starts_with(line, "\"")) {
-      readkeyvalue(line, entity);
+      readkeyvalue(line, entity, plan);
     } else if (starts_with(line, "{")) {
-      std::shared_ptr<const map::Brush> brush = readbrush(lines);
+      std::shared_ptr<const map::Brush> brush = readbrush(lines, plan);
       entity.brushes.push_back(brush);
       brushes.push_back(std::move(brush));
     } else if (starts_with(line, "}")) {
@@ -97,7 +275,7 @@ map::Entity MapReader::readentity(text::TextLines& lines) {
   return entity;
 }
 
-void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
+void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Plan& plan) {
   const std::vector<std::string_view> pieces = map::split_at(line, '"');
   if (pieces.size() > 5) throw QuarvelError("Invalid keyvalue: " + map::quoted_list(pieces) + ".");
   if (pieces.size() < 4)
@@ -110,40 +288,63 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity) {
   } else if (key == "wad" && entity.classname == "worldspawn") {
     std::vector<std::string> wads;
     for (const std::string_view wad : map::split_at(value, ';')) wads.emplace_back(wad);
-    texture_provider().set_level_packages(wads);
+    plan.steps.push_back({0, std::move(wads), failure_line_});
   }
   entity.properties.insert_or_assign(std::move(key), std::move(value));
 }
 
 // Blank lines are skipped like comments; only "}" or the end of the file
-// ends the brush. Its faces are all built before the first is taken in.
-std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines) {
+// ends the brush. Its faces are all built before the first is taken in. A
+// brush whose reading fails part way is planned with what was read, so that
+// the textures of its earlier plane lines are registered as before.
+std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, Plan& plan) {
   const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
-  std::vector<Plane> planes;
-  std::string_view raw;
-  while (lines.next(raw)) {
-    failure_line_ = lines.line_number();
-    const std::string_view line = trim(raw);
-    if (line.empty() || starts_with(line, "//")) continue;
-    if (starts_with(line, "(")) {
-      planes.push_back(readplane(line));
-    } else if (starts_with(line, "}")) {
-      close_line = lines.line_number();
-      break;
-    } else {
-      refuse_unreadable_block(line);
-      throw QuarvelError("Unexpected face data: " + std::string(line));
+  PendingBrush brush;
+  brush.record = std::make_shared<map::Brush>();
+  std::shared_ptr<const map::Brush> record = brush.record;
+  const auto plan_brush = [&] {
+    plan.steps.push_back({plan.brushes.size(), std::nullopt, 0});
+    plan.brushes.push_back(std::move(brush));
+  };
+  try {
+    std::string_view raw;
+    while (lines.next(raw)) {
+      failure_line_ = lines.line_number();
+      const std::string_view line = trim(raw);
+      if (line.empty() || starts_with(line, "//")) continue;
+      if (starts_with(line, "(")) {
+        brush.planes.push_back(readplane(line, brush));
+      } else if (starts_with(line, "}")) {
+        close_line = lines.line_number();
+        break;
+      } else {
+        refuse_unreadable_block(line);
+        throw QuarvelError("Unexpected face data: " + std::string(line));
+      }
     }
+  } catch (...) {
+    brush.partial = true;
+    if (!brush.registrations.empty()) plan_brush();
+    throw;
   }
 
   // Failures of the brush as a whole point at its closing line, or at its
   // opening line when the file ends first.
-  failure_line_ = close_line.value_or(open_line);
-  auto brush = std::make_shared<map::Brush>();
-  brush->faces = map::faces_from_planes(planes);
-  for (const map::Face& face : brush->faces) take_in_face(face.view());
-  return brush;
+  brush.end_line = close_line.value_or(open_line);
+  failure_line_ = brush.end_line;
+  plan_brush();
+  if (plan.brushes.size() == kBrushesPerPlan) {
+    try {
+      carry_out(plan);
+    } catch (...) {
+      plan.carried_out_failure = true;
+      throw;
+    }
+    plan.steps.clear();
+    plan.brushes.clear();
+  }
+  return record;
 }
 
 // Brushes copied out of an editor (TrenchBroom's clipboard, files made of it)
@@ -167,13 +368,13 @@ void MapReader::refuse_unreadable_block(std::string_view line) const {
     throw InvalidFormatException(*text);
 }
 
-Plane MapReader::readplane(std::string_view line) {
+Plane MapReader::readplane(std::string_view line, PendingBrush& brush) {
   map::split_space(line, tokens_);
   switch (const map::PlaneForm form = map::plane_form(tokens_)) {
     case map::PlaneForm::Valve220:
-      return readvalveplane();
+      return readvalveplane(brush);
     case map::PlaneForm::Standard:
-      return readstandardplane();
+      return readstandardplane(brush);
     case map::PlaneForm::Unknown:
       throw QuarvelError("Unexpected face data: " + std::string(line));
     default:
@@ -181,7 +382,7 @@ Plane MapReader::readplane(std::string_view line) {
   }
 }
 
-Plane MapReader::readvalveplane() {
+Plane MapReader::readvalveplane(PendingBrush& brush) {
   double numbers[std::size(kNumberTokens)];
   for (std::size_t i = 0; i < std::size(kNumberTokens); ++i)
     numbers[i] = map::parse_number(tokens_[kNumberTokens[i]]);
@@ -195,17 +396,16 @@ Plane MapReader::readvalveplane() {
   texture.angle = numbers[17];
   texture.scalex = stored_scale(numbers[18]);
   texture.scaley = stored_scale(numbers[19]);
-  return makeplane(numbers, std::move(texture));
+  return makeplane(numbers, std::move(texture), brush);
 }
 
-// Registers the texture, looks up its size and makes the plane of the three
-// points that start a plane line's numbers.
-Plane MapReader::makeplane(const double* numbers, TextureRecord texture) {
+// Plans the texture's registration and size lookup (the size is filled in
+// then) and makes the plane of the three points that start a plane line's
+// numbers.
+Plane MapReader::makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush) {
   texture.width = 16;
   texture.height = 16;
-
-  register_texture(texture.name);
-  lookup_texture_size(texture);
+  brush.registrations.push_back({texture.name, failure_line_});
 
   plane_points_.assign({Vector3D(numbers[0], numbers[1], numbers[2]),
                         Vector3D(numbers[3], numbers[4], numbers[5]),
@@ -215,7 +415,7 @@ Plane MapReader::makeplane(const double* numbers, TextureRecord texture) {
 
 // The texture axes follow from the plane's normal and the rotation by the
 // standard projection; the corner formula is the Valve one, unchanged.
-Plane MapReader::readstandardplane() {
+Plane MapReader::readstandardplane(PendingBrush& brush) {
   double numbers[std::size(kStandardNumberTokens)];
   for (std::size_t i = 0; i < std::size(kStandardNumberTokens); ++i)
     numbers[i] = map::parse_number(tokens_[kStandardNumberTokens[i]]);
@@ -227,7 +427,7 @@ Plane MapReader::readstandardplane() {
   texture.angle = numbers[11];
   texture.scalex = stored_scale(numbers[12]);
   texture.scaley = stored_scale(numbers[13]);
-  Plane plane = makeplane(numbers, std::move(texture));
+  Plane plane = makeplane(numbers, std::move(texture), brush);
   const TextureAxes axes = standard_texture_axes(plane.normal, plane.texture.angle);
   plane.texture.rightaxis = axes.right;
   plane.texture.downaxis = axes.down;

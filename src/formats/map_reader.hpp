@@ -33,40 +33,57 @@ struct Entity {
 
 }  // namespace map
 
+// What a MapReader keeps besides the mesh: the whole scene, or the scene
+// without the brushes' Face records (a conversion needs only the mesh, and
+// the records of a large level take more memory than the mesh itself).
+enum class MapScene { whole, without_faces };
+
 class MapReader : public BrushReader {
  public:
   // Reads the whole level from its text: every entity's brushes are
   // converted. input_path names the level in messages and failure locations.
-  MapReader(std::string_view text, const std::string& input_path, TextureProvider& provider);
+  MapReader(std::string_view text, const std::string& input_path, TextureProvider& provider,
+            MapScene scene = MapScene::whole);
   // Reads the file; textures are placed in output_dir.
   MapReader(const std::string& input_path, const std::string& output_dir,
-            const WadSettings& settings, const LogSink& log);
+            const WadSettings& settings, const LogSink& log, MapScene scene = MapScene::whole);
 
   std::vector<map::Entity> entities;  // all but worldspawn, in file order
   std::unordered_map<std::string, std::string> properties;  // of worldspawn
   // Brushes in reading order, bare ones included; from the worldspawn's end
-  // on, its own brushes followed by those read after it.
+  // on, its own brushes followed by those read after it. Their faces are
+  // kept with MapScene::whole.
   std::vector<std::shared_ptr<const map::Brush>> brushes;
 
  private:
-  // The textures are made before the file is read.
-  MapReader(const std::string& input_path, FolderTextures&& provider);
+  struct Plan;
+  struct PendingBrush;
 
-  void parse(text::TextLines& lines);
-  map::Entity readentity(text::TextLines& lines);
-  std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines);
-  void readkeyvalue(std::string_view line, map::Entity& entity);
+  // The textures are made before the file is read.
+  MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene);
+
+  // Reading is planned from the text first, without a side effect; then the
+  // plan is carried out in file order while the brushes are rebuilt.
+  void parse(text::TextLines& lines, Plan& plan);
+  map::Entity readentity(text::TextLines& lines, Plan& plan);
+  std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines, Plan& plan);
+  void readkeyvalue(std::string_view line, map::Entity& entity, Plan& plan);
   bool opens_bare_brush(const text::TextLines& lines);
   // InvalidFormatException when the line opens a block of another game's
   // editor (a patch, a terrain, a brush-primitive brush).
   void refuse_unreadable_block(std::string_view line) const;
-  Plane readplane(std::string_view line);
-  Plane readvalveplane();     // the plane line split into tokens_
-  Plane readstandardplane();  // likewise
-  Plane makeplane(const double* numbers, TextureRecord texture);
+  Plane readplane(std::string_view line, PendingBrush& brush);
+  Plane readvalveplane(PendingBrush& brush);     // the plane line split into tokens_
+  Plane readstandardplane(PendingBrush& brush);  // likewise
+  Plane makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush);
 
+  void carry_out(Plan& plan);
+  void take_in_brush(PendingBrush& brush);
+
+  MapScene scene_;
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<Vector3D> plane_points_;    // likewise
+  std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
 };
 

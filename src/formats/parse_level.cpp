@@ -4,7 +4,7 @@ namespace quarvel {
 
 std::unique_ptr<MapReader> parse_map(std::string_view text, TextureProvider& textures,
                                      const ParseSettings& settings) {
-  return std::make_unique<MapReader>(text, settings.path, textures);
+  return std::make_unique<MapReader>(text, settings.path, textures, settings.map_scene);
 }
 
 std::unique_ptr<ObjReader> parse_obj(std::string_view text, TextureProvider& textures,

@@ -33,6 +33,8 @@ struct ParseSettings {
   std::string path = "level";
   // Where log lines go (none by default).
   LogSink log;
+  // What a .map reader keeps besides the mesh (a conversion keeps no Face records).
+  MapScene map_scene = MapScene::whole;
 };
 
 std::unique_ptr<MapReader> parse_map(std::string_view text, TextureProvider& textures,

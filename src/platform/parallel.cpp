@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sched.h>
+
 #include <thread>
 #endif
 
@@ -57,6 +59,14 @@ void run_both(const std::function<void()>& here, const std::function<void()>& be
 #endif
   if (failure) std::rethrow_exception(failure);
   if (other.failure) std::rethrow_exception(other.failure);
+}
+
+void yield_thread() {
+#ifdef _WIN32
+  SwitchToThread();
+#else
+  sched_yield();
+#endif
 }
 
 }  // namespace quarvel

@@ -11,4 +11,7 @@ namespace quarvel {
 
 void run_both(const std::function<void()>& here, const std::function<void()>& beside);
 
+// Lets another thread run while this one waits for its work.
+void yield_thread();
+
 }  // namespace quarvel

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -535,6 +536,97 @@ TEST_F(MapReaderTest, FourSidedPyramidConverts) {
     for (const auto& [position, normals] : vn_map)
       EXPECT_EQ(normals.size(), position.z() == 0 ? 3u : 12u) << apex;
   }
+}
+
+// A level of many brushes is rebuilt on two threads, and carried out in parts
+// of a few hundred brushes; a small one brush after brush on one. Either way
+// the mesh and every failure, with its place, are as from reading brush after
+// brush. The levels: a worldspawn of `count` cubes (nine lines each, brush k
+// opening at line 4 + 9k), some replaced by a faulty brush of nine lines too.
+std::string many_cubes(std::size_t count, const std::map<std::size_t, std::string>& replaced) {
+  std::string body;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto faulty = replaced.find(k);
+    body += faulty == replaced.end() ? std::string(kCubeBrush) : faulty->second;
+  }
+  return worldspawn(body);
+}
+std::uint64_t first_plane_line(std::size_t k) { return 5 + 9 * k; }
+std::uint64_t closing_line(std::size_t k) { return 11 + 9 * k; }
+
+// The brush with its plane line number `plane` (from 0) replaced.
+std::string cube_with_plane(std::size_t plane, const std::string& line,
+                            std::string cube = kCubeBrush) {
+  std::size_t start = cube.find('(');
+  for (std::size_t i = 0; i < plane; ++i) start = cube.find('(', cube.find('\n', start));
+  return cube.replace(start, cube.find('\n', start) - start, line);
+}
+// Open below: the bottom plane is moved above the top, so "uh oh".
+const std::string kOpenCube = cube_with_plane(
+    1, "( -64 64 128 ) ( 64 64 128 ) ( 64 -64 128 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1");
+const std::string kJunkCube = cube_with_plane(2, "( 1 2 3 ) junk");
+const std::string kMissingCube = cube_with_plane(
+    0, "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) NOPE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1");
+// Its texture is registered before the reading fails on its third line.
+const std::string kMissingThenJunkCube = cube_with_plane(2, "( 1 2 3 ) junk", kMissingCube);
+
+TEST_F(MapReaderTest, LargeAndSmallLevelsFailAsBrushAfterBrush) {
+  struct Case {
+    std::size_t count;
+    std::map<std::size_t, std::string> replaced;
+    std::string text;
+    std::uint64_t line;
+  };
+  const std::string junk = "Unexpected face data: ( 1 2 3 ) junk";
+  const std::string missing = "Could not find texture NOPE";
+  const std::vector<Case> cases = {
+      // On two threads, in the second part of 512 brushes or after it.
+      {600, {{550, kOpenCube}, {590, kJunkCube}}, "uh oh", closing_line(550)},
+      {600, {{560, kMissingCube}, {570, kJunkCube}}, missing, first_plane_line(560)},
+      {600, {{580, kMissingThenJunkCube}}, missing, first_plane_line(580)},
+      {600, {{590, kJunkCube}}, junk, first_plane_line(590) + 2},
+      {600, {{530, kOpenCube}}, "uh oh", closing_line(530)},
+      // In the first part, carried out before the junk further on is read.
+      {600, {{10, kOpenCube}, {520, kJunkCube}}, "uh oh", closing_line(10)},
+      {600, {{10, kMissingCube}, {520, kOpenCube}}, missing, first_plane_line(10)},
+      // On one thread.
+      {20, {{5, kOpenCube}, {15, kJunkCube}}, "uh oh", closing_line(5)},
+      {20, {{5, kMissingThenJunkCube}}, missing, first_plane_line(5)},
+      {20, {{15, kJunkCube}}, junk, first_plane_line(15) + 2},
+  };
+  for (const Case& c : cases) {
+    std::string brushes;
+    for (const auto& [k, faulty] : c.replaced) brushes += " " + std::to_string(k);
+    EXPECT_EQ(failure(many_cubes(c.count, c.replaced)), std::make_pair(c.text, c.line))
+        << c.count << " cubes, faulty:" << brushes;
+  }
+}
+
+TEST_F(MapReaderTest, LargeLevelGivesTheSameMeshWithOrWithoutFaceRecords) {
+  const std::string level = many_cubes(700, {});
+  const auto whole = read(level);
+  ParseSettings settings("level.map");
+  settings.map_scene = MapScene::without_faces;
+  const auto lean = parse_map(level, textures_, settings);
+
+  ASSERT_EQ(whole->allfaces.size(), 700u * 12u);
+  ASSERT_EQ(lean->allfaces.size(), whole->allfaces.size());
+  ASSERT_EQ(lean->allpolypoints.size(), whole->allpolypoints.size());
+  for (std::size_t i = 0; i < whole->allpolypoints.size(); ++i) {
+    const MeshCorner& a = whole->allpolypoints[i];
+    const MeshCorner& b = lean->allpolypoints[i];
+    ASSERT_TRUE(a.v == b.v && a.t == b.t && a.n == b.n) << "corner " << i;
+  }
+  for (std::size_t i = 0; i < whole->allfaces.size(); ++i)
+    ASSERT_TRUE(whole->allfaces[i].corners == lean->allfaces[i].corners &&
+                whole->allfaces[i].texture == lean->allfaces[i].texture)
+        << "triangle " << i;
+  EXPECT_EQ(lean->normals, whole->normals);
+
+  ASSERT_EQ(whole->brushes.size(), 700u);
+  ASSERT_EQ(lean->brushes.size(), 700u);
+  EXPECT_EQ(whole->brushes[699]->faces.size(), 6u);
+  EXPECT_TRUE(lean->brushes[699]->faces.empty());
 }
 
 // faces_from_planes precomputes per-plane data; its corners must be exactly

@@ -31,7 +31,12 @@ const ConfigUtil& settings(bool fit) {
 std::unique_ptr<LevelReader> parse(LevelFormat format, std::string_view bytes,
                                    MemoryTextures& textures) {
   switch (format) {
-    case LevelFormat::Map: return parse_map(bytes, textures, {"level.map"});
+    case LevelFormat::Map: {
+      // As a conversion reads it: the mesh without the brushes' Face records.
+      ParseSettings settings("level.map");
+      settings.map_scene = MapScene::without_faces;
+      return parse_map(bytes, textures, settings);
+    }
     case LevelFormat::Obj: return parse_obj(bytes, textures, {"level.obj"});
     case LevelFormat::Rmf: return parse_rmf(bytes, textures, {"level.rmf"});
     case LevelFormat::Jmf: return parse_jmf(bytes, textures, {"level.jmf"});

@@ -104,16 +104,21 @@ std::string read_file(const std::string& p) {
   std::string bytes;
   struct stat st{};
   if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+  // Once the string is full, the end of the file is looked for with a small
+  // read of its own: growing the string to look would double its size.
   std::size_t done = 0;
+  char probe[4096];
   while (true) {
-    if (done == bytes.size()) bytes.resize(done + 65536);  // the file grew, or has no size
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const bool full = done == bytes.size();
+    const ssize_t got = full ? ::read(fd, probe, sizeof probe)
+                             : ::read(fd, bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
       throw QuarvelError("Could not read " + display(p));
     }
     if (got == 0) break;
+    if (full) bytes.append(probe, static_cast<std::size_t>(got));  // the file grew, or has no size
     done += static_cast<std::size_t>(got);
   }
   ::close(fd);
