@@ -69,7 +69,7 @@ std::string texture_key_text(const std::string& name) {
   return text::lower_ascii(name);
 }
 
-FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes) {
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, FaceRuns faces) {
   FitMesh mesh;
   const std::size_t count = store.allfaces.size();
   mesh.corners.reserve(3 * count);
@@ -102,10 +102,12 @@ FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes) {
       c[i].u = corner.t[0];
       c[i].v = corner.t[1] + 1;
     }
-    const FacePlane plane = plane_of(c);
-    if (t > 0 && (texture != mesh.texture_of.back() || !same_plane(previous_plane, plane)))
-      ++face;
-    if (plane.valid) previous_plane = plane;
+    if (faces == FaceRuns::found) {
+      const FacePlane plane = plane_of(c);
+      if (t > 0 && (texture != mesh.texture_of.back() || !same_plane(previous_plane, plane)))
+        ++face;
+      if (plane.valid) previous_plane = plane;
+    }
     mesh.add_triangle(c[0], c[1], c[2], texture, face);
   }
   mesh.key_count = key_index.size();

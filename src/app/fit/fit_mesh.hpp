@@ -44,10 +44,14 @@ struct FitMesh {
 // Triangles of a mesh by index, in writing order.
 using TriangleList = std::vector<std::uint32_t>;
 
+// Whether face_of is worked out: the fitting needs it, the report alone does
+// not (then every triangle is of face 0).
+enum class FaceRuns { found, not_needed };
+
 // The mesh's triangles in file order. Faces are told apart by their plane:
 // the readers append the triangles of one polygon one after another, so a
 // run of consecutive triangles with one texture and one plane is a face.
-FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes);
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, FaceRuns faces = FaceRuns::found);
 
 // Lower-case ASCII, the compiler's way of comparing texture names.
 std::string texture_key_text(const std::string& name);

@@ -119,7 +119,7 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
         write_qc(reader, base_name, model_name, output_dir, cfg);
       },
       [&] {
-        const FitMesh read = fit_mesh_from(reader, extension == ".obj");
+        const FitMesh read = fit_mesh_from(reader, extension == ".obj", FaceRuns::not_needed);
         const std::vector<TextureSize> sizes = texture_sizes(read, output_dir);
         const StudiomdlLimits limits;
         ReportContext context{model_name, read, sizes, limits, scale, false, {}};
