@@ -126,10 +126,16 @@ void MapReader::carry_out(Plan& plan) {
     const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
     if (i >= count) return false;
     PendingBrush& brush = pending[i];
-    if (!brush.partial) {
-      map::order_brush_corners(brush.planes, brush.geometry);
-      if (!brush.geometry.order_failure)
-        map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry);
+    // Nothing escapes: a brush claimed is always marked built, or the other
+    // thread would wait for it forever.
+    try {
+      if (!brush.partial) {
+        map::order_brush_corners(brush.planes, brush.geometry);
+        if (!brush.geometry.order_failure)
+          map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry);
+      }
+    } catch (...) {
+      brush.geometry.order_failure = std::current_exception();
     }
     built[i].store(true, std::memory_order_release);
     return true;
