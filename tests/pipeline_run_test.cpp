@@ -85,7 +85,7 @@ TEST(PipelineRun, ContractCatchesEachKindOfBreach) {
          std::string& smd = r.sources.files[0].text;
          smd.replace(smd.find("0.000000"), 8, "nan");
        },
-       "does not read back"},
+       "not finite"},
       {"mesh cut short",
        [](PipelineRun& r) {
          std::string& smd = r.sources.files[0].text;

@@ -1,9 +1,9 @@
 #include "support/smd_mesh.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <tuple>
 
@@ -13,31 +13,48 @@ namespace {
 
 // One line without its line break, "\n" or "\r\n" (the Windows build writes
 // the latter).
-bool next_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+bool next_line(std::string_view& rest, std::string_view& line) {
+  if (rest.empty()) return false;
+  const std::size_t end = rest.find('\n');
+  line = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+// The next number of a corner line (from_chars: the .smd of a large fitted
+// level holds millions, and a stream reads them slowly).
+bool next_number(std::string_view& fields, double& value) {
+  while (!fields.empty() && (fields.front() == ' ' || fields.front() == '\t')) fields.remove_prefix(1);
+  const auto [end, error] = std::from_chars(fields.data(), fields.data() + fields.size(), value);
+  if (error != std::errc() || (end != fields.data() + fields.size() && *end != ' ' && *end != '\t'))
+    return false;
+  fields.remove_prefix(static_cast<std::size_t>(end - fields.data()));
   return true;
 }
 
 }  // namespace
 
 std::vector<SmdTriangle> read_smd_triangles(std::string_view smd_text) {
-  std::istringstream in{std::string(smd_text)};
-  std::string line;
-  while (next_line(in, line) && line != "triangles") {
+  std::string_view rest = smd_text;
+  std::string_view line;
+  while (next_line(rest, line) && line != "triangles") {
   }
   std::vector<SmdTriangle> triangles;
-  while (next_line(in, line) && line != "end") {
+  while (next_line(rest, line) && line != "end") {
     SmdTriangle t;
-    if (!line.ends_with(".bmp")) throw std::runtime_error("not a texture line: " + line);
-    t.texture = line.substr(0, line.size() - 4);
+    if (!line.ends_with(".bmp")) throw std::runtime_error("not a texture line: " + std::string(line));
+    t.texture = std::string(line.substr(0, line.size() - 4));
     for (SmdCorner& c : t.corners) {
-      if (!next_line(in, line)) throw std::runtime_error("mesh ends inside a triangle");
-      std::istringstream fields(line);
-      int bone = -1;
-      fields >> bone >> c.position[0] >> c.position[1] >> c.position[2] >> c.normal[0] >>
-          c.normal[1] >> c.normal[2] >> c.u >> c.v;
-      if (!fields || bone != 0) throw std::runtime_error("bad corner line: " + line);
+      if (!next_line(rest, line)) throw std::runtime_error("mesh ends inside a triangle");
+      std::string_view fields = line;
+      double bone = -1;
+      const bool read = next_number(fields, bone) && next_number(fields, c.position[0]) &&
+                        next_number(fields, c.position[1]) && next_number(fields, c.position[2]) &&
+                        next_number(fields, c.normal[0]) && next_number(fields, c.normal[1]) &&
+                        next_number(fields, c.normal[2]) && next_number(fields, c.u) &&
+                        next_number(fields, c.v);
+      if (!read || bone != 0) throw std::runtime_error("bad corner line: " + std::string(line));
     }
     triangles.push_back(std::move(t));
   }
