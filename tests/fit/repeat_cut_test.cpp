@@ -99,5 +99,16 @@ TEST(RepeatCut, FarTooManyRepeatsLeaveTheTriangleWhole) {
   EXPECT_EQ(out.triangle_count(), 0u);
 }
 
+// Past 2^53 repeats one repeat no longer moves a cut line (found by the RMF
+// pipeline fuzz target: a tiny texture scale cut one triangle forever).
+TEST(RepeatCut, CoordinatesBeyondDoublePrecisionEndTheCutting) {
+  const double far = 1e16;  // doubles here are 2 apart: far + 1 is far
+  const FitCorner triangle[3] = {corner(0, 0, 0, far, 0), corner(1, 0, 0, far + 4, 0),
+                                 corner(0, 1, 0, far, 0.5)};
+  FitMesh out;
+  cut_into_window(triangle, {{0, 1}, {0, 1}, true}, {0, 0, 1}, 0, 0, out);
+  EXPECT_LE(out.triangle_count(), 8u);
+}
+
 }  // namespace
 }  // namespace quarvel

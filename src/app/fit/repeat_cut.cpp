@@ -127,6 +127,9 @@ void cut_along(const Polygon& polygon, const RepeatAxis& axis, bool along_u,
     split(rest, line, along_u, normal, below, above);
     if (below.size() >= 3) pieces.push_back(below);
     rest = above;
+    // Coordinates of 2^53 repeats and more: a step no longer moves the line,
+    // and no further cut can be told from this one.
+    if (!(line + step > line)) break;
   }
   if (rest.size() >= 3) pieces.push_back(rest);
 }
