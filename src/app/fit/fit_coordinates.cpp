@@ -56,17 +56,27 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
       all_fit = all_fit && fits[t];
     }
+    // A cut whose pieces all but vanish (corners far beyond the texture's
+    // repeats lose their area in rounding) would lose triangles: then the
+    // face is taken triangle by triangle, and a triangle left with no piece
+    // is kept as it was.
+    std::size_t before = result.mesh.triangle_count();
     if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
         cut_polygon_into_window(polygon.data(), polygon.size(), windows[key],
                                 face_normal_of(polygon.data(), polygon.size()), texture, face,
-                                result.mesh))
-      continue;
+                                result.mesh)) {
+      if (result.mesh.triangle_count() - before >= end - first) continue;
+      result.mesh.truncate(before);
+    }
     for (std::size_t t = 0; t < end - first; ++t) {
       const FitCorner* c = moved.data() + 3 * t;
       if (!fits[t]) {
-        if (cut_into_window(c, windows[key], face_normal_of(c), texture, face, result.mesh))
-          continue;
-        ++result.left_whole[key];
+        before = result.mesh.triangle_count();
+        if (cut_into_window(c, windows[key], face_normal_of(c), texture, face, result.mesh)) {
+          if (result.mesh.triangle_count() > before) continue;
+        } else {
+          ++result.left_whole[key];
+        }
       }
       result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
     }

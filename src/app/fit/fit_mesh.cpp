@@ -1,6 +1,7 @@
 #include "app/fit/fit_mesh.hpp"
 
 #include <cmath>
+#include <stdexcept>
 #include <limits>
 #include <unordered_map>
 
@@ -55,6 +56,13 @@ void FitMesh::add_triangle(const FitCorner& a, const FitCorner& b, const FitCorn
   corners.push_back(c);
   texture_of.push_back(texture);
   face_of.push_back(face);
+}
+
+void FitMesh::truncate(std::size_t triangles) {
+  if (triangles > triangle_count()) throw std::logic_error("Truncating a mesh to more triangles");
+  corners.resize(3 * triangles);
+  texture_of.resize(triangles);
+  face_of.resize(triangles);
 }
 
 FitMesh FitMesh::empty_copy() const {

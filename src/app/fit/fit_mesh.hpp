@@ -39,6 +39,8 @@ struct FitMesh {
                     std::uint32_t texture, std::uint32_t face);
   // A mesh with the same texture table and no triangles.
   FitMesh empty_copy() const;
+  // Drops the triangles from the given one on.
+  void truncate(std::size_t triangles);
 };
 
 // Triangles of a mesh by index, in writing order.
