@@ -23,12 +23,6 @@
 #                          removed, so that regression inputs stay). The sample levels are then
 #                          left out of the seeds: the kept corpus derives from
 #                          the project's own seeds only.
-#   QUARVEL_FUZZ_MERGE=minimise
-#                          the same, but the kept corpus is then replaced by
-#                          the fewest inputs that reach every code edge the
-#                          kept corpus, the run and the seeds reach together;
-#                          named regression inputs (any file whose name is
-#                          not a 40-digit hash) always stay
 #   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536; 2048 with
 #                          QUARVEL_FUZZ_MERGE=1, so that the kept corpus stays
 #                          a few hundred KiB in all: longer seeds are cut)
@@ -150,18 +144,8 @@ for target in "${targets[@]}"; do
   passed=$((passed + 1))
   if [ -n "$merge" ]; then
     before="$(find "$kept" -type f | wc -l)"
-    into=("$kept")
-    if [ "$merge" = minimise ]; then
-      into=("$work/minimised/$name" "$kept")
-      mkdir -p "${into[0]}"
-    fi
-    TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "${into[@]}" "$new" "$seeds" -use_counters=0 "${limits[@]}" \
+    TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$kept" "$new" "$seeds" -use_counters=0 "${limits[@]}" \
       >"$work/$target.merge.log" 2>&1 || { echo "$target: merging failed, see its log:"; tail -n 20 "$work/$target.merge.log"; exit 1; }
-    if [ "$merge" = minimise ]; then
-      find "$kept" -maxdepth 1 -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "${into[0]}"/ \;
-      find "$kept" -maxdepth 1 -type f -delete
-      cp "${into[0]}"/* "$kept"/
-    fi
     after="$(find "$kept" -type f | wc -l)"
     printf '%-18s kept corpus %s -> %s inputs, %s\n' "$target" "$before" "$after" \
       "$(du -sb --apparent-size "$kept" | cut -f1) bytes"
