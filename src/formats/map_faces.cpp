@@ -126,16 +126,21 @@ class PlaneTriples {
   std::size_t last_rejecting_ = 0;
 };
 
+}  // namespace
+
 // Buffers of one brush's reconstruction, reused for the next brush.
-struct Workspace {
+struct RebuildBuffers::Work {
   PlaneTriples triples;
   std::vector<std::vector<Vector3D>> collectors;
   std::vector<Vector3D> kept;
+  std::vector<Vector3D> polygon;
 };
 
-}  // namespace
+RebuildBuffers::RebuildBuffers() : work_(std::make_unique<Work>()) {}
+RebuildBuffers::~RebuildBuffers() = default;
 
-void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry) {
+void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry,
+                         RebuildBuffers& buffers) {
   geometry.corners.clear();
   geometry.corner_ends.clear();
   geometry.triangles.clear();
@@ -150,7 +155,7 @@ void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geomet
     if (n > MAX_BRUSH_PLANES)
       throw QuarvelError("Brush has " + std::to_string(n) + " planes, more than the " +
                          std::to_string(MAX_BRUSH_PLANES) + " a brush may have");
-    thread_local Workspace work;
+    RebuildBuffers::Work& work = buffers.work();
     work.triples.prepare(planes);
     if (work.collectors.size() < n) work.collectors.resize(n);
     for (std::size_t i = 0; i < n; ++i) work.collectors[i].clear();
@@ -198,8 +203,8 @@ void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geomet
 }
 
 void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const TextureRecord&),
-                     BrushGeometry& geometry) {
-  thread_local std::vector<Vector3D> polygon;
+                     BrushGeometry& geometry, RebuildBuffers& buffers) {
+  std::vector<Vector3D>& polygon = buffers.work().polygon;
   for (std::size_t f = 0; f < geometry.ordered; ++f) {
     try {
       if (!skip(planes[f].texture)) {
@@ -244,7 +249,8 @@ std::vector<Face> faces_of(const std::vector<Plane>& planes, const BrushGeometry
 
 std::vector<Face> faces_from_planes(const std::vector<Plane>& planes) {
   BrushGeometry geometry;
-  order_brush_corners(planes, geometry);
+  RebuildBuffers buffers;
+  order_brush_corners(planes, geometry, buffers);
   return faces_of(planes, geometry);
 }
 

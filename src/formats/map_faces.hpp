@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "formats/brush_plane.hpp"
@@ -82,13 +83,30 @@ struct BrushGeometry {
   }
 };
 
+// Working buffers of brush rebuilding, kept from brush to brush by the one
+// thread that owns them. (Owned, not thread_local: thread-local objects of
+// threads made with CreateThread hang the exit of a MinGW program under Wine.)
+class RebuildBuffers {
+ public:
+  RebuildBuffers();
+  ~RebuildBuffers();
+  RebuildBuffers(const RebuildBuffers&) = delete;
+  RebuildBuffers& operator=(const RebuildBuffers&) = delete;
+  struct Work;
+  Work& work() { return *work_; }
+
+ private:
+  std::unique_ptr<Work> work_;
+};
+
 // Finds and orders the corners of the brush of these planes into geometry
 // (its buffers reused; the triangles emptied).
-void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry);
+void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry,
+                         RebuildBuffers& buffers);
 // Cuts every ordered face into triangles, but for faces whose plane has a
 // tool texture (skip(texture) true), until the first face that fails.
 void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const TextureRecord&),
-                     BrushGeometry& geometry);
+                     BrushGeometry& geometry, RebuildBuffers& buffers);
 
 // The Face records of geometry built by rebuild_brush from these planes (now
 // with their texture sizes), raising the order failure after the faces it

@@ -121,8 +121,9 @@ void MapReader::carry_out(Plan& plan) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
 
-  // Rebuilds the next unclaimed brush; false when none is left.
-  const auto rebuild_next = [&] {
+  // Rebuilds the next unclaimed brush with the calling thread's buffers;
+  // false when none is left.
+  const auto rebuild_next = [&](map::RebuildBuffers& buffers) {
     const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
     if (i >= count) return false;
     PendingBrush& brush = pending[i];
@@ -130,9 +131,9 @@ void MapReader::carry_out(Plan& plan) {
     // thread would wait for it forever.
     try {
       if (!brush.partial) {
-        map::order_brush_corners(brush.planes, brush.geometry);
+        map::order_brush_corners(brush.planes, brush.geometry, buffers);
         if (!brush.geometry.order_failure)
-          map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry);
+          map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry, buffers);
       }
     } catch (...) {
       brush.geometry.order_failure = std::current_exception();
@@ -150,7 +151,7 @@ void MapReader::carry_out(Plan& plan) {
           continue;
         }
         while (!built[step.brush].load(std::memory_order_acquire))
-          if (!rebuild_next()) yield_thread();
+          if (!rebuild_next(rebuild_buffers_)) yield_thread();
         take_in_brush(pending[step.brush]);
       }
     } catch (...) {
@@ -161,7 +162,8 @@ void MapReader::carry_out(Plan& plan) {
 
   if (count >= kBrushesForTwoThreads) {
     run_both(take_in, [&] {
-      while (!stop.load(std::memory_order_relaxed) && rebuild_next()) {
+      map::RebuildBuffers buffers;
+      while (!stop.load(std::memory_order_relaxed) && rebuild_next(buffers)) {
       }
     });
   } else {

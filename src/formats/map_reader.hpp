@@ -84,6 +84,7 @@ class MapReader : public BrushReader {
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<Vector3D> plane_points_;    // likewise
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
+  map::RebuildBuffers rebuild_buffers_;   // of brushes rebuilt on the reading thread
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
 };
 
