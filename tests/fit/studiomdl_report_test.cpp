@@ -15,10 +15,10 @@ using test::corner;
 std::vector<std::string> report(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
                                 const StudiomdlLimits& limits, bool fitted,
                                 const std::string& model = "crate") {
-  ReportContext context{model, mesh, sizes, limits, 1.0, fitted, {}};
+  ReportContext context{model, mesh, sizes, limits, 1.0, fitted, {}, {}};
   std::vector<std::uint32_t> all;
   for (std::uint32_t t = 0; t < mesh.triangle_count(); ++t) all.push_back(t);
-  return studiomdl_report(context, {{model, {model}, {all}, {}}});
+  return studiomdl_report(context, {{model, {model}, {all}, {}, {}}});
 }
 
 TEST(StudiomdlReport, CountsWithThousandsSeparators) {

@@ -102,8 +102,10 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
 }
 
 void CompilerCount::add_triangle(std::size_t triangle) {
-  const FitCorner* corners = mesh_.triangle(triangle);
-  const std::uint32_t texture = mesh_.texture_key[mesh_.texture_of[triangle]];
+  add_corners(mesh_.triangle(triangle), mesh_.texture_key[mesh_.texture_of[triangle]]);
+}
+
+void CompilerCount::add_corners(const FitCorner* corners, std::uint32_t texture) {
   for (int i = 0; i < 3; ++i) {
     const VertexKey key = vertex_key(corners[i]);
     if (vertices_.insert(key).second) vertex_log_.push_back(key);

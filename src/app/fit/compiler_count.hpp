@@ -34,6 +34,9 @@ class CompilerCount {
   CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale);
 
   void add_triangle(std::size_t triangle);
+  // A triangle of another mesh with the same texture table: its three
+  // corners and its texture's case-insensitive key.
+  void add_corners(const FitCorner* corners, std::uint32_t texture_key);
   ModelCounts counts() const;
   // Every count within the limits of one model.
   bool within(const StudiomdlLimits& limits) const;

@@ -77,31 +77,28 @@ std::string texture_key_text(const std::string& name) {
   return text::lower_ascii(name);
 }
 
-FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, FaceRuns faces) {
-  FitMesh mesh;
-  const std::size_t count = store.allfaces.size();
-  mesh.corners.reserve(3 * count);
-  mesh.texture_of.reserve(count);
-  mesh.face_of.reserve(count);
-
-  // The store's texture index → this mesh's, numbered in the order the
-  // triangles first use them.
+StoreTextures store_textures(const MeshStore& store) {
+  StoreTextures table;
   constexpr std::uint32_t kUnused = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> texture_index(store.texture_names.size(), kUnused);
+  table.index.assign(store.texture_names.size(), kUnused);
   std::unordered_map<std::string, std::uint32_t> key_index;
-  FacePlane previous_plane;
-  std::uint32_t face = 0;
-  for (std::size_t t = 0; t < count; ++t) {
+  for (const MeshTriangle& triangle : store.allfaces) {
+    std::uint32_t& texture = table.index[triangle.texture];
+    if (texture != kUnused) continue;
+    texture = static_cast<std::uint32_t>(table.mesh.textures.size());
+    const std::string& name = store.texture_of(triangle);
+    table.mesh.textures.push_back(name);
+    auto key = key_index.emplace(texture_key_text(name), static_cast<std::uint32_t>(key_index.size()));
+    table.mesh.texture_key.push_back(key.first->second);
+  }
+  table.mesh.key_count = key_index.size();
+  return table;
+}
+
+void append_store_triangles(const MeshStore& store, const StoreTextures& table, bool obj_axes,
+                            std::size_t begin, std::size_t end, FitMesh& mesh) {
+  for (std::size_t t = begin; t < end; ++t) {
     const MeshTriangle& triangle = store.allfaces[t];
-    std::uint32_t& texture = texture_index[triangle.texture];
-    if (texture == kUnused) {
-      texture = static_cast<std::uint32_t>(mesh.textures.size());
-      const std::string& name = store.texture_of(triangle);
-      mesh.textures.push_back(name);
-      auto key = key_index.emplace(texture_key_text(name),
-                                   static_cast<std::uint32_t>(key_index.size()));
-      mesh.texture_key.push_back(key.first->second);
-    }
     FitCorner c[3];
     for (int i = 0; i < 3; ++i) {
       const MeshCorner& corner = store.corner(triangle, i);
@@ -110,15 +107,28 @@ FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, FaceRuns faces) {
       c[i].u = corner.t[0];
       c[i].v = corner.t[1] + 1;
     }
-    if (faces == FaceRuns::found) {
-      const FacePlane plane = plane_of(c);
-      if (t > 0 && (texture != mesh.texture_of.back() || !same_plane(previous_plane, plane)))
-        ++face;
-      if (plane.valid) previous_plane = plane;
-    }
-    mesh.add_triangle(c[0], c[1], c[2], texture, face);
+    mesh.add_triangle(c[0], c[1], c[2], table.index[triangle.texture], 0);
   }
-  mesh.key_count = key_index.size();
+}
+
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes) {
+  const StoreTextures table = store_textures(store);
+  FitMesh mesh = table.mesh.empty_copy();
+  const std::size_t count = store.allfaces.size();
+  mesh.corners.reserve(3 * count);
+  mesh.texture_of.reserve(count);
+  mesh.face_of.reserve(count);
+  append_store_triangles(store, table, obj_axes, 0, count, mesh);
+
+  FacePlane previous_plane;
+  std::uint32_t face = 0;
+  for (std::size_t t = 0; t < count; ++t) {
+    const FacePlane plane = plane_of(mesh.triangle(t));
+    if (t > 0 && (mesh.texture_of[t] != mesh.texture_of[t - 1] || !same_plane(previous_plane, plane)))
+      ++face;
+    if (plane.valid) previous_plane = plane;
+    mesh.face_of[t] = face;
+  }
   return mesh;
 }
 

@@ -46,14 +46,22 @@ struct FitMesh {
 // Triangles of a mesh by index, in writing order.
 using TriangleList = std::vector<std::uint32_t>;
 
-// Whether face_of is worked out: the fitting needs it, the report alone does
-// not (then every triangle is of face 0).
-enum class FaceRuns { found, not_needed };
-
 // The mesh's triangles in file order. Faces are told apart by their plane:
 // the readers append the triangles of one polygon one after another, so a
 // run of consecutive triangles with one texture and one plane is a face.
-FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, FaceRuns faces = FaceRuns::found);
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes);
+
+// The texture table of fit_mesh_from's mesh without its triangles, and per
+// store texture its index in that table; for taking the mesh in parts.
+struct StoreTextures {
+  FitMesh mesh;                      // textures and keys only
+  std::vector<std::uint32_t> index;  // per store texture (unused ones: none)
+};
+StoreTextures store_textures(const MeshStore& store);
+// Appends the store's triangles [begin, end) as fit_mesh_from reads them,
+// each of face 0.
+void append_store_triangles(const MeshStore& store, const StoreTextures& table, bool obj_axes,
+                            std::size_t begin, std::size_t end, FitMesh& mesh);
 
 // Lower-case ASCII, the compiler's way of comparing texture names.
 std::string texture_key_text(const std::string& name);

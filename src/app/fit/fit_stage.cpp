@@ -12,6 +12,7 @@
 #include "app/fit/piece_files.hpp"
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/split_pieces.hpp"
+#include "app/fit/store_report.hpp"
 #include "app/fit/studiomdl_report.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
@@ -79,7 +80,7 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
       name_fitted_files(split_for_studiomdl(mesh, skins, limits, scale), base_name, model_name);
   write_fitted_files(mesh, files, reader.maskedtextures, output_dir, cfg);
 
-  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported};
+  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported, {}};
   log_report(log, studiomdl_report(context, files.mdls));
   std::size_t pieces = 0;
   for (const ReportedMdl& mdl : files.mdls) pieces += mdl.pieces.size();
@@ -119,12 +120,10 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
         write_qc(reader, base_name, model_name, output_dir, cfg);
       },
       [&] {
-        const FitMesh read = fit_mesh_from(reader, extension == ".obj", FaceRuns::not_needed);
-        const std::vector<TextureSize> sizes = texture_sizes(read, output_dir);
-        const StudiomdlLimits limits;
-        ReportContext context{model_name, read, sizes, limits, scale, false, {}};
-        const std::vector<ReportedMdl> whole{{model_name, {base_name}, {every_triangle(read)}, {}}};
-        report = studiomdl_report(context, whole);
+        const StoreTextures table = store_textures(reader);
+        const std::vector<TextureSize> sizes = texture_sizes(table.mesh, output_dir);
+        report = store_report(reader, table, extension == ".obj", sizes, model_name, base_name,
+                              StudiomdlLimits{}, scale);
       });
   log_report(driver_logger(), report);
   return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, reader.allfaces.size()};

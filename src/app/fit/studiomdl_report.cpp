@@ -20,7 +20,7 @@ void model_limit(std::vector<std::string>& out, const std::string& name, std::si
                 count_text(limit) + " per model." + (fitted ? "" : kSplitIt));
 }
 
-bool squeezed(const FitCorner* triangle, const StudiomdlLimits& limits) {
+bool any_clamped(const FitCorner* triangle, const StudiomdlLimits& limits) {
   for (int i = 0; i < 3; ++i) {
     const float u = as_read(triangle[i].u), v = as_read(triangle[i].v);
     if (u < limits.clamp_low || u > limits.clamp_high || v < limits.clamp_low ||
@@ -60,7 +60,8 @@ void mdl_report(std::vector<std::string>& out, const ReportContext& c, const Rep
                   " models; studiomdl takes at most " + count_text(c.limits.models_per_mdl) +
                   " per .mdl file.");
 
-  const std::vector<SkinEstimate> skins = estimate_skins(c.mesh, all, c.sizes, c.limits);
+  const std::vector<SkinEstimate> skins =
+      mdl.skins.empty() ? estimate_skins(c.mesh, all, c.sizes, c.limits) : mdl.skins;
   std::size_t textures = 0, skin_total = 0;
   std::vector<bool> named(c.mesh.key_count, false);
   for (std::size_t i = 0; i < c.mesh.textures.size(); ++i) {
@@ -81,11 +82,8 @@ void mdl_report(std::vector<std::string>& out, const ReportContext& c, const Rep
                     " bytes per skin." + (c.fitted ? "" : " Use --fit_studiomdl to fit it."));
   }
   // Textures of unknown size still count against the .mdl's textures.
-  for (const std::uint32_t t : all)
-    if (!named[c.mesh.texture_key[c.mesh.texture_of[t]]]) {
-      named[c.mesh.texture_key[c.mesh.texture_of[t]]] = true;
-      ++textures;
-    }
+  for (std::size_t key = 0; key < skins.size(); ++key)
+    if (skins[key].used && !named[key]) ++textures;
   if (textures > c.limits.textures_per_mdl)
     out.push_back(mdl.model_name + " uses " + count_text(textures) +
                   " textures; studiomdl takes at most " + count_text(c.limits.textures_per_mdl) +
@@ -97,6 +95,13 @@ void mdl_report(std::vector<std::string>& out, const ReportContext& c, const Rep
 }
 
 }  // namespace
+
+void SqueezedCount::take(const FitCorner* triangle, const TextureSize& size,
+                         const StudiomdlLimits& limits) {
+  if (size.chrome) return;  // drawn from normals
+  ++drawn;
+  if (any_clamped(triangle, limits)) ++squeezed;
+}
 
 std::string count_text(unsigned long long n) {
   std::string digits = std::to_string(n);
@@ -111,12 +116,14 @@ std::vector<std::string> studiomdl_report(const ReportContext& context,
   for (const ReportedMdl& mdl : mdls) mdl_report(out, context, mdl);
 
   const FitMesh& mesh = context.mesh;
-  std::size_t drawn = 0, squeezed_count = 0;
-  for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
-    if (context.sizes[mesh.texture_of[t]].chrome) continue;  // drawn from normals
-    ++drawn;
-    if (squeezed(mesh.triangle(t), context.limits)) ++squeezed_count;
+  SqueezedCount count;
+  if (context.squeezed) {
+    count = *context.squeezed;
+  } else {
+    for (std::size_t t = 0; t < mesh.triangle_count(); ++t)
+      count.take(mesh.triangle(t), context.sizes[mesh.texture_of[t]], context.limits);
   }
+  const std::size_t drawn = count.drawn, squeezed_count = count.squeezed;
   if (squeezed_count > 0) {
     out.push_back(count_text(squeezed_count) + " of " + count_text(drawn) + " triangles of " +
                   context.model_name + " (" +

@@ -6,6 +6,7 @@
 // all is well.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,22 @@ namespace quarvel {
 struct ReportedMdl {
   std::string model_name;               // "$modelname" without ".mdl"
   std::vector<std::string> piece_names;  // the .smd of each piece, without ".smd"
+  // The triangles of each piece; a list may stay empty when the piece's
+  // counts and the .mdl's skins are given.
   std::vector<TriangleList> pieces;
   // Of each piece when already known (the splitter counted them); counted
   // here when empty.
   std::vector<ModelCounts> counts;
+  // The .mdl's skins when already known; estimated here when empty.
+  std::vector<SkinEstimate> skins;
+};
+
+// Triangles drawn from a picture (not chrome), and those of them whose
+// texture coordinates the compiler will clamp.
+struct SqueezedCount {
+  std::size_t drawn = 0;
+  std::size_t squeezed = 0;
+  void take(const FitCorner* triangle, const TextureSize& size, const StudiomdlLimits& limits);
 };
 
 struct ReportContext {
@@ -34,6 +47,8 @@ struct ReportContext {
   bool fitted = false;  // the output was fitted: no advice to fit it
   // Case-insensitive textures already reported as too large to fit.
   std::vector<std::uint32_t> reported_textures;
+  // Counted over the mesh when not given.
+  std::optional<SqueezedCount> squeezed;
 };
 
 // The warning texts, in the order: per .mdl and piece the model limits, the

@@ -1,7 +1,6 @@
 #include "app/fit/texture_skins.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "platform/errors.hpp"
@@ -25,16 +24,6 @@ long long texel(double written, int size, const StudiomdlLimits& limits) {
                                                 static_cast<float>(limits.clamp_high));
   return static_cast<long long>(u * static_cast<float>(size - 1));
 }
-
-struct Span {
-  long long low = LLONG_MAX;
-  long long high = LLONG_MIN;
-  void take(long long x) {
-    low = std::min(low, x);
-    high = std::max(high, x);
-  }
-  long long texels() const { return high - low + 1; }
-};
 
 }  // namespace
 
@@ -65,47 +54,59 @@ std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& o
   });
 }
 
-std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,
-                                         const std::vector<std::uint32_t>& triangles,
-                                         const std::vector<TextureSize>& sizes,
-                                         const StudiomdlLimits& limits) {
-  std::vector<SkinEstimate> skins(mesh.key_count);
-  std::vector<bool> named(mesh.key_count, false);
-  for (std::size_t i = 0; i < mesh.textures.size(); ++i)
-    if (!named[mesh.texture_key[i]]) {
-      named[mesh.texture_key[i]] = true;
-      skins[mesh.texture_key[i]].picture = sizes[i];
-    }
+void SkinSpans::Span::take(long long x) {
+  low = std::min(low, x);
+  high = std::max(high, x);
+}
 
-  std::vector<Span> s(mesh.key_count), t(mesh.key_count);
-  std::vector<bool> used(mesh.key_count, false);
-  for (const std::uint32_t triangle : triangles) {
-    const std::uint32_t key = mesh.texture_key[mesh.texture_of[triangle]];
-    SkinEstimate& skin = skins[key];
-    used[key] = true;
-    if (skin.picture.chrome || skin.picture.width <= 0 || skin.picture.height <= 0) continue;
-    Span ts, tt;
-    for (int i = 0; i < 3; ++i) {
-      const FitCorner& c = mesh.triangle(triangle)[i];
-      ts.take(texel(c.u, skin.picture.width, limits));
-      tt.take(texel(c.v, skin.picture.height, limits));
+SkinSpans::SkinSpans(const FitMesh& table, const std::vector<TextureSize>& sizes,
+                     const StudiomdlLimits& limits)
+    : limits_(limits), skins_(table.key_count), s_(table.key_count), t_(table.key_count) {
+  std::vector<bool> named(table.key_count, false);
+  for (std::size_t i = 0; i < table.textures.size(); ++i)
+    if (!named[table.texture_key[i]]) {
+      named[table.texture_key[i]] = true;
+      skins_[table.texture_key[i]].picture = sizes[i];
     }
-    s[key].take(ts.low), s[key].take(ts.high);
-    t[key].take(tt.low), t[key].take(tt.high);
-    skin.least_width = std::max(skin.least_width, ts.texels());
-    skin.least_height = std::max(skin.least_height, tt.texels());
+}
+
+void SkinSpans::take(const FitCorner* corners, std::uint32_t key) {
+  SkinEstimate& skin = skins_[key];
+  skin.used = true;
+  if (skin.picture.chrome || skin.picture.width <= 0 || skin.picture.height <= 0) return;
+  Span ts, tt;
+  for (int i = 0; i < 3; ++i) {
+    ts.take(texel(corners[i].u, skin.picture.width, limits_));
+    tt.take(texel(corners[i].v, skin.picture.height, limits_));
   }
+  s_[key].take(ts.low), s_[key].take(ts.high);
+  t_[key].take(tt.low), t_[key].take(tt.high);
+  skin.least_width = std::max(skin.least_width, ts.texels());
+  skin.least_height = std::max(skin.least_height, tt.texels());
+}
+
+std::vector<SkinEstimate> SkinSpans::estimates() const {
+  std::vector<SkinEstimate> skins = skins_;
   for (std::size_t key = 0; key < skins.size(); ++key) {
     SkinEstimate& skin = skins[key];
-    if (!used[key]) continue;
+    if (!skin.used) continue;
     if (skin.picture.chrome) {
       skin.reached = skin.at_least = skin_bytes(kChromeSkin, kChromeSkin);
     } else if (skin.least_width > 0) {
-      skin.reached = skin_bytes(s[key].texels(), t[key].texels());
+      skin.reached = skin_bytes(s_[key].texels(), t_[key].texels());
       skin.at_least = skin_bytes(skin.least_width, skin.least_height);
     }
   }
   return skins;
+}
+
+std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,
+                                         const std::vector<std::uint32_t>& triangles,
+                                         const std::vector<TextureSize>& sizes,
+                                         const StudiomdlLimits& limits) {
+  SkinSpans spans(mesh, sizes, limits);
+  for (const std::uint32_t t : triangles) spans.take(mesh.triangle(t), mesh.texture_key[mesh.texture_of[t]]);
+  return spans.estimates();
 }
 
 }  // namespace quarvel

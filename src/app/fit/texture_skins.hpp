@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,28 @@ struct SkinEstimate {
   long long least_width = 0;
   long long least_height = 0;
   std::size_t at_least = 0;
+  bool used = false;  // some triangle of the .mdl has this texture
+};
+
+// The skins' estimate taken triangle by triangle (of one mesh, or of parts
+// of it that share its texture table).
+class SkinSpans {
+ public:
+  SkinSpans(const FitMesh& table, const std::vector<TextureSize>& sizes,
+            const StudiomdlLimits& limits);
+  void take(const FitCorner* corners, std::uint32_t texture_key);
+  std::vector<SkinEstimate> estimates() const;
+
+ private:
+  struct Span {
+    long long low = std::numeric_limits<long long>::max();
+    long long high = std::numeric_limits<long long>::min();
+    void take(long long x);
+    long long texels() const { return high - low + 1; }
+  };
+  const StudiomdlLimits& limits_;
+  std::vector<SkinEstimate> skins_;
+  std::vector<Span> s_, t_;
 };
 
 // Per case-insensitive texture of the mesh, over the given triangles;
