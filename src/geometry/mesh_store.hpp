@@ -56,7 +56,8 @@ class MeshStore {
   void add_triangle(MeshIndex a, MeshIndex b, MeshIndex c, MeshIndex texture);
   // Room for the mesh of a level of this many bytes of text, so that the
   // arrays seldom move while they fill. The guess is generous: room never
-  // written to is address space only, not memory in use.
+  // written to is address space only, not memory in use. The room is filled
+  // in large pages where the system offers them (fewer page faults).
   void reserve_for_text(std::size_t bytes);
   // The index of an exact name (letter case significant), added when new.
   MeshIndex texture_index(std::string_view name);

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/errors.hpp"
+#include "platform/memory_hint.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
@@ -103,7 +104,11 @@ std::string read_file(const std::string& p) {
   // copy, where a stream copies through its buffers and grows its string.
   std::string bytes;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    prefer_large_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+  }
   // Once the string is full, the end of the file is looked for with a small
   // read of its own: growing the string to look would double its size.
   std::size_t done = 0;
