@@ -1,8 +1,11 @@
 #include "formats/map_reader.hpp"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -43,6 +46,9 @@ constexpr std::size_t kBrushesForTwoThreads = 64;
 // The plan is carried out whenever it holds this many brushes, so that the
 // planes of only so many are held at once.
 constexpr std::size_t kBrushesPerPlan = 512;
+// From this much text on, a second thread plans the text while the reading
+// thread carries the plans out.
+constexpr std::size_t kTextToPlanBeside = 256 * 1024;
 
 }  // namespace
 
@@ -61,6 +67,22 @@ struct MapReader::PendingBrush {
   bool partial = false;
   std::shared_ptr<map::Brush> record;
   map::BrushGeometry geometry;
+
+  // Rebuilds the brush from its planes alone: corners found, welded and
+  // ordered, faces cut into triangles. Nothing escapes: a failure is kept
+  // with the brush and raised when the brush is taken in (a brush claimed
+  // must always be marked built, or a thread would wait for it forever).
+  void rebuild(map::RebuildBuffers& buffers) noexcept {
+    try {
+      if (!partial) {
+        map::order_brush_corners(planes, geometry, buffers);
+        if (!geometry.order_failure)
+          map::cut_brush_faces(planes, &WadHandler::skip_face, geometry, buffers);
+      }
+    } catch (...) {
+      geometry.order_failure = std::current_exception();
+    }
+  }
 };
 
 // What reading the text asks for, in file order: a worldspawn's package list
@@ -76,6 +98,107 @@ struct MapReader::Plan {
   std::exception_ptr failure;
   std::uint64_t failure_line = 0;
   bool carried_out_failure = false;  // carrying out a full plan failed
+  bool last = false;                 // nothing is planned after it
+
+  // Rebuilding, once the plan is complete: any thread takes the next brush
+  // not yet claimed and marks it built.
+  std::atomic<std::size_t> next_claim{0};
+  std::unique_ptr<std::atomic<bool>[]> built;
+
+  void open_claims() {
+    built.reset(new std::atomic<bool>[brushes.size()]);
+    for (std::size_t i = 0; i < brushes.size(); ++i) built[i].store(false, std::memory_order_relaxed);
+    next_claim.store(0, std::memory_order_relaxed);
+  }
+  bool unclaimed() const { return next_claim.load(std::memory_order_relaxed) < brushes.size(); }
+  // Rebuilds the next unclaimed brush with the calling thread's buffers;
+  // false when none is left.
+  bool rebuild_next(map::RebuildBuffers& buffers) {
+    const std::size_t i = next_claim.fetch_add(1, std::memory_order_relaxed);
+    if (i >= brushes.size()) return false;
+    brushes[i].rebuild(buffers);
+    built[i].store(true, std::memory_order_release);
+    return true;
+  }
+};
+
+// Plans handed from the thread that plans the text to the one that carries
+// them out, in file order. While a plan waits to be carried out, the
+// planning thread rebuilds brushes of the plan being carried out, then of
+// the waiting one, instead of planning further: so at most three plans are
+// held at once. Before the carrying thread has started (or when the system
+// gave no second thread and the planning runs first) plans are queued
+// without a wait.
+class MapReader::PlanHandoff {
+ public:
+  // False when the carrying out has stopped: planning further is in vain.
+  bool hand_over(std::shared_ptr<Plan> plan, map::RebuildBuffers& buffers) {
+    std::unique_lock lock(mutex_);
+    while (!stopped_ && started_ && !waiting_.empty()) {
+      if (const std::shared_ptr<Plan> help = plan_to_help()) {
+        lock.unlock();
+        help->rebuild_next(buffers);
+        lock.lock();
+      } else {
+        changed_.wait(lock);
+      }
+    }
+    if (stopped_) return false;
+    waiting_.push_back(std::move(plan));
+    changed_.notify_all();
+    return true;
+  }
+
+  // Rebuilds what is left unclaimed until the last plan is taken and every
+  // brush claimed (or at once, when no thread carries plans out yet: the
+  // carrying thread rebuilds what is left itself).
+  void help_until_done(map::RebuildBuffers& buffers) {
+    std::unique_lock lock(mutex_);
+    while (!stopped_) {
+      if (const std::shared_ptr<Plan> help = plan_to_help()) {
+        lock.unlock();
+        help->rebuild_next(buffers);
+        lock.lock();
+        continue;
+      }
+      if (!started_ || (done_ && waiting_.empty())) return;
+      changed_.wait(lock);
+    }
+  }
+
+  // The next plan to carry out, waiting for it.
+  std::shared_ptr<Plan> take() {
+    std::unique_lock lock(mutex_);
+    started_ = true;
+    changed_.wait(lock, [&] { return !waiting_.empty(); });
+    current_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    done_ = current_->last;
+    changed_.notify_all();
+    return current_;
+  }
+
+  void stop() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Plan> plan_to_help() const {
+    if (current_ && current_->unclaimed()) return current_;
+    for (const std::shared_ptr<Plan>& plan : waiting_)
+      if (plan->unclaimed()) return plan;
+    return nullptr;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<Plan>> waiting_;
+  std::shared_ptr<Plan> current_;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool done_ = false;  // the last plan has been taken
 };
 
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
@@ -92,18 +215,92 @@ MapReader::MapReader(std::string_view text, const std::string& input_path,
   reserve_for_text(text.size());
   read_listing_missing_textures(
       [&] {
-        Plan plan;
-        text::TextLines lines(text);
-        try {
-          parse(lines, plan);
-        } catch (...) {
-          if (plan.carried_out_failure) throw;
-          plan.failure = std::current_exception();
-          plan.failure_line = failure_line_;
+        if (text.size() >= kTextToPlanBeside) {
+          read_planning_beside(text);
+        } else {
+          read_planning_here(text);
         }
-        carry_out(plan);
       },
       [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
+}
+
+// One thread plans and carries out in turn, every kBrushesPerPlan brushes.
+void MapReader::read_planning_here(std::string_view text) {
+  Plan plan;
+  plan_full_ = [this](Plan& full) {
+    try {
+      carry_out(full, true);
+    } catch (...) {
+      full.carried_out_failure = true;
+      throw;
+    }
+    full.steps.clear();
+    full.brushes.clear();
+  };
+  text::TextLines lines(text);
+  try {
+    parse(lines, plan);
+  } catch (...) {
+    if (plan.carried_out_failure) throw;
+    plan.failure = std::current_exception();
+    plan.failure_line = parse_line_;
+  }
+  carry_out(plan, true);
+}
+
+namespace {
+// Thrown through the planning when the carrying out has stopped.
+struct PlanningStopped {};
+}  // namespace
+
+// A second thread plans the text (and rebuilds brushes while a plan waits)
+// while this one carries the plans out. The carrying out is as with one
+// thread: a failure of the planning is raised in its place in file order,
+// and a failure of the carrying out stops the planning.
+void MapReader::read_planning_beside(std::string_view text) {
+  PlanHandoff handoff;
+  const auto carry_out_plans = [&] {
+    try {
+      while (true) {
+        const std::shared_ptr<Plan> plan = handoff.take();
+        carry_out(*plan, false);
+        if (plan->last) break;
+      }
+    } catch (...) {
+      handoff.stop();
+      throw;
+    }
+  };
+  const auto plan_text = [&] {
+    map::RebuildBuffers buffers;
+    const auto hand_over = [&](Plan& from, bool last) {
+      auto plan = std::make_shared<Plan>();
+      plan->steps = std::move(from.steps);
+      plan->brushes = std::move(from.brushes);
+      plan->failure = from.failure;
+      plan->failure_line = from.failure_line;
+      plan->last = last;
+      plan->open_claims();
+      from.steps.clear();
+      from.brushes.clear();
+      return handoff.hand_over(std::move(plan), buffers);
+    };
+    plan_full_ = [&](Plan& full) {
+      if (!hand_over(full, false)) throw PlanningStopped{};
+    };
+    Plan plan;
+    text::TextLines lines(text);
+    try {
+      parse(lines, plan);
+    } catch (const PlanningStopped&) {
+      return;
+    } catch (...) {
+      plan.failure = std::current_exception();
+      plan.failure_line = parse_line_;
+    }
+    if (hand_over(plan, true)) handoff.help_until_done(buffers);
+  };
+  run_both(carry_out_plans, plan_text);
 }
 
 // Carries out the plan in file order: each package list is handed to the
@@ -113,35 +310,9 @@ MapReader::MapReader(std::string_view text, const std::string& input_path,
 // the next brush not yet claimed, and this one waits for a brush only when
 // it is being rebuilt beside. The mesh, the log and every failure come out
 // as from reading brush after brush.
-void MapReader::carry_out(Plan& plan) {
-  std::vector<PendingBrush>& pending = plan.brushes;
-  const std::size_t count = pending.size();
-  const std::unique_ptr<std::atomic<bool>[]> built(new std::atomic<bool>[count]);
-  for (std::size_t i = 0; i < count; ++i) built[i].store(false, std::memory_order_relaxed);
-  std::atomic<std::size_t> next{0};
+void MapReader::carry_out(Plan& plan, bool rebuild_beside) {
+  if (!plan.built) plan.open_claims();
   std::atomic<bool> stop{false};
-
-  // Rebuilds the next unclaimed brush with the calling thread's buffers;
-  // false when none is left.
-  const auto rebuild_next = [&](map::RebuildBuffers& buffers) {
-    const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-    if (i >= count) return false;
-    PendingBrush& brush = pending[i];
-    // Nothing escapes: a brush claimed is always marked built, or the other
-    // thread would wait for it forever.
-    try {
-      if (!brush.partial) {
-        map::order_brush_corners(brush.planes, brush.geometry, buffers);
-        if (!brush.geometry.order_failure)
-          map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry, buffers);
-      }
-    } catch (...) {
-      brush.geometry.order_failure = std::current_exception();
-    }
-    built[i].store(true, std::memory_order_release);
-    return true;
-  };
-
   const auto take_in = [&] {
     try {
       for (const Plan::Step& step : plan.steps) {
@@ -150,9 +321,9 @@ void MapReader::carry_out(Plan& plan) {
           texture_provider().set_level_packages(*step.packages);
           continue;
         }
-        while (!built[step.brush].load(std::memory_order_acquire))
-          if (!rebuild_next(rebuild_buffers_)) yield_thread();
-        take_in_brush(pending[step.brush]);
+        while (!plan.built[step.brush].load(std::memory_order_acquire))
+          if (!plan.rebuild_next(rebuild_buffers_)) yield_thread();
+        take_in_brush(plan.brushes[step.brush]);
       }
     } catch (...) {
       stop.store(true, std::memory_order_relaxed);
@@ -160,15 +331,16 @@ void MapReader::carry_out(Plan& plan) {
     }
   };
 
-  if (count >= kBrushesForTwoThreads) {
+  if (rebuild_beside && plan.brushes.size() >= kBrushesForTwoThreads) {
     run_both(take_in, [&] {
       map::RebuildBuffers buffers;
-      while (!stop.load(std::memory_order_relaxed) && rebuild_next(buffers)) {
+      while (!stop.load(std::memory_order_relaxed) && plan.rebuild_next(buffers)) {
       }
     });
   } else {
     take_in();
   }
+  plan.built.reset();
   if (plan.failure) {
     failure_line_ = plan.failure_line;
     std::rethrow_exception(plan.failure);
@@ -242,7 +414,7 @@ void MapReader::take_in_brush(PendingBrush& brush) {
 void MapReader::parse(text::TextLines& lines, Plan& plan) {
   std::string_view line;
   while (lines.next(line)) {
-    failure_line_ = lines.line_number();
+    parse_line_ = lines.line_number();
     if (!starts_with(trim(line), "{")) continue;
     if (opens_bare_brush(lines)) {
       brushes.push_back(readbrush(lines, plan));
@@ -264,7 +436,7 @@ map::Entity MapReader::readentity(text::TextLines& lines, Plan& plan) {
   map::Entity entity;
   std::string_view raw;
   while (lines.next(raw)) {
-    failure_line_ = lines.line_number();
+    parse_line_ = lines.line_number();
     const std::string_view line = trim(raw);
     if (line.empty() || starts_with(line, "//")) continue;
     if (starts_with(line, "\"")) {
@@ -296,7 +468,7 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Plan& p
   } else if (key == "wad" && entity.classname == "worldspawn") {
     std::vector<std::string> wads;
     for (const std::string_view wad : map::split_at(value, ';')) wads.emplace_back(wad);
-    plan.steps.push_back({0, std::move(wads), failure_line_});
+    plan.steps.push_back({0, std::move(wads), parse_line_});
   }
   entity.properties.insert_or_assign(std::move(key), std::move(value));
 }
@@ -318,7 +490,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, P
   try {
     std::string_view raw;
     while (lines.next(raw)) {
-      failure_line_ = lines.line_number();
+      parse_line_ = lines.line_number();
       const std::string_view line = trim(raw);
       if (line.empty() || starts_with(line, "//")) continue;
       if (starts_with(line, "(")) {
@@ -340,18 +512,9 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, P
   // Failures of the brush as a whole point at its closing line, or at its
   // opening line when the file ends first.
   brush.end_line = close_line.value_or(open_line);
-  failure_line_ = brush.end_line;
+  parse_line_ = brush.end_line;
   plan_brush();
-  if (plan.brushes.size() == kBrushesPerPlan) {
-    try {
-      carry_out(plan);
-    } catch (...) {
-      plan.carried_out_failure = true;
-      throw;
-    }
-    plan.steps.clear();
-    plan.brushes.clear();
-  }
+  if (plan.brushes.size() == kBrushesPerPlan) plan_full_(plan);
   return record;
 }
 
@@ -413,7 +576,7 @@ Plane MapReader::readvalveplane(PendingBrush& brush) {
 Plane MapReader::makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush) {
   texture.width = 16;
   texture.height = 16;
-  brush.registrations.push_back({texture.name, failure_line_});
+  brush.registrations.push_back({texture.name, parse_line_});
 
   plane_points_.assign({Vector3D(numbers[0], numbers[1], numbers[2]),
                         Vector3D(numbers[3], numbers[4], numbers[5]),

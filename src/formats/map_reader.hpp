@@ -4,6 +4,7 @@
 // 220 or the standard (Quake) form. Brushes may also stand bare at file level.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,7 @@ class MapReader : public BrushReader {
  private:
   struct Plan;
   struct PendingBrush;
+  class PlanHandoff;
 
   // The textures are made before the file is read.
   MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene);
@@ -77,7 +79,11 @@ class MapReader : public BrushReader {
   Plane readstandardplane(PendingBrush& brush);  // likewise
   Plane makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush);
 
-  void carry_out(Plan& plan);
+  void read_planning_here(std::string_view text);
+  void read_planning_beside(std::string_view text);
+  // Carries the plan out; rebuild_beside: with a thread of its own helping
+  // to rebuild the brushes (when no other thread helps already).
+  void carry_out(Plan& plan, bool rebuild_beside);
   void take_in_brush(PendingBrush& brush);
 
   MapScene scene_;
@@ -86,6 +92,9 @@ class MapReader : public BrushReader {
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
   map::RebuildBuffers rebuild_buffers_;   // of brushes rebuilt on the reading thread
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
+  std::uint64_t parse_line_ = 0;          // the line being planned
+  // What planning does with a plan of kBrushesPerPlan brushes.
+  std::function<void(Plan&)> plan_full_;
 };
 
 }  // namespace quarvel

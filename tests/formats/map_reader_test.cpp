@@ -580,6 +580,12 @@ TEST_F(MapReaderTest, LargeAndSmallLevelsFailAsBrushAfterBrush) {
   const std::string junk = "Unexpected face data: ( 1 2 3 ) junk";
   const std::string missing = "Could not find texture NOPE";
   const std::vector<Case> cases = {
+      // Planned beside, with parts waiting to be carried out: in the third
+      // and the fourth part, and in the first with junk three parts on.
+      {1600, {{1300, kOpenCube}, {1590, kJunkCube}}, "uh oh", closing_line(1300)},
+      {1600, {{1100, kMissingCube}}, missing, first_plane_line(1100)},
+      {1600, {{1590, kJunkCube}}, junk, first_plane_line(1590) + 2},
+      {1600, {{40, kMissingThenJunkCube}, {1590, kJunkCube}}, missing, first_plane_line(40)},
       // On two threads, in the second part of 512 brushes or after it.
       {600, {{550, kOpenCube}, {590, kJunkCube}}, "uh oh", closing_line(550)},
       {600, {{560, kMissingCube}, {570, kJunkCube}}, missing, first_plane_line(560)},
@@ -589,7 +595,7 @@ TEST_F(MapReaderTest, LargeAndSmallLevelsFailAsBrushAfterBrush) {
       // In the first part, carried out before the junk further on is read.
       {600, {{10, kOpenCube}, {520, kJunkCube}}, "uh oh", closing_line(10)},
       {600, {{10, kMissingCube}, {520, kOpenCube}}, missing, first_plane_line(10)},
-      // On one thread.
+      // Planned and carried out on one thread.
       {20, {{5, kOpenCube}, {15, kJunkCube}}, "uh oh", closing_line(5)},
       {20, {{5, kMissingThenJunkCube}}, missing, first_plane_line(5)},
       {20, {{15, kJunkCube}}, junk, first_plane_line(15) + 2},
