@@ -23,6 +23,10 @@
 #                          removed, so that regression inputs stay). The sample levels are then
 #                          left out of the seeds: the kept corpus derives from
 #                          the project's own seeds only.
+#   QUARVEL_FUZZ_MINIMISE=1  no fuzzing: each kept corpus is cut down to the
+#                          smallest inputs that reach all of its code edges
+#                          (libFuzzer -merge=1 into an empty folder, without
+#                          hit counts); named regression inputs always stay.
 #   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536; 2048 with
 #                          QUARVEL_FUZZ_MERGE=1, so that the kept corpus stays
 #                          a few hundred KiB in all: longer seeds are cut)
@@ -35,6 +39,8 @@ scripts/install-deps.sh "${FUZZ_PACKAGES[@]}"
 runs_wanted="${QUARVEL_FUZZ_RUNS:-}"
 seconds="${QUARVEL_FUZZ_SECONDS:-$([ -n "$runs_wanted" ] && echo 86400 || echo 30)}"
 merge="${QUARVEL_FUZZ_MERGE:-0}"
+minimise="${QUARVEL_FUZZ_MINIMISE:-0}"
+[ "$minimise" = 0 ] && minimise=""
 [ "$merge" = 0 ] && merge=""
 samples="${QUARVEL_SAMPLES_DIR:-$(pwd)/../shared/samples}"
 [ -n "$merge" ] && samples=""
@@ -97,6 +103,25 @@ limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
 bound=(-max_total_time="$seconds")
 [ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 
+# A kept corpus minimised in place: the inputs libFuzzer keeps go to a new
+# folder, the named ones (not a 40-digit hash) are kept beside them.
+if [ -n "$minimise" ]; then
+  for target in "${targets[@]}"; do
+    kept="fuzz/corpus/${target%_fuzz}"
+    [ -d "$kept" ] || continue
+    into="$work/minimised/${target%_fuzz}"
+    mkdir -p "$into"
+    TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$into" "$kept" -use_counters=0 "${limits[@]}" \
+      >"$work/$target.minimise.log" 2>&1 || { echo "$target: minimising failed:"; tail -n 20 "$work/$target.minimise.log"; exit 1; }
+    find "$kept" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$into"/ \;
+    before="$(find "$kept" -type f | wc -l) inputs, $(du -sb --apparent-size "$kept" | cut -f1) bytes"
+    rm -rf "$kept" && mv "$into" "$kept"
+    printf '%-18s kept corpus %s -> %s inputs, %s bytes\n' "$target" "$before" \
+      "$(find "$kept" -type f | wc -l)" "$(du -sb --apparent-size "$kept" | cut -f1)"
+  done
+  exit 0
+fi
+
 passed=0
 failed=0
 found=()
@@ -134,6 +159,12 @@ for target in "${targets[@]}"; do
   corp="$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$last")"
   printf '%-18s %9s executions in %s s, coverage %s edges / %s features, corpus %s inputs/bytes\n' \
     "$target" "${runs:-?}" "$took" "${cov:-?}" "${ft:-?}" "${corp:-?}"
+  # Interrupted by hand (kill -INT on the fuzzer): a long campaign ended
+  # early, not a finding; what it found is still merged.
+  if [ "$status" -eq 72 ] && grep -q 'libFuzzer: run interrupted' "$log"; then
+    echo "$target interrupted after $took s; what it found is kept"
+    status=0
+  fi
   if [ "$status" -ne 0 ]; then
     failed=$((failed + 1))
     found+=("$target")
