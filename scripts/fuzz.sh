@@ -103,6 +103,9 @@ limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
 bound=(-max_total_time="$seconds")
 [ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 
+# The bytes of a corpus' inputs (du would count the folder itself too).
+corpus_bytes() { find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
+
 # A kept corpus minimised in place: the inputs libFuzzer keeps go to a new
 # folder, the named ones (not a 40-digit hash) are kept beside them.
 if [ -n "$minimise" ]; then
@@ -114,10 +117,10 @@ if [ -n "$minimise" ]; then
     TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$into" "$kept" -use_counters=0 "${limits[@]}" \
       >"$work/$target.minimise.log" 2>&1 || { echo "$target: minimising failed:"; tail -n 20 "$work/$target.minimise.log"; exit 1; }
     find "$kept" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$into"/ \;
-    before="$(find "$kept" -type f | wc -l) inputs, $(du -sb --apparent-size "$kept" | cut -f1) bytes"
+    before="$(find "$kept" -type f | wc -l) inputs, $(corpus_bytes "$kept") bytes"
     rm -rf "$kept" && mv "$into" "$kept"
     printf '%-18s kept corpus %s -> %s inputs, %s bytes\n' "$target" "$before" \
-      "$(find "$kept" -type f | wc -l)" "$(du -sb --apparent-size "$kept" | cut -f1)"
+      "$(find "$kept" -type f | wc -l)" "$(corpus_bytes "$kept")"
   done
   exit 0
 fi
@@ -179,7 +182,7 @@ for target in "${targets[@]}"; do
       >"$work/$target.merge.log" 2>&1 || { echo "$target: merging failed, see its log:"; tail -n 20 "$work/$target.merge.log"; exit 1; }
     after="$(find "$kept" -type f | wc -l)"
     printf '%-18s kept corpus %s -> %s inputs, %s\n' "$target" "$before" "$after" \
-      "$(du -sb --apparent-size "$kept" | cut -f1) bytes"
+      "$(corpus_bytes "$kept") bytes"
   fi
 done
 
