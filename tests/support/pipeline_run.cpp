@@ -73,16 +73,17 @@ std::string mesh_breach(const PipelineRun& run) {
   return {};
 }
 
-// The lines of a text, without their line breaks.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
+// The lines of a text, without their line breaks (views into the text: a
+// fitted level's .smd can be megabytes, read back after every fuzz run).
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
     start = end + 1;
   }
   return lines;
@@ -96,7 +97,7 @@ std::string smd_breach(const SourceText& file, const std::set<std::string>& name
   } catch (const std::runtime_error& e) {
     return file.name + " does not read back: " + e.what();
   }
-  const std::vector<std::string> lines = lines_of(file.text);
+  const std::vector<std::string_view> lines = lines_of(file.text);
   if (lines.empty() || lines.back() != "end") return file.name + " does not end with \"end\"";
   if (lines.size() != 9 + 4 * read.size() + 1)
     return file.name + " has lines outside its triangles";
@@ -116,12 +117,12 @@ std::string smd_breach(const SourceText& file, const std::set<std::string>& name
 
 // Each "$body <name> "<mesh>"" names a written piece, and each piece is named once.
 std::string qc_breach(const SourceText& file, std::multiset<std::string>& bodies) {
-  for (const std::string& line : lines_of(file.text)) {
+  for (const std::string_view line : lines_of(file.text)) {
     if (!line.starts_with("$body ")) continue;
     const std::size_t open = line.find('"');
     if (open == std::string::npos || line.size() < open + 2 || line.back() != '"')
-      return file.name + " has a malformed line: " + line;
-    bodies.insert(line.substr(open + 1, line.size() - open - 2) + ".smd");
+      return file.name + " has a malformed line: " + std::string(line);
+    bodies.insert(std::string(line.substr(open + 1, line.size() - open - 2)) + ".smd");
   }
   return {};
 }

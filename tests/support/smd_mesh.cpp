@@ -1,5 +1,6 @@
 #include "support/smd_mesh.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -41,6 +42,8 @@ std::vector<SmdTriangle> read_smd_triangles(std::string_view smd_text) {
   while (next_line(rest, line) && line != "triangles") {
   }
   std::vector<SmdTriangle> triangles;
+  // Four lines a triangle: room for all of them at once.
+  triangles.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) / 4);
   while (next_line(rest, line) && line != "end") {
     SmdTriangle t;
     if (!line.ends_with(".bmp")) throw std::runtime_error("not a texture line: " + std::string(line));
