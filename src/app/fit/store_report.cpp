@@ -18,6 +18,9 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
   FitMesh part = table.mesh.empty_copy();
   const std::size_t count = store.allfaces.size();
   const std::size_t step = std::max<std::size_t>(part_triangles, 1);
+  part.corners.reserve(3 * std::min(step, count));
+  part.texture_of.reserve(std::min(step, count));
+  part.face_of.reserve(std::min(step, count));
   for (std::size_t begin = 0; begin < count; begin += step) {
     part.truncate(0);
     append_store_triangles(store, table, obj_axes, begin, std::min(count, begin + step), part);

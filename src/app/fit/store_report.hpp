@@ -22,6 +22,6 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
                                       bool obj_axes, const std::vector<TextureSize>& sizes,
                                       const std::string& model_name, const std::string& base_name,
                                       const StudiomdlLimits& limits, double scale,
-                                      std::size_t part_triangles = 4096);
+                                      std::size_t part_triangles = 1024);
 
 }  // namespace quarvel
