@@ -16,6 +16,14 @@ __extension__ typedef unsigned __int128 uint128;
 
 constexpr std::uint32_t kScale = 1000000;  // six digits after the point
 
+// "00" to "99": two digits written at once.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void put_pair(char* out, std::uint32_t pair) { std::memcpy(out, kDigitPairs + 2 * pair, 2); }
+
 }  // namespace
 
 char* mesh_number_chars(char* out, double value) {
@@ -39,10 +47,12 @@ char* mesh_number_chars(char* out, double value) {
     const int shift = -exponent;
     const uint128 product = uint128{mantissa} * kScale;  // below 2^73
     if (shift < 74) {
-      scaled = product >> shift;
-      const uint128 rest = product & ((uint128{1} << shift) - 1);
+      // Rounded without a branch: adding just under half carries into the
+      // whole part when the rest is more than half, and adding the lowest
+      // kept bit on top carries at exactly half when that bit is odd.
       const uint128 half = uint128{1} << (shift - 1);
-      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+      const uint128 odd = (product >> shift) & 1;
+      scaled = (product + (half - 1) + odd) >> shift;
     }  // else the value is below half a millionth: it rounds to zero
   }
 
@@ -59,12 +69,18 @@ char* mesh_number_chars(char* out, double value) {
 
   char* end = out;
   if (negative) *end++ = '-';
-  end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
-  *end++ = '.';
-  for (int digit = 5; digit >= 0; --digit) {
-    end[digit] = static_cast<char>('0' + millionths % 10);
-    millionths /= 10;
+  if (whole < 10) {
+    *end++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    put_pair(end, static_cast<std::uint32_t>(whole));
+    end += 2;
+  } else {
+    end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
   }
+  *end++ = '.';
+  put_pair(end, millionths / 10000);
+  put_pair(end + 2, millionths / 100 % 100);
+  put_pair(end + 4, millionths % 100);
   return end + 6;
 }
 
