@@ -2,6 +2,7 @@
 // The stages of a run after reading: smoothing, the model source files and
 // the compiler run. Free operations of the driver.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ void smooth_normals(ReaderResult& reader, const std::string& base_name, const Co
 
 // The .smd text of a mesh into a sink (OBJ meshes are turned from y-up).
 void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink);
+// About the length of the .smd text of so many triangles (a texture line and
+// three corner lines each), for making room for it in memory at once.
+inline std::size_t smd_text_room(std::size_t triangles) { return 256 + 300 * triangles; }
 // <base name>.smd in the output folder.
 void write_smd(const ReaderResult& reader, const std::string& extension,
                const std::string& base_name, const std::string& output_dir);

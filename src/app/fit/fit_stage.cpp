@@ -144,6 +144,7 @@ ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
     return {fitted_file_texts(mesh, files, reader.maskedtextures, cfg), mesh.triangle_count()};
   }
   ModelSourceTexts texts{{{base_name + ".smd", {}}}, reader.allfaces.size()};
+  texts.files[0].text.reserve(smd_text_room(reader.allfaces.size()));
   StringSink sink(texts.files[0].text);
   write_smd_text(reader, obj_axes, sink);
   texts.files.push_back({base_name + ".qc", qc_source_text(reader, base_name, model_name, cfg)});

@@ -5,6 +5,7 @@
 #include "app/configutil.hpp"
 #include "app/logutil.hpp"
 #include "app/model_text.hpp"
+#include "app/stages.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/winpath.hpp"
 
@@ -109,6 +110,7 @@ std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p) {
       SourceText& piece = texts.emplace_back(SourceText{mdl.piece_names[p] + ".smd", {}});
+      piece.text.reserve(smd_text_room(mdl.pieces[p].size()));
       StringSink sink(piece.text);
       write_piece_text(mesh, mdl.pieces[p], sink);
     }
