@@ -56,7 +56,7 @@ JmfReader::JmfReader(const std::string& input_path, const std::string& output_di
     : JmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
 
 JmfReader::JmfReader(const std::string& input_path, FolderTextures&& provider)
-    : JmfReader(hostfs::read_file(input_path), input_path, provider) {}
+    : JmfReader(hostfs::FileBytes(input_path).view(), input_path, provider) {}
 
 JmfReader::JmfReader(std::string_view bytes, const std::string& input_path,
                      TextureProvider& provider)

@@ -207,7 +207,7 @@ MapReader::MapReader(const std::string& input_path, const std::string& output_di
                 scene) {}
 
 MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene)
-    : MapReader(hostfs::read_file(input_path), input_path, provider, scene) {}
+    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, scene) {}
 
 MapReader::MapReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider, MapScene scene)

@@ -70,7 +70,7 @@ ObjReader::ObjReader(const std::string& input_path, const std::string& output_di
                 log) {}
 
 ObjReader::ObjReader(const std::string& input_path, FolderTextures&& provider, const LogSink& log)
-    : ObjReader(hostfs::read_file(input_path), input_path, provider, log) {}
+    : ObjReader(hostfs::FileBytes(input_path).view(), input_path, provider, log) {}
 
 ObjReader::ObjReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider, const LogSink& log)

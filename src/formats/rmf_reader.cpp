@@ -58,7 +58,7 @@ RmfReader::RmfReader(const std::string& input_path, const std::string& output_di
     : RmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
 
 RmfReader::RmfReader(const std::string& input_path, FolderTextures&& provider)
-    : RmfReader(hostfs::read_file(input_path), input_path, provider) {}
+    : RmfReader(hostfs::FileBytes(input_path).view(), input_path, provider) {}
 
 RmfReader::RmfReader(std::string_view bytes, const std::string& input_path,
                      TextureProvider& provider)

@@ -3,6 +3,7 @@
 // computed path is converted first (backslashes become slashes, a drive
 // prefix is dropped); paths shown in messages use the host's separator.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,29 @@ std::vector<std::string> regular_files(const std::string& folder);
 void copy_with_times(const std::string& from, const std::string& to);
 // Whole file as bytes; throws QuarvelError when it cannot be read.
 std::string read_file(const std::string& p);
+// A whole file held for reading, for the level readers. A large file goes
+// into memory aligned to large pages where the system has them (Linux), read
+// without zero-filling it first: a level of megabytes then costs a few page
+// faults instead of one per 4 KiB, which on a virtual machine are
+// microseconds each. Otherwise it holds read_file's string. Fails as
+// read_file does.
+class FileBytes {
+ public:
+  static constexpr std::size_t kLargeFile = std::size_t{1} << 20;
+
+  explicit FileBytes(const std::string& p);
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  std::string text_;
+  void* mapping_ = nullptr;  // the aligned memory, when used
+  std::size_t mapped_ = 0;
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 // Writes bytes, replacing the file; throws QuarvelError on failure.
 void write_file(const std::string& p, const std::string& bytes);
 // A file created (or emptied) when the sink is made, then written piece by

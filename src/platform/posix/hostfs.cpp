@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -92,43 +94,104 @@ void copy_with_times(const std::string& from, const std::string& to) {
   }
 }
 
-std::string read_file(const std::string& p) {
-  // Only regular files: a device such as /dev/zero never ends, and opening a
-  // pipe waits for a writer. Paths can come from a level file's "wad" key.
+namespace {
+
+// Opens a regular file for reading. Only regular files: a device such as
+// /dev/zero never ends, and opening a pipe waits for a writer. Paths can come
+// from a level file's "wad" key.
+int open_regular(const std::string& p) {
   if (is_dir(p)) throw QuarvelError("Could not open " + display(p) + ": " + std::strerror(EISDIR));
   if (exists(p) && !is_file(p))
     throw QuarvelError("Could not open " + display(p) + ": not a regular file");
   const int fd = ::open(host_string(p).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
-  // Read straight into a string of the file's size: one allocation and one
-  // copy, where a stream copies through its buffers and grows its string.
-  std::string bytes;
+  return fd;
+}
+
+std::size_t file_size(int fd) {
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    prefer_large_pages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-  }
-  // Once the string is full, the end of the file is looked for with a small
-  // read of its own: growing the string to look would double its size.
+  return ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+// Reads into [into, into + room) up to the end of the file or of the room;
+// the count read.
+std::size_t read_into(int fd, char* into, std::size_t room, const std::string& p) {
   std::size_t done = 0;
-  char probe[4096];
-  while (true) {
-    const bool full = done == bytes.size();
-    const ssize_t got = full ? ::read(fd, probe, sizeof probe)
-                             : ::read(fd, bytes.data() + done, bytes.size() - done);
+  while (done < room) {
+    const ssize_t got = ::read(fd, into + done, room - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
       throw QuarvelError("Could not read " + display(p));
     }
     if (got == 0) break;
-    if (full) bytes.append(probe, static_cast<std::size_t>(got));  // the file grew, or has no size
     done += static_cast<std::size_t>(got);
   }
+  return done;
+}
+
+// Appends what is left of the file (it grew, or has no size) in small reads:
+// growing the string to look would double its size.
+void read_rest(int fd, std::string& bytes, const std::string& p) {
+  char probe[4096];
+  while (const std::size_t got = read_into(fd, probe, sizeof probe, p)) bytes.append(probe, got);
+}
+
+}  // namespace
+
+std::string read_file(const std::string& p) {
+  const int fd = open_regular(p);
+  // Read straight into a string of the file's size: one allocation and one
+  // copy, where a stream copies through its buffers and grows its string.
+  std::string bytes;
+  if (const std::size_t size = file_size(fd)) {
+    bytes.reserve(size);
+    prefer_large_pages(bytes.data(), bytes.capacity());
+    bytes.resize(size);
+    bytes.resize(read_into(fd, bytes.data(), size, p));
+  }
+  read_rest(fd, bytes, p);
   ::close(fd);
-  bytes.resize(done);
   return bytes;
+}
+
+FileBytes::FileBytes(const std::string& p) {
+  const int fd = open_regular(p);
+  const std::size_t size = file_size(fd);
+  if (size >= kLargeFile) {
+    // Room aligned to a large page, not zero-filled: a fresh page of the
+    // memory costs a fault either way, and there are few of them.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t room = size + kLargePage;
+    void* mapping = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping != MAP_FAILED) {
+      mapping_ = mapping;
+      mapped_ = room;
+      const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+      char* data = reinterpret_cast<char*>((start + kLargePage - 1) & ~(kLargePage - 1));
+      prefer_large_pages(data, size);
+      size_ = read_into(fd, data, size, p);
+      data_ = data;
+      std::string rest;
+      read_rest(fd, rest, p);
+      ::close(fd);
+      if (!rest.empty()) {  // the file grew while it was read
+        text_.assign(data_, size_);
+        text_ += rest;
+        data_ = text_.data();
+        size_ = text_.size();
+      }
+      return;
+    }
+  }
+  ::close(fd);
+  text_ = read_file(p);
+  data_ = text_.data();
+  size_ = text_.size();
+}
+
+FileBytes::~FileBytes() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
 }
 
 void write_file(const std::string& p, const std::string& bytes) {
