@@ -51,6 +51,36 @@ TEST(HostFs, NonEnglishNamesWorkInEveryCall) {
   }
 }
 
+// Level files are held as read_file reads them, small or large (a large one
+// in memory of its own on Linux), and fail with read_file's texts.
+TEST(HostFs, FileBytesHoldTheWholeFile) {
+  const test::ScratchDir scratch;
+  const std::string base = scratch.path().string();
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, hostfs::FileBytes::kLargeFile - 1,
+                                 hostfs::FileBytes::kLargeFile, 3 * hostfs::FileBytes::kLargeFile + 7}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7919) % 26);
+    const std::string file = winpath::join(base, "level" + std::to_string(size) + ".map");
+    hostfs::write_file(file, bytes);
+    const hostfs::FileBytes held(file);
+    EXPECT_TRUE(held.view() == bytes) << size << " bytes";
+  }
+  for (const std::string& p : {base, winpath::join(base, "missing.map")}) {
+    std::string expected;
+    try {
+      hostfs::read_file(p);
+    } catch (const QuarvelError& e) {
+      expected = e.what();
+    }
+    try {
+      const hostfs::FileBytes held(p);
+      ADD_FAILURE() << p << " was read";
+    } catch (const QuarvelError& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+  }
+}
+
 #ifdef _WIN32
 // Texts from level files keep their bytes, often in the editor's code page:
 // a name that is not UTF-8 names the file the ANSI API would, also inside a
