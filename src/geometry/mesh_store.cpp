@@ -43,8 +43,6 @@ void MeshStore::reserve_for_text(std::size_t bytes) {
   allpolypoints.reserve(bytes / 8);
   allfaces.reserve(bytes / 16);
   normals.reserve(bytes / 16);
-  prefer_large_pages(allpolypoints.data(), allpolypoints.capacity() * sizeof(MeshCorner));
-  prefer_large_pages(allfaces.data(), allfaces.capacity() * sizeof(MeshTriangle));
   prefer_large_pages(normals.data(), normals.capacity() * sizeof(Vector3D));
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/vector3d.hpp"
+#include "platform/memory_hint.hpp"
 
 namespace quarvel {
 
@@ -42,11 +43,11 @@ using NormalMap = std::unordered_map<Vector3D, std::vector<MeshIndex>, Vector3DH
 class MeshStore {
  public:
   // Every corner once, in registration order.
-  std::vector<MeshCorner> allpolypoints;
+  std::vector<MeshCorner, LargePageAllocator<MeshCorner>> allpolypoints;
   // The normal records the corners refer to.
   std::vector<Vector3D> normals;
   // The triangles in reading order.
-  std::vector<MeshTriangle> allfaces;
+  std::vector<MeshTriangle, LargePageAllocator<MeshTriangle>> allfaces;
   // Texture names by index, exactly as given, in the order first given.
   std::vector<std::string> texture_names;
 
