@@ -116,7 +116,11 @@ if [ -n "$minimise" ]; then
     mkdir -p "$into"
     TMPDIR="$work/tmp" "$build/fuzz/$target" -merge=1 "$into" "$kept" -use_counters=0 "${limits[@]}" \
       >"$work/$target.minimise.log" 2>&1 || { echo "$target: minimising failed:"; tail -n 20 "$work/$target.minimise.log"; exit 1; }
-    find "$kept" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$into"/ \;
+    # A named input replaces the copy the merge keeps under its hash.
+    while IFS= read -r -d '' named; do
+      rm -f "$into/$(sha1sum "$named" | cut -d' ' -f1)"
+      cp "$named" "$into"/
+    done < <(find "$kept" -type f ! -regex '.*/[0-9a-f]\{40\}' -print0)
     before="$(find "$kept" -type f | wc -l) inputs, $(corpus_bytes "$kept") bytes"
     rm -rf "$kept" && mv "$into" "$kept"
     printf '%-18s kept corpus %s -> %s inputs, %s bytes\n' "$target" "$before" \
