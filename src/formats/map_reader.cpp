@@ -166,11 +166,13 @@ class MapReader::PlanHandoff {
     }
   }
 
-  // The next plan to carry out, waiting for it.
+  // The next plan to carry out, waiting for it; the planning's own failure
+  // when it gave up before handing over its last plan.
   std::shared_ptr<Plan> take() {
     std::unique_lock lock(mutex_);
     started_ = true;
-    changed_.wait(lock, [&] { return !waiting_.empty(); });
+    changed_.wait(lock, [&] { return !waiting_.empty() || abandoned_; });
+    if (waiting_.empty()) std::rethrow_exception(abandoned_);
     current_ = std::move(waiting_.front());
     waiting_.pop_front();
     done_ = current_->last;
@@ -181,6 +183,14 @@ class MapReader::PlanHandoff {
   void stop() {
     const std::lock_guard lock(mutex_);
     stopped_ = true;
+    changed_.notify_all();
+  }
+
+  // The planning failed outside the plans (it could not even hand one
+  // over): the carrying thread must not wait for more.
+  void abandon(std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    abandoned_ = std::move(failure);
     changed_.notify_all();
   }
 
@@ -199,6 +209,7 @@ class MapReader::PlanHandoff {
   bool started_ = false;
   bool stopped_ = false;
   bool done_ = false;  // the last plan has been taken
+  std::exception_ptr abandoned_;
 };
 
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
@@ -272,35 +283,44 @@ void MapReader::read_planning_beside(std::string_view text) {
     }
   };
   const auto plan_text = [&] {
-    map::RebuildBuffers buffers;
-    const auto hand_over = [&](Plan& from, bool last) {
-      auto plan = std::make_shared<Plan>();
-      plan->steps = std::move(from.steps);
-      plan->brushes = std::move(from.brushes);
-      plan->failure = from.failure;
-      plan->failure_line = from.failure_line;
-      plan->last = last;
-      plan->open_claims();
-      from.steps.clear();
-      from.brushes.clear();
-      return handoff.hand_over(std::move(plan), buffers);
-    };
-    plan_full_ = [&](Plan& full) {
-      if (!hand_over(full, false)) throw PlanningStopped{};
-    };
-    Plan plan;
-    text::TextLines lines(text);
     try {
-      parse(lines, plan);
-    } catch (const PlanningStopped&) {
-      return;
+      plan_text_handing_over(text, handoff);
     } catch (...) {
-      plan.failure = std::current_exception();
-      plan.failure_line = parse_line_;
+      handoff.abandon(std::current_exception());
+      throw;
     }
-    if (hand_over(plan, true)) handoff.help_until_done(buffers);
   };
   run_both(carry_out_plans, plan_text);
+}
+
+void MapReader::plan_text_handing_over(std::string_view text, PlanHandoff& handoff) {
+  map::RebuildBuffers buffers;
+  const auto hand_over = [&](Plan& from, bool last) {
+    auto plan = std::make_shared<Plan>();
+    plan->steps = std::move(from.steps);
+    plan->brushes = std::move(from.brushes);
+    plan->failure = from.failure;
+    plan->failure_line = from.failure_line;
+    plan->last = last;
+    plan->open_claims();
+    from.steps.clear();
+    from.brushes.clear();
+    return handoff.hand_over(std::move(plan), buffers);
+  };
+  plan_full_ = [&](Plan& full) {
+    if (!hand_over(full, false)) throw PlanningStopped{};
+  };
+  Plan plan;
+  text::TextLines lines(text);
+  try {
+    parse(lines, plan);
+  } catch (const PlanningStopped&) {
+    return;
+  } catch (...) {
+    plan.failure = std::current_exception();
+    plan.failure_line = parse_line_;
+  }
+  if (hand_over(plan, true)) handoff.help_until_done(buffers);
 }
 
 // Carries out the plan in file order: each package list is handed to the

@@ -81,6 +81,8 @@ class MapReader : public BrushReader {
 
   void read_planning_here(std::string_view text);
   void read_planning_beside(std::string_view text);
+  // The planning thread's part: plans handed over as they fill.
+  void plan_text_handing_over(std::string_view text, PlanHandoff& handoff);
   // Carries the plan out; rebuild_beside: with a thread of its own helping
   // to rebuild the brushes (when no other thread helps already).
   void carry_out(Plan& plan, bool rebuild_beside);
