@@ -69,14 +69,7 @@ char* mesh_number_chars(char* out, double value) {
 
   char* end = out;
   if (negative) *end++ = '-';
-  if (whole < 10) {
-    *end++ = static_cast<char>('0' + whole);
-  } else if (whole < 100) {
-    put_pair(end, static_cast<std::uint32_t>(whole));
-    end += 2;
-  } else {
-    end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
-  }
+  end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
   *end++ = '.';
   put_pair(end, millionths / 10000);
   put_pair(end + 2, millionths / 100 % 100);

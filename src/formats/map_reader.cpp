@@ -235,6 +235,27 @@ MapReader::MapReader(std::string_view text, const std::string& input_path,
       [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
 }
 
+namespace {
+// Thrown through the planning when the carrying out has stopped.
+struct PlanningStopped {};
+}  // namespace
+
+// Plans the whole text, plan_full_ taking each full part. A failure of the
+// planning is kept in the plan, to be raised in its place in file order; a
+// failure of carrying a part out, and a stop, pass through.
+void MapReader::plan_text(std::string_view text, Plan& plan) {
+  text::TextLines lines(text);
+  try {
+    parse(lines, plan);
+  } catch (const PlanningStopped&) {
+    throw;
+  } catch (...) {
+    if (plan.carried_out_failure) throw;
+    plan.failure = std::current_exception();
+    plan.failure_line = parse_line_;
+  }
+}
+
 // One thread plans and carries out in turn, every kBrushesPerPlan brushes.
 void MapReader::read_planning_here(std::string_view text) {
   Plan plan;
@@ -248,21 +269,9 @@ void MapReader::read_planning_here(std::string_view text) {
     full.steps.clear();
     full.brushes.clear();
   };
-  text::TextLines lines(text);
-  try {
-    parse(lines, plan);
-  } catch (...) {
-    if (plan.carried_out_failure) throw;
-    plan.failure = std::current_exception();
-    plan.failure_line = parse_line_;
-  }
+  plan_text(text, plan);
   carry_out(plan, true);
 }
-
-namespace {
-// Thrown through the planning when the carrying out has stopped.
-struct PlanningStopped {};
-}  // namespace
 
 // A second thread plans the text (and rebuilds brushes while a plan waits)
 // while this one carries the plans out. The carrying out is as with one
@@ -311,14 +320,10 @@ void MapReader::plan_text_handing_over(std::string_view text, PlanHandoff& hando
     if (!hand_over(full, false)) throw PlanningStopped{};
   };
   Plan plan;
-  text::TextLines lines(text);
   try {
-    parse(lines, plan);
+    plan_text(text, plan);
   } catch (const PlanningStopped&) {
     return;
-  } catch (...) {
-    plan.failure = std::current_exception();
-    plan.failure_line = parse_line_;
   }
   if (hand_over(plan, true)) handoff.help_until_done(buffers);
 }

@@ -79,6 +79,7 @@ class MapReader : public BrushReader {
   Plane readstandardplane(PendingBrush& brush);  // likewise
   Plane makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush);
 
+  void plan_text(std::string_view text, Plan& plan);
   void read_planning_here(std::string_view text);
   void read_planning_beside(std::string_view text);
   // The planning thread's part: plans handed over as they fill.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/byte_sink.hpp"
+#include "platform/memory_hint.hpp"
 
 namespace quarvel::hostfs {
 
@@ -48,7 +49,7 @@ std::string read_file(const std::string& p);
 // read_file does.
 class FileBytes {
  public:
-  static constexpr std::size_t kLargeFile = std::size_t{1} << 20;
+  static constexpr std::size_t kLargeFile = kLargeBlock;
 
   explicit FileBytes(const std::string& p);
   ~FileBytes();
@@ -58,8 +59,8 @@ class FileBytes {
 
  private:
   std::string text_;
-  void* mapping_ = nullptr;  // the aligned memory, when used
-  std::size_t mapped_ = 0;
+  void* block_ = nullptr;  // the large-page memory, when used
+  std::size_t block_bytes_ = 0;
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };

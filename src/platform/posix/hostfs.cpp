@@ -2,13 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -158,41 +156,32 @@ std::string read_file(const std::string& p) {
 FileBytes::FileBytes(const std::string& p) {
   const int fd = open_regular(p);
   const std::size_t size = file_size(fd);
-  if (size >= kLargeFile) {
-    // Room aligned to a large page, not zero-filled: a fresh page of the
-    // memory costs a fault either way, and there are few of them.
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    const std::size_t room = size + kLargePage;
-    void* mapping = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping != MAP_FAILED) {
-      mapping_ = mapping;
-      mapped_ = room;
-      const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-      char* data = reinterpret_cast<char*>((start + kLargePage - 1) & ~(kLargePage - 1));
-      prefer_large_pages(data, size);
-      size_ = read_into(fd, data, size, p);
-      data_ = data;
-      std::string rest;
-      read_rest(fd, rest, p);
-      ::close(fd);
-      if (!rest.empty()) {  // the file grew while it was read
-        text_.assign(data_, size_);
-        text_ += rest;
-        data_ = text_.data();
-        size_ = text_.size();
-      }
-      return;
-    }
+  if (size < kLargeFile) {
+    ::close(fd);
+    text_ = read_file(p);
+    data_ = text_.data();
+    size_ = text_.size();
+    return;
   }
+  // Large-page memory, not zero-filled first: a fresh page costs a fault
+  // either way, and there are few of them.
+  char* block = static_cast<char*>(allocate_large(size));
+  block_ = block;
+  block_bytes_ = size;
+  size_ = read_into(fd, block, size, p);
+  data_ = block;
+  std::string rest;
+  read_rest(fd, rest, p);
   ::close(fd);
-  text_ = read_file(p);
-  data_ = text_.data();
-  size_ = text_.size();
+  if (!rest.empty()) {  // the file grew while it was read
+    text_.assign(data_, size_);
+    text_ += rest;
+    data_ = text_.data();
+    size_ = text_.size();
+  }
 }
 
-FileBytes::~FileBytes() {
-  if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
-}
+FileBytes::~FileBytes() { free_large(block_, block_bytes_); }
 
 void write_file(const std::string& p, const std::string& bytes) {
   std::ofstream out(to_host(p), std::ios::binary | std::ios::trunc);
