@@ -57,7 +57,7 @@ scratch="${TMPDIR:-/tmp}"
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 work="$(mktemp -d "$scratch/quarvel-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts" "$work/tmp"
+mkdir -p "$artifacts" "$build/logs" "$work/tmp"
 python3 fuzz/seeds/make_seeds.py "$work/seeds"
 
 # Seeds of one format: the generated ones, the bundled examples and the sample
@@ -101,6 +101,13 @@ fi
 max_len="${QUARVEL_FUZZ_MAX_LEN:-$([ -n "$merge" ] && echo 2048 || echo 65536)}"
 limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
 bound=(-max_total_time="$seconds")
+# Inputs are chosen for mutation with weights that fall with their run time.
+# A whole conversion with 1-pixel pictures cuts a brush into thousands of
+# pieces and takes ~100 times as long as an ordinary input; without this a
+# pipeline target spends most of its time on such inputs (measured on
+# map_pipeline over 150 s: 331 against 4,191 executions per second, with the
+# same code edges and more features reached).
+scheduling=(-entropic_scale_per_exec_time=1)
 [ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 
 # The bytes of a corpus' inputs (du would count the folder itself too).
@@ -155,9 +162,10 @@ for target in "${targets[@]}"; do
   started=$SECONDS
   TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples${samples:+:$samples/$seeds_format}" \
     "$build/fuzz/$target" "$new" "$kept" "$seeds" "${dict[@]}" "${bound[@]}" \
-    "${limits[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+    "${scheduling[@]}" "${limits[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
     >"$log" 2>&1 || status=$?
   took=$((SECONDS - started))
+  cp "$log" "$build/logs/"      # the run's record outlives the scratch folder
 
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
