@@ -18,13 +18,21 @@ class SmdWriter {
  public:
   // Writes the nine header lines, ending with "triangles".
   explicit SmdWriter(ByteSink& sink);
+  // Writes no header: a part of the triangle lines, made apart from the rest.
+  struct LinesOnly {};
+  static constexpr LinesOnly kLinesOnly{};
+  SmdWriter(ByteSink& sink, LinesOnly) : out_(sink) {}
   // A texture line: the name and ".bmp".
   void texture(std::string_view name);
   // "0<TAB>x y z<TAB>nx ny nz<TAB>u v" and a line break; every number a mesh
   // number (six digits after the point).
   void corner(double x, double y, double z, double nx, double ny, double nz, double u, double v);
+  // Triangle lines formatted apart, as they are.
+  void lines(std::string_view text) { out_.put(text); }
   // The "end" line; everything is then in the sink.
   void finish();
+  // Everything so far into the sink (a part of the lines needs no "end").
+  void flush() { out_.flush(); }
 
  private:
   BufferedOutput out_;

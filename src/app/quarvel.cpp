@@ -14,6 +14,7 @@
 #include "app/logutil.hpp"
 #include "platform/console.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/memory_hint.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 #include "app/reader_table.hpp"
@@ -210,6 +211,7 @@ int convert_inputs(int argc, char** argv, bool& pause) {
 
 int run(int argc, char** argv) {
   console::keep_standard_streams_open();
+  prefer_large_heap_pages();
   bool pause = !typed_no_pause(argc, argv);
   int status = 1;
   try {

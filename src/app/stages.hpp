@@ -13,6 +13,7 @@
 namespace quarvel {
 
 class ConfigUtil;
+class SmdChunks;
 
 // Replaces corner normals by smoothed ones when the settings or the base name
 // ask for it.
@@ -26,6 +27,8 @@ inline std::size_t smd_text_room(std::size_t triangles) { return 256 + 300 * tri
 // <base name>.smd in the output folder.
 void write_smd(const ReaderResult& reader, const std::string& extension,
                const std::string& base_name, const std::string& output_dir);
+// The same from text that another thread may help to format.
+void write_smd(SmdChunks& text, const std::string& base_name, const std::string& output_dir);
 // The .qc text of the model as one .smd: the masked textures and one body.
 std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
                            const std::string& model_name, const ConfigUtil& cfg);

@@ -5,6 +5,13 @@
 namespace quarvel {
 
 void BufferedOutput::put_long(std::string_view bytes) {
+  // A piece as long as the buffer goes to the sink as it is, after what the
+  // buffer holds.
+  if (bytes.size() >= kCapacity) {
+    flush();
+    sink_.write(bytes);
+    return;
+  }
   while (!bytes.empty()) {
     if (used_ == kCapacity) flush();
     const std::size_t part = std::min(bytes.size(), kCapacity - used_);

@@ -17,6 +17,13 @@ namespace quarvel {
 // Asks for large pages for the whole 2 MiB pieces inside the block.
 void prefer_large_pages(const void* data, std::size_t bytes);
 
+// Sets the C heap up for a run that reads large levels: one heap for every
+// thread, grown in steps of tens of MiB held in large pages, and kept when
+// freed rather than given back and faulted in again. Called once at the
+// start, before any second thread. Where the C library offers no such
+// control (or a sanitizer replaces the heap) nothing changes.
+void prefer_large_heap_pages();
+
 // Memory aligned to a large page for blocks of kLargeBlock bytes and more
 // (smaller ones come from the heap); freed with the same size.
 inline constexpr std::size_t kLargeBlock = std::size_t{1} << 20;

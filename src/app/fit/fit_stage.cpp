@@ -16,6 +16,7 @@
 #include "app/fit/studiomdl_report.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
+#include "app/smd_chunks.hpp"
 #include "app/stages.hpp"
 #include "platform/parallel.hpp"
 
@@ -113,10 +114,12 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
   // the writing (it reads the store and the texture images, and logs
   // nothing), then logged after it as before.
   const double scale = cfg.qc_scale();
+  // That thread then helps to format the .smd text.
   std::vector<std::string> report;
+  SmdChunks smd(reader, extension == ".obj");
   run_both(
       [&] {
-        write_smd(reader, extension, base_name, output_dir);
+        write_smd(smd, base_name, output_dir);
         write_qc(reader, base_name, model_name, output_dir, cfg);
       },
       [&] {
@@ -124,6 +127,7 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
         const std::vector<TextureSize> sizes = texture_sizes(table.mesh, output_dir);
         report = store_report(reader, table, extension == ".obj", sizes, model_name, base_name,
                               StudiomdlLimits{}, scale);
+        smd.help();
       });
   log_report(driver_logger(), report);
   return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, reader.allfaces.size()};

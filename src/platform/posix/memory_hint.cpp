@@ -1,6 +1,11 @@
 #include "platform/memory_hint.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +35,34 @@ void prefer_large_pages(const void* data, std::size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void prefer_large_heap_pages() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  // The heap of a large level's run holds some MiB of brush records, most
+  // of them made by the planning thread. In 4 KiB pages every first touch
+  // is a fault, and on virtual machines a fault costs microseconds: about a
+  // thousand of them on a level of 4,000 brushes.
+  constexpr std::size_t kHeapStep = std::size_t{64} << 20;
+  // Threads share the main heap, which grows by moving the program break:
+  // a second arena would be memory of its own in small pages.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapStep));
+  // Blocks below half a step come from the heap too (by default those of
+  // 128 KiB and more are mapped one by one, in small pages).
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapStep / 2));
+  // A block the heap's free room cannot hold grows it now by a whole step;
+  // the step is then marked for large pages. Pages are only memory once
+  // touched, so the room left unused costs address space alone.
+  auto* const before = static_cast<char*>(::sbrk(0));
+  // (volatile: a block allocated and freed unused may be left out.)
+  void* volatile probe = std::malloc(kLargeBlock);
+  auto* const after = static_cast<char*>(::sbrk(0));
+  std::free(probe);
+  if (before != reinterpret_cast<char*>(-1) && after > before)
+    prefer_large_pages(before, static_cast<std::size_t>(after - before));
 #endif
 }
 

@@ -1,0 +1,134 @@
+#include "app/smd_chunks.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "app/model_text.hpp"
+#include "app/stages.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// How far a helper may run ahead of the writing, in chunks.
+constexpr std::size_t kChunksAhead = 4;
+
+}  // namespace
+
+SmdChunks::SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles_per_chunk)
+    : mesh_(mesh),
+      obj_axes_(obj_axes),
+      per_chunk_(triangles_per_chunk),
+      chunks_(triangles_per_chunk == 0 ? 0 : (mesh.allfaces.size() + triangles_per_chunk - 1) / triangles_per_chunk) {
+  if (triangles_per_chunk == 0) throw std::logic_error("SmdChunks: a chunk needs a triangle");
+}
+
+void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
+  const std::size_t first = chunk * per_chunk_;
+  const std::size_t end = std::min(first + per_chunk_, mesh_.allfaces.size());
+  for (std::size_t i = first; i < end; ++i) {
+    const MeshTriangle& triangle = mesh_.allfaces[i];
+    out.texture(mesh_.texture_of(triangle));
+    for (int k = 0; k < 3; ++k) {
+      // OBJ files are y-up: (x, y, z) becomes (x, -z, y).
+      const MeshCorner& corner = mesh_.corner(triangle, k);
+      const Vector3D& v = corner.v;
+      const Vector3D& n = mesh_.normal_of(corner);
+      if (obj_axes_)
+        out.corner(v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(), corner.t[0], corner.t[1] + 1);
+      else
+        out.corner(v.x(), v.y(), v.z(), n.x(), n.y(), n.z(), corner.t[0], corner.t[1] + 1);
+    }
+  }
+}
+
+void SmdChunks::write(ByteSink& sink) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (started_) throw std::logic_error("SmdChunks: the text is written once");
+    started_ = true;
+  }
+  try {
+    SmdWriter out(sink);
+    write_chunks(out);
+    out.finish();
+  } catch (...) {
+    // A helper waiting for the writing to move on must not wait for ever.
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+    throw;
+  }
+  const std::lock_guard lock(mutex_);
+  ended_ = true;
+  changed_.notify_all();
+}
+
+void SmdChunks::write_chunks(SmdWriter& out) {
+  for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
+    std::unique_lock lock(mutex_);
+    if (next_ == chunk) {
+      next_ = chunk + 1;
+      lock.unlock();
+      format(chunk, out);
+    } else {
+      // A helper claimed it: its text, or the chunk back when the helper
+      // stopped without it.
+      changed_.wait(lock, [&] { return ready_.count(chunk) != 0 || helper_gone_; });
+      const auto text = ready_.find(chunk);
+      if (text == ready_.end()) {
+        lock.unlock();
+        format(chunk, out);
+      } else {
+        const std::string lines = std::move(text->second);
+        ready_.erase(text);
+        lock.unlock();
+        out.lines(lines);
+      }
+    }
+    lock.lock();
+    written_ = chunk + 1;
+    changed_.notify_all();
+  }
+}
+
+std::size_t SmdChunks::help() {
+  std::unique_lock lock(mutex_);
+  if (!started_) return 0;
+  std::size_t formatted = 0;
+  // However the helping ends, a chunk it claimed and did not hand over goes
+  // back to the writing thread.
+  const auto stop_helping = [&] {
+    if (!lock.owns_lock()) lock.lock();
+    helper_gone_ = true;
+    changed_.notify_all();
+  };
+  try {
+    while (!ended_ && next_ < chunks_) {
+      if (next_ >= written_ + kChunksAhead) {
+        changed_.wait(lock);
+        continue;
+      }
+      const std::size_t chunk = next_++;
+      lock.unlock();
+      std::string lines;
+      lines.reserve(smd_text_room(per_chunk_));
+      StringSink sink(lines);
+      SmdWriter out(sink, SmdWriter::kLinesOnly);
+      format(chunk, out);
+      out.flush();
+      lock.lock();
+      ready_.emplace(chunk, std::move(lines));
+      ++formatted;
+      changed_.notify_all();
+    }
+  } catch (...) {
+    stop_helping();
+    throw;
+  }
+  stop_helping();
+  return formatted;
+}
+
+}  // namespace quarvel
