@@ -36,6 +36,23 @@ std::string alone(const MeshStore& mesh, bool obj_axes, std::size_t per_chunk) {
   return text;
 }
 
+// Writes on this thread while another helps once the writing has begun;
+// returns the chunks the helper formatted.
+std::size_t write_helped(SmdChunks& chunks, ByteSink& sink) {
+  std::atomic<bool> writing{false};
+  std::size_t helped = 0;
+  run_both(
+      [&] {
+        writing = true;
+        chunks.write(sink);
+      },
+      [&] {
+        while (!writing) yield_thread();
+        helped = chunks.help();
+      });
+  return helped;
+}
+
 // Whatever the chunks and whoever formats them, the text is the one of a
 // single chunk written on one thread. A helper that starts before the
 // writing formats nothing (the writing thread may be the helper's own).
@@ -70,16 +87,7 @@ TEST(SmdChunks, AHelperBesideTheWritingGivesTheSameText) {
     SmdChunks chunks(mesh, false, 16);
     std::string text;
     StringSink sink(text);
-    std::atomic<bool> writing{false};
-    run_both(
-        [&] {
-          writing = true;
-          chunks.write(sink);
-        },
-        [&] {
-          while (!writing) yield_thread();
-          helped += chunks.help();
-        });
+    helped += write_helped(chunks, sink);
     ASSERT_EQ(text, whole) << "round " << round;
   }
   EXPECT_GT(helped, 0u);
@@ -93,17 +101,8 @@ TEST(SmdChunks, AFailedWritingEndsTheHelping) {
   } sink;
   const MeshStore mesh = numbered_mesh(3000);
   SmdChunks chunks(mesh, false, 1);
-  std::atomic<bool> writing{false};
   try {
-    run_both(
-        [&] {
-          writing = true;
-          chunks.write(sink);
-        },
-        [&] {
-          while (!writing) yield_thread();
-          chunks.help();
-        });
+    write_helped(chunks, sink);
     FAIL() << "no failure";
   } catch (const QuarvelError& failure) {
     EXPECT_STREQ(failure.what(), "the disk is full");
