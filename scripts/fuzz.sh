@@ -127,7 +127,7 @@ if [ -n "$minimise" ]; then
     while IFS= read -r -d '' named; do
       rm -f "$into/$(sha1sum "$named" | cut -d' ' -f1)"
       cp "$named" "$into"/
-    done < <(find "$kept" -type f ! -regex '.*/[0-9a-f]\{40\}' -print0)
+    done < <(find "$kept" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -print0)
     before="$(find "$kept" -type f | wc -l) inputs, $(corpus_bytes "$kept") bytes"
     rm -rf "$kept" && mv "$into" "$kept"
     printf '%-18s kept corpus %s -> %s inputs, %s bytes\n' "$target" "$before" \
