@@ -63,7 +63,8 @@ TEST(SmdChunks, TheTextIsTheSameWhoeverFormatsTheChunks) {
       const std::string whole = alone(mesh, obj_axes, 1 << 20);
       ASSERT_EQ(whole.rfind("end"), whole.size() - 3 - std::string(hostfs::kLineBreak).size());
       for (const std::size_t per_chunk : {1u, 3u, 64u, 1024u}) {
-        SCOPED_TRACE(testing::Message() << triangles << " triangles, " << per_chunk << " per chunk");
+        SCOPED_TRACE(testing::Message()
+                     << triangles << " triangles, " << per_chunk << " per chunk");
         EXPECT_EQ(alone(mesh, obj_axes, per_chunk), whole);
 
         SmdChunks early(mesh, obj_axes, per_chunk);

@@ -14,15 +14,18 @@ namespace {
 // How far a helper may run ahead of the writing, in chunks.
 constexpr std::size_t kChunksAhead = 4;
 
+std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
+  if (per_chunk == 0) throw std::logic_error("SmdChunks: a chunk needs a triangle");
+  return (triangles + per_chunk - 1) / per_chunk;
+}
+
 }  // namespace
 
 SmdChunks::SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles_per_chunk)
     : mesh_(mesh),
       obj_axes_(obj_axes),
       per_chunk_(triangles_per_chunk),
-      chunks_(triangles_per_chunk == 0 ? 0 : (mesh.allfaces.size() + triangles_per_chunk - 1) / triangles_per_chunk) {
-  if (triangles_per_chunk == 0) throw std::logic_error("SmdChunks: a chunk needs a triangle");
-}
+      chunks_(chunk_count(mesh.allfaces.size(), triangles_per_chunk)) {}
 
 void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
   const std::size_t first = chunk * per_chunk_;

@@ -28,7 +28,8 @@ class SmdChunks {
  public:
   static constexpr std::size_t kTrianglesPerChunk = 1024;
   // obj_axes: the mesh is y-up (OBJ) and is turned for the .smd.
-  SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles_per_chunk = kTrianglesPerChunk);
+  SmdChunks(const MeshStore& mesh, bool obj_axes,
+            std::size_t triangles_per_chunk = kTrianglesPerChunk);
 
   // The whole text into the sink, on this thread. Once only.
   void write(ByteSink& sink);
