@@ -101,6 +101,7 @@ fi
 max_len="${QUARVEL_FUZZ_MAX_LEN:-$([ -n "$merge" ] && echo 2048 || echo 65536)}"
 limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
 bound=(-max_total_time="$seconds")
+[ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 # Inputs are chosen for mutation with weights that fall with their run time.
 # A whole conversion with 1-pixel pictures cuts a brush into thousands of
 # pieces and takes ~100 times as long as an ordinary input; without this a
@@ -108,7 +109,6 @@ bound=(-max_total_time="$seconds")
 # map_pipeline over 150 s: 331 against 4,191 executions per second, with the
 # same code edges and more features reached).
 scheduling=(-entropic_scale_per_exec_time=1)
-[ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 
 # The bytes of a corpus' inputs (du would count the folder itself too).
 corpus_bytes() { find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }

@@ -52,20 +52,22 @@ void SmdChunks::write(ByteSink& sink) {
     if (started_) throw std::logic_error("SmdChunks: the text is written once");
     started_ = true;
   }
+  // Written or failed, the writing ends: a helper waiting for it to move on
+  // must not wait for ever.
+  const auto end_writing = [&] {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  };
   try {
     SmdWriter out(sink);
     write_chunks(out);
     out.finish();
   } catch (...) {
-    // A helper waiting for the writing to move on must not wait for ever.
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
+    end_writing();
     throw;
   }
-  const std::lock_guard lock(mutex_);
-  ended_ = true;
-  changed_.notify_all();
+  end_writing();
 }
 
 void SmdChunks::write_chunks(SmdWriter& out) {

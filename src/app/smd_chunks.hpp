@@ -12,7 +12,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <map>
 #include <mutex>
 #include <string>
