@@ -33,24 +33,29 @@ void SmdWriter::texture(std::string_view name) {
   out_.put(kBreak);
 }
 
-void SmdWriter::corner(double x, double y, double z, double nx, double ny, double nz, double u,
-                       double v) {
-  out_.put("0\t");
-  put_mesh_number(out_, x);
-  out_.put(' ');
-  put_mesh_number(out_, y);
-  out_.put(' ');
-  put_mesh_number(out_, z);
-  out_.put('\t');
-  put_mesh_number(out_, nx);
-  out_.put(' ');
-  put_mesh_number(out_, ny);
-  out_.put(' ');
-  put_mesh_number(out_, nz);
-  out_.put('\t');
-  put_mesh_number(out_, u);
-  out_.put(' ');
-  put_mesh_number(out_, v);
+// What comes before each number of a corner line.
+constexpr std::array<std::string_view, 8> kBeforeNumber = {"0\t", " ", " ", "\t", " ", " ", "\t", " "};
+
+char* SmdWriter::corner_chars(char* out, const CornerNumbers& numbers) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (const char c : kBeforeNumber[i]) *out++ = c;
+    out = mesh_number_chars(out, numbers[i]);
+    if (out == nullptr) return nullptr;
+  }
+  for (const char c : kBreak) *out++ = c;
+  return out;
+}
+
+void SmdWriter::corner(const CornerNumbers& numbers) {
+  char* room = out_.room(kCornerRoom);
+  if (const char* end = corner_chars(room, numbers)) {
+    out_.commit(static_cast<std::size_t>(end - room));
+    return;
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    out_.put(kBeforeNumber[i]);
+    put_mesh_number(out_, numbers[i]);
+  }
   out_.put(kBreak);
 }
 

@@ -3,10 +3,13 @@
 // end) and the .qc compile script. Shared by the plain writer and the writer
 // of the pieces that the studiomdl fitting stage makes.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/mesh_numbers.hpp"
 #include "platform/byte_sink.hpp"
 
 namespace quarvel {
@@ -24,9 +27,17 @@ class SmdWriter {
   SmdWriter(ByteSink& sink, LinesOnly) : out_(sink) {}
   // A texture line: the name and ".bmp".
   void texture(std::string_view name);
+  // The numbers of a corner line: x y z, nx ny nz, u v.
+  using CornerNumbers = std::array<double, 8>;
   // "0<TAB>x y z<TAB>nx ny nz<TAB>u v" and a line break; every number a mesh
   // number (six digits after the point).
-  void corner(double x, double y, double z, double nx, double ny, double nz, double u, double v);
+  void corner(const CornerNumbers& numbers);
+  // Room that corner_chars may fill.
+  static constexpr std::size_t kCornerRoom = 8 * kMeshNumberRoom + 16;
+  // The line of corner() into out (kCornerRoom bytes of room); its end, or
+  // nullptr for a line with a number only the general formatting writes
+  // (infinities, NaN, magnitudes of 2^63 and more).
+  static char* corner_chars(char* out, const CornerNumbers& numbers);
   // Triangle lines formatted apart, as they are.
   void lines(std::string_view text) { out_.put(text); }
   // The "end" line; everything is then in the sink.

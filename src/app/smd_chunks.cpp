@@ -1,6 +1,7 @@
 #include "app/smd_chunks.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 
@@ -27,21 +28,69 @@ SmdChunks::SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles
       per_chunk_(triangles_per_chunk),
       chunks_(chunk_count(mesh.allfaces.size(), triangles_per_chunk)) {}
 
+// The lines of corners formatted lately, by corner index. A face's triangles
+// come one after the other and share its corners, whose indices are
+// consecutive: a face of n corners makes 3(n - 2) corner lines of n corners.
+// A corner's line depends on the corner alone, so each is formatted about
+// once. Lines that need the general number formatting are not kept.
+class RecentCorners {
+ public:
+  // The line of the corner, or an empty text when it is not kept.
+  std::string_view find(MeshIndex corner) const {
+    const Entry& entry = entries_[corner % kEntries];
+    return entry.corner == corner ? std::string_view(entry.text, entry.length) : std::string_view();
+  }
+  // Formats the corner's line and keeps it; an empty text when it needs the
+  // general formatting.
+  std::string_view keep(MeshIndex corner, const SmdWriter::CornerNumbers& numbers) {
+    Entry& entry = entries_[corner % kEntries];
+    const char* end = SmdWriter::corner_chars(entry.text, numbers);
+    if (end == nullptr) {
+      entry.corner = kNone;
+      return {};
+    }
+    entry.corner = corner;
+    entry.length = static_cast<std::size_t>(end - entry.text);
+    return {entry.text, entry.length};
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 32;
+  static constexpr MeshIndex kNone = ~MeshIndex{0};
+  struct Entry {
+    MeshIndex corner = kNone;
+    std::size_t length = 0;
+    char text[SmdWriter::kCornerRoom];
+  };
+  Entry entries_[kEntries];
+};
+
 void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
   const std::size_t first = chunk * per_chunk_;
   const std::size_t end = std::min(first + per_chunk_, mesh_.allfaces.size());
+  RecentCorners recent;
   for (std::size_t i = first; i < end; ++i) {
     const MeshTriangle& triangle = mesh_.allfaces[i];
     out.texture(mesh_.texture_of(triangle));
-    for (int k = 0; k < 3; ++k) {
-      // OBJ files are y-up: (x, y, z) becomes (x, -z, y).
-      const MeshCorner& corner = mesh_.corner(triangle, k);
-      const Vector3D& v = corner.v;
-      const Vector3D& n = mesh_.normal_of(corner);
-      if (obj_axes_)
-        out.corner(v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(), corner.t[0], corner.t[1] + 1);
-      else
-        out.corner(v.x(), v.y(), v.z(), n.x(), n.y(), n.z(), corner.t[0], corner.t[1] + 1);
+    for (const MeshIndex index : triangle.corners) {
+      std::string_view line = recent.find(index);
+      if (line.empty()) {
+        const MeshCorner& corner = mesh_.allpolypoints[index];
+        const Vector3D& v = corner.v;
+        const Vector3D& n = mesh_.normal_of(corner);
+        // OBJ files are y-up: (x, y, z) becomes (x, -z, y).
+        const SmdWriter::CornerNumbers numbers =
+            obj_axes_ ? SmdWriter::CornerNumbers{v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(),
+                                                 corner.t[0], corner.t[1] + 1}
+                      : SmdWriter::CornerNumbers{v.x(), v.y(), v.z(), n.x(), n.y(), n.z(),
+                                                 corner.t[0], corner.t[1] + 1};
+        line = recent.keep(index, numbers);
+        if (line.empty()) {
+          out.corner(numbers);
+          continue;
+        }
+      }
+      out.lines(line);
     }
   }
 }

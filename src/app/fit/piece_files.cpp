@@ -43,8 +43,8 @@ void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSi
     out.texture(mesh.textures[mesh.texture_of[t]]);
     for (int i = 0; i < 3; ++i) {
       const FitCorner& c = mesh.triangle(t)[i];
-      out.corner(c.position[0], c.position[1], c.position[2], c.normal[0], c.normal[1],
-                 c.normal[2], c.u, c.v);
+      out.corner({c.position[0], c.position[1], c.position[2], c.normal[0], c.normal[1],
+                  c.normal[2], c.u, c.v});
     }
   }
   out.finish();
