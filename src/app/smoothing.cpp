@@ -24,7 +24,7 @@ const std::vector<MeshIndex>& normals_at(const NormalMap& vn_map, const Vector3D
 void smooth_all_edges(MeshStore& mesh) {
   const NormalMap vn_map = mesh.vn_map();
   std::unordered_map<Vector3D, Vector3D, Vector3DHash> averages;
-  std::vector<Vector3D> smoothed;
+  NormalRecords smoothed;
   smoothed.reserve(mesh.allpolypoints.size());
   for (MeshCorner& corner : mesh.allpolypoints) {
     auto it = averages.find(corner.v);
@@ -41,7 +41,7 @@ void smooth_below_angle(MeshStore& mesh, double threshold_degrees) {
   const double threshold = deg2rad(threshold_degrees);
   const NormalMap vn_map = mesh.vn_map();
   std::unordered_map<Vector3D, NormalClusters, Vector3DHash> clusters;
-  std::vector<Vector3D> smoothed;
+  NormalRecords smoothed;
   smoothed.reserve(mesh.allpolypoints.size());
   for (MeshCorner& corner : mesh.allpolypoints) {
     auto it = clusters.find(corner.v);

@@ -52,14 +52,14 @@ Vector3D average_normals(const std::vector<Vector3D>& normals) {
 }
 
 Vector3D average_normals(const std::vector<MeshIndex>& indices,
-                         const std::vector<Vector3D>& normals) {
+                         std::span<const Vector3D> normals) {
   Vector3D sum(0.0, 0.0, 0.0);
   for (const MeshIndex n : indices) sum = sum + normals[n];
   return normalised_mean(sum, indices.size());
 }
 
 NormalClusters average_near_normals(std::vector<MeshIndex>& list,
-                                    const std::vector<Vector3D>& normals, double threshold) {
+                                    std::span<const Vector3D> normals, double threshold) {
   NormalClusters result;
   std::vector<MeshIndex> cluster;
   std::size_t i = 0;

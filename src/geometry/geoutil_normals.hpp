@@ -3,6 +3,7 @@
 // the normalised mean of a list, and the clustering of the normals met at one
 // position into groups of near normals.
 
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +29,7 @@ Vector3D sum_vectors(const std::vector<Vector3D>& normals);
 // ZeroDivisionError when the mean has length 0 (or the list is empty).
 Vector3D average_normals(const std::vector<Vector3D>& normals);
 // The same over the normal records named by indices.
-Vector3D average_normals(const std::vector<MeshIndex>& indices, const std::vector<Vector3D>& normals);
+Vector3D average_normals(const std::vector<MeshIndex>& indices, std::span<const Vector3D> normals);
 
 // Normal value (exact equality) -> the new normal for corners carrying it.
 using NormalClusters = std::unordered_map<Vector3D, Vector3D, Vector3DHash>;
@@ -40,6 +41,6 @@ using NormalClusters = std::unordered_map<Vector3D, Vector3D, Vector3DHash>;
 // examined are passed over. Fails with "Possible infinite loop encountered"
 // after 1000 passes.
 NormalClusters average_near_normals(std::vector<MeshIndex>& list,
-                                    const std::vector<Vector3D>& normals, double threshold);
+                                    std::span<const Vector3D> normals, double threshold);
 
 }  // namespace quarvel

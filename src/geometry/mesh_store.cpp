@@ -43,7 +43,6 @@ void MeshStore::reserve_for_text(std::size_t bytes) {
   allpolypoints.reserve(bytes / 8);
   allfaces.reserve(bytes / 16);
   normals.reserve(bytes / 16);
-  prefer_large_pages(normals.data(), normals.capacity() * sizeof(Vector3D));
 }
 
 MeshIndex MeshStore::texture_index(std::string_view name) {

@@ -40,12 +40,15 @@ struct MeshTriangle {
 // corner order, repetitions kept.
 using NormalMap = std::unordered_map<Vector3D, std::vector<MeshIndex>, Vector3DHash>;
 
+// The normal records of a mesh.
+using NormalRecords = std::vector<Vector3D, LargePageAllocator<Vector3D>>;
+
 class MeshStore {
  public:
   // Every corner once, in registration order.
   std::vector<MeshCorner, LargePageAllocator<MeshCorner>> allpolypoints;
   // The normal records the corners refer to.
-  std::vector<Vector3D> normals;
+  NormalRecords normals;
   // The triangles in reading order.
   std::vector<MeshTriangle, LargePageAllocator<MeshTriangle>> allfaces;
   // Texture names by index, exactly as given, in the order first given.

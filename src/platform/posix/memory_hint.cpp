@@ -60,9 +60,27 @@ void prefer_large_heap_pages() {
   // (volatile: a block allocated and freed unused may be left out.)
   void* volatile probe = std::malloc(kLargeBlock);
   auto* const after = static_cast<char*>(::sbrk(0));
+  const auto top = reinterpret_cast<std::uintptr_t>(probe);
   std::free(probe);
-  if (before != reinterpret_cast<char*>(-1) && after > before)
-    prefer_large_pages(before, static_cast<std::size_t>(after - before));
+  // Nothing more when the heap did not grow: another allocator (a
+  // sanitizer's) serves malloc.
+  if (before == reinterpret_cast<char*>(-1) || after <= before) return;
+  prefer_large_pages(before, static_cast<std::size_t>(after - before));
+  // Large pages are only given to 2 MiB pieces not yet touched, and growing
+  // the heap wrote the header of its free room just after the probe. So the
+  // room up to the first boundary after that header would be had in small
+  // pages. A block that is never used fills it, and the blocks of the run
+  // start on the boundary: glibc placed the probe at the start of the free
+  // room, with 16 bytes of header before it, and gives a request of r bytes
+  // a chunk of (r + 8) rounded up to 16.
+  constexpr std::uintptr_t kHeader = 16;
+  const std::uintptr_t chunk = top - kHeader;
+  const std::uintptr_t touched = top + kLargeBlock + kHeader;
+  const std::uintptr_t boundary = (touched & ~(kLargePage - 1)) + kLargePage;
+  if (boundary < reinterpret_cast<std::uintptr_t>(after)) {
+    // Kept for the whole run on purpose: it is never touched.
+    [[maybe_unused]] void* volatile room = std::malloc(boundary - chunk - kHeader / 2);
+  }
 #endif
 }
 
@@ -71,14 +89,17 @@ void* allocate_large(std::size_t bytes) {
     if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
     throw std::bad_alloc();
   }
-  // Room for the block on a large-page boundary with its Mapping before it.
-  const std::size_t length = bytes + kLargePage + sizeof(Mapping);
+  // Room for the block on a large-page boundary with its Mapping before it,
+  // and for the rest of its last large page: a block's tail in small pages
+  // would cost a fault for every 4 KiB of it.
+  const std::size_t whole_pages = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  const std::size_t length = whole_pages + kLargePage + sizeof(Mapping);
   void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
   const auto after_header = reinterpret_cast<std::uintptr_t>(start) + sizeof(Mapping);
   auto* block = reinterpret_cast<unsigned char*>((after_header + kLargePage - 1) & ~(kLargePage - 1));
   reinterpret_cast<Mapping*>(block)[-1] = {start, length};
-  prefer_large_pages(block, bytes);
+  prefer_large_pages(block, whole_pages);
   return block;
 }
 
