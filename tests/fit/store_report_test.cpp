@@ -13,7 +13,8 @@ namespace {
 
 // A store of 61 triangles over textures that differ in letter case only, a
 // chrome one and one of unknown size, with texture coordinates inside and
-// outside the compiler's range and normals a degree apart; reported a few
+// outside the compiler's range, normals a degree apart and corners shared
+// between triangles of one texture and of different ones; reported a few
 // triangles at a time, it must give the texts of the report on the whole
 // mesh copy, with every limit passed.
 TEST(StoreReport, PartByPartGivesTheReportOfTheWholeMesh) {
@@ -23,10 +24,17 @@ TEST(StoreReport, PartByPartGivesTheReportOfTheWholeMesh) {
   const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 16; };
   for (int t = 0; t < 61; ++t) {
     const MeshIndex texture = store.texture_index(names[next() % 5]);
-    const MeshIndex normal =
-        store.add_normal(Vector3D(0.017 * static_cast<double>(next() % 4), 0.0, 1.0));
+    const double tilt = 0.017 * static_cast<double>(next() % 4);
+    const double turn = 0.3 * static_cast<double>(next() % 3);
+    const MeshIndex normal = store.add_normal(Vector3D(tilt, turn, 1.0));
     MeshIndex corners[3];
     for (MeshIndex& c : corners) {
+      // Corners shared with earlier triangles, of this texture or another,
+      // as a face's triangles share its corners.
+      if (t > 0 && next() % 3 == 0) {
+        c = static_cast<MeshIndex>(next() % store.allpolypoints.size());
+        continue;
+      }
       const Vector3D position(next() % 9 * 8.0, next() % 9 * 8.0, next() % 3 * 0.004);
       const Vector3D uv((next() % 40) / 10.0 - 1.5, (next() % 40) / 10.0 - 1.5, 0.0);
       c = store.add_corner(position, uv, normal);

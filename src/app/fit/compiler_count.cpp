@@ -102,15 +102,21 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
 }
 
 void CompilerCount::add_triangle(std::size_t triangle) {
-  add_corners(mesh_.triangle(triangle), mesh_.texture_key[mesh_.texture_of[triangle]]);
-}
-
-void CompilerCount::add_corners(const FitCorner* corners, std::uint32_t texture) {
+  const FitCorner* corners = mesh_.triangle(triangle);
+  const std::uint32_t texture = mesh_.texture_key[mesh_.texture_of[triangle]];
   for (int i = 0; i < 3; ++i) {
-    const VertexKey key = vertex_key(corners[i]);
-    if (vertices_.insert(key).second) vertex_log_.push_back(key);
+    add_vertex(corners[i]);
     add_normal(corners[i], texture);
   }
+  add_triangle_of(texture);
+}
+
+void CompilerCount::add_vertex(const FitCorner& corner) {
+  const VertexKey key = vertex_key(corner);
+  if (vertices_.insert(key).second) vertex_log_.push_back(key);
+}
+
+void CompilerCount::add_triangle_of(std::uint32_t texture) {
   if (texture_uses_[texture]++ == 0) ++textures_;
   texture_log_.push_back(texture);
 }

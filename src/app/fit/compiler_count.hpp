@@ -34,9 +34,14 @@ class CompilerCount {
   CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale);
 
   void add_triangle(std::size_t triangle);
-  // A triangle of another mesh with the same texture table: its three
-  // corners and its texture's case-insensitive key.
-  void add_corners(const FitCorner* corners, std::uint32_t texture_key);
+  // A triangle of another mesh with the same texture table, in steps: the
+  // position and the normal of each of its corners (with its texture's
+  // case-insensitive key), then the triangle itself. A position, or a normal
+  // with the same key, added again with nothing taken back since changes no
+  // count, so a caller that knows one repeats may leave it out.
+  void add_vertex(const FitCorner& corner);
+  void add_normal(const FitCorner& corner, std::uint32_t texture_key);
+  void add_triangle_of(std::uint32_t texture_key);
   ModelCounts counts() const;
   // Every count within the limits of one model.
   bool within(const StudiomdlLimits& limits) const;
@@ -78,7 +83,6 @@ class CompilerCount {
   };
 
   VertexKey vertex_key(const FitCorner& corner) const;
-  void add_normal(const FitCorner& corner, std::uint32_t texture);
 
   const FitMesh& mesh_;
   float scale_;

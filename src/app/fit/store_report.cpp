@@ -1,6 +1,8 @@
 #include "app/fit/store_report.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "app/fit/compiler_count.hpp"
 #include "app/fit/studiomdl_report.hpp"
@@ -21,14 +23,35 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
   part.corners.reserve(3 * std::min(step, count));
   part.texture_of.reserve(std::min(step, count));
   part.face_of.reserve(std::min(step, count));
+  // Counting a position or a normal again changes no count. The triangles of
+  // a face share its corners, and its corners share its normal record: each
+  // store corner is counted once per texture key, and a normal record once
+  // for a run of corners of one key.
+  constexpr std::uint32_t kNotCounted = UINT32_MAX;
+  std::vector<std::uint32_t> counted_with(store.allpolypoints.size(), kNotCounted);
+  MeshIndex last_normal = kNotCounted;
+  std::uint32_t last_normal_key = kNotCounted;
   for (std::size_t begin = 0; begin < count; begin += step) {
     part.truncate(0);
     append_store_triangles(store, table, obj_axes, begin, std::min(count, begin + step), part);
     for (std::size_t t = 0; t < part.triangle_count(); ++t) {
       const FitCorner* corners = part.triangle(t);
       const std::uint32_t texture = part.texture_of[t];
-      counts.add_corners(corners, part.texture_key[texture]);
-      skins.take(corners, part.texture_key[texture]);
+      const std::uint32_t key = part.texture_key[texture];
+      const MeshTriangle& stored = store.allfaces[begin + t];
+      for (int k = 0; k < 3; ++k) {
+        const MeshIndex index = stored.corners[k];
+        if (counted_with[index] == key) continue;
+        counted_with[index] = key;
+        counts.add_vertex(corners[k]);
+        const MeshIndex normal = store.allpolypoints[index].n;
+        if (normal == last_normal && key == last_normal_key) continue;
+        last_normal = normal;
+        last_normal_key = key;
+        counts.add_normal(corners[k], key);
+      }
+      counts.add_triangle_of(key);
+      skins.take(corners, key);
       squeezed.take(corners, sizes[texture], limits);
     }
   }
