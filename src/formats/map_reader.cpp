@@ -379,13 +379,19 @@ void MapReader::carry_out(Plan& plan, bool rebuild_beside) {
 void MapReader::take_in_brush(PendingBrush& brush) {
   for (std::size_t k = 0; k < brush.registrations.size(); ++k) {
     failure_line_ = brush.registrations[k].line;
-    register_texture(brush.registrations[k].name);
-    TextureRecord sized;
-    sized.name = brush.registrations[k].name;
-    lookup_texture_size(sized);
+    const std::string& name = brush.registrations[k].name;
+    // Neighbouring faces mostly name one texture, and a name registered and
+    // sized once is registered and sized alike again.
+    if (!last_sized_ || name != last_sized_->name) {
+      register_texture(name);
+      TextureRecord sized;
+      sized.name = name;
+      lookup_texture_size(sized);
+      last_sized_ = std::move(sized);
+    }
     if (k < brush.planes.size()) {
-      brush.planes[k].texture.width = sized.width;
-      brush.planes[k].texture.height = sized.height;
+      brush.planes[k].texture.width = last_sized_->width;
+      brush.planes[k].texture.height = last_sized_->height;
     }
   }
   if (brush.partial) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +94,7 @@ class MapReader : public BrushReader {
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<Vector3D> plane_points_;    // likewise
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
+  std::optional<TextureRecord> last_sized_;  // the texture registered and sized last
   map::RebuildBuffers rebuild_buffers_;   // of brushes rebuilt on the reading thread
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
   std::uint64_t parse_line_ = 0;          // the line being planned

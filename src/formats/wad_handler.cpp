@@ -43,7 +43,11 @@ std::optional<std::string> find_package_in(const std::string& folder, const std:
 }  // namespace
 
 bool WadHandler::is_skip_texture(std::string_view name) {
-  return in_list(SKIP_TEXTURES, text::lower_ascii(name));
+  // Asked for every face of a level: compared in place, not lower-cased
+  // into a copy (the list is in lower case).
+  return std::any_of(SKIP_TEXTURES.begin(), SKIP_TEXTURES.end(), [&](std::string_view tool) {
+    return text::equals_ignoring_case(name, tool);
+  });
 }
 
 // A texture name becomes a file name in the output folder, so it must not be

@@ -98,10 +98,17 @@ namespace {
 // /dev/zero never ends, and opening a pipe waits for a writer. Paths can come
 // from a level file's "wad" key.
 int open_regular(const std::string& p) {
-  if (is_dir(p)) throw QuarvelError("Could not open " + display(p) + ": " + std::strerror(EISDIR));
-  if (exists(p) && !is_file(p))
-    throw QuarvelError("Could not open " + display(p) + ": not a regular file");
-  const int fd = ::open(host_string(p).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string host = host_string(p);
+  // One look at what the path names before opening: opening a pipe would
+  // wait for a writer, and opening a device may act on it.
+  struct stat st{};
+  if (::stat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      throw QuarvelError("Could not open " + display(p) + ": " + std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+      throw QuarvelError("Could not open " + display(p) + ": not a regular file");
+  }
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw QuarvelError("Could not open " + display(p) + ": " + errno_text());
   return fd;
 }
