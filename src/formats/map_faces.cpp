@@ -134,6 +134,8 @@ struct RebuildBuffers::Work {
   std::vector<std::vector<Vector3D>> collectors;
   std::vector<Vector3D> kept;
   std::vector<Vector3D> polygon;
+  std::vector<Triangle> triangles;
+  std::vector<Vector3D> outline;
 };
 
 RebuildBuffers::RebuildBuffers() : work_(std::make_unique<Work>()) {}
@@ -191,8 +193,12 @@ void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geomet
     for (std::size_t i = 0; i < n; ++i)
       if (work.collectors[i].size() < 3) throw QuarvelError("uh oh");
 
+    // Room for every face at once: a brush's arrays are made once each.
+    geometry.corners.reserve(gathered);
+    geometry.corner_ends.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::vector<Vector3D> ordered = sort_vertices(work.collectors[i], planes[i].normal);
+      std::vector<Vector3D>& ordered = work.collectors[i];
+      sort_vertices_in_place(ordered, planes[i].normal);
       geometry.corners.insert(geometry.corners.end(), ordered.begin(), ordered.end());
       geometry.corner_ends.push_back(static_cast<std::uint32_t>(geometry.corners.size()));
       geometry.ordered = i + 1;
@@ -204,14 +210,19 @@ void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geomet
 
 void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const TextureRecord&),
                      BrushGeometry& geometry, RebuildBuffers& buffers) {
-  std::vector<Vector3D>& polygon = buffers.work().polygon;
+  RebuildBuffers::Work& work = buffers.work();
+  std::vector<Vector3D>& polygon = work.polygon;
+  // A face of k corners makes at most k - 2 triangles.
+  geometry.triangles.reserve(geometry.corners.size());
+  geometry.triangle_ends.reserve(geometry.ordered);
   for (std::size_t f = 0; f < geometry.ordered; ++f) {
     try {
       if (!skip(planes[f].texture)) {
         const auto begin = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_begin(f));
         const auto end = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_ends[f]);
         polygon.assign(begin, end);
-        for (const Triangle& triangle : triangulate_face(polygon)) {
+        triangulate_face(polygon, work.triangles, work.outline);
+        for (const Triangle& triangle : work.triangles) {
           std::array<std::uint32_t, 3> corners{};
           for (std::size_t k = 0; k < 3; ++k) {
             // The first corner at that position: a face that holds a position

@@ -512,6 +512,10 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, P
   const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
   PendingBrush brush;
+  // Most brushes have five to eight planes: room for them at once.
+  constexpr std::size_t kUsualPlanes = 8;
+  brush.planes.reserve(kUsualPlanes);
+  brush.registrations.reserve(kUsualPlanes);
   brush.record = std::make_shared<map::Brush>();
   std::shared_ptr<const map::Brush> record = brush.record;
   const auto plan_brush = [&] {

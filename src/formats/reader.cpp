@@ -94,7 +94,7 @@ bool BrushReader::take_in_face(const FaceView& face) {
   }
   // A face that cannot be cut into triangles ends the reading before any of
   // its corners is registered.
-  triangles_ = triangulate_face(face.vertices);
+  triangulate_face(face.vertices, triangles_, outline_);
   addpolyface(face, register_corners(face));
   return true;
 }

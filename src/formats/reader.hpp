@@ -112,6 +112,7 @@ class BrushReader : public LevelReader {
   std::function<InputLocation()> where_;             // set while reading goes on past a miss
   std::optional<MissingTextureException> first_missing_;
   std::vector<Triangle> triangles_;  // of the face being taken in
+  std::vector<Vector3D> outline_;    // working room of its cutting
 };
 
 }  // namespace quarvel

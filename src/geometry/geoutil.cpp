@@ -36,6 +36,14 @@ InvalidSolidException::InvalidSolidException(const std::string& cause,
       vertices_(vertices) {}
 
 std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon) {
+  std::vector<Triangle> triangles;
+  std::vector<Vector3D> outline;
+  triangulate_face(polygon, triangles, outline);
+  return triangles;
+}
+
+void triangulate_face(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
+                      std::vector<Vector3D>& outline) {
   if (polygon.size() > MAX_POLYGON_CORNERS)
     throw InvalidSolidException("Triangulation failed: the polygon has " +
                                     std::to_string(polygon.size()) + " corners, more than the " +
@@ -45,8 +53,9 @@ std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon) {
   // given (repeated corners included); partial results are dropped. Other
   // failures (memory, programming errors) travel on as they are.
   try {
-    return triangulate(polygon);
+    triangulate(polygon, triangles, outline);
   } catch (const QuarvelError& cause) {
+    triangles.clear();
     throw InvalidSolidException(cause.what(), polygon);
   }
 }

@@ -43,6 +43,8 @@ Vector3D geometric_center(const std::vector<Vector3D>& vs);
 // Orders the positions of one convex face counter-clockwise as seen from the
 // tip of normal. Reorders vs in place and returns the ordered list.
 std::vector<Vector3D> sort_vertices(std::vector<Vector3D>& vs, const Vector3D& normal);
+// The same, leaving the ordered list in vs.
+void sort_vertices_in_place(std::vector<Vector3D>& vs, const Vector3D& normal);
 
 // A polygon that cannot be cut into triangles. Text: the cause, "Vertices:"
 // and the polygon's positions, on three lines.
@@ -65,5 +67,8 @@ inline constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
 // Every triangle of the polygon, or InvalidSolidException (also for a
 // polygon of more than MAX_POLYGON_CORNERS corners).
 std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon);
+// The same into triangles, with outline as working room (see triangulate).
+void triangulate_face(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
+                      std::vector<Vector3D>& outline);
 
 }  // namespace quarvel

@@ -28,9 +28,9 @@ std::array<const Vector3D*, 3> first_three_distinct(const std::vector<Vector3D>&
   throw ZeroDivisionError("float division by zero");
 }
 
-}  // namespace
-
-std::vector<Vector3D> sort_vertices(std::vector<Vector3D>& vs, const Vector3D& normal) {
+// Walks vs into order about its centre; true when the walk went the wrong
+// way round and the list must be read backwards.
+bool walk_about_centre(std::vector<Vector3D>& vs, const Vector3D& normal) {
   const Vector3D c = geometric_center(vs);
   const std::size_t n = vs.size();
   if (n < 3) throw std::logic_error("A face needs at least three positions to be ordered");
@@ -58,8 +58,18 @@ std::vector<Vector3D> sort_vertices(std::vector<Vector3D>& vs, const Vector3D& n
 
   const auto three = first_three_distinct(vs);
   const Vector3D s = plane_normal(*three[0], *three[1], *three[2]);
-  if (dot(normal, s) < 0) return {vs.rbegin(), vs.rend()};
+  return dot(normal, s) < 0;
+}
+
+}  // namespace
+
+std::vector<Vector3D> sort_vertices(std::vector<Vector3D>& vs, const Vector3D& normal) {
+  if (walk_about_centre(vs, normal)) return {vs.rbegin(), vs.rend()};
   return vs;
+}
+
+void sort_vertices_in_place(std::vector<Vector3D>& vs, const Vector3D& normal) {
+  if (walk_about_centre(vs, normal)) std::reverse(vs.begin(), vs.end());
 }
 
 }  // namespace quarvel

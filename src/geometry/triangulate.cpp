@@ -55,12 +55,21 @@ bool window_blocked(const std::vector<Vector3D>& w, std::size_t i, const Vector3
 }  // namespace
 
 std::vector<Triangle> triangulate(const std::vector<Vector3D>& polygon) {
+  std::vector<Triangle> triangles;
+  std::vector<Vector3D> outline;
+  triangulate(polygon, triangles, outline);
+  return triangles;
+}
+
+void triangulate(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
+                 std::vector<Vector3D>& outline) {
+  triangles.clear();
   if (polygon.empty()) throw QuarvelError("Triangulation failed: the polygon has no vertices");
 
-  std::vector<Vector3D> w(polygon);  // the caller's list is never touched
+  std::vector<Vector3D>& w = outline;  // the caller's list is never touched
+  w.assign(polygon.begin(), polygon.end());
   const Vector3D normal = polygon_normal(w);
 
-  std::vector<Triangle> triangles;
   if (w.size() > 2) triangles.reserve(w.size() - 2);
   std::size_t i = 0;
   while (w.size() > 2) {
@@ -84,7 +93,6 @@ std::vector<Triangle> triangulate(const std::vector<Vector3D>& polygon) {
       ++i;
     }
   }
-  return triangles;
 }
 
 }  // namespace quarvel
