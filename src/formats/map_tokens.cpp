@@ -1,5 +1,7 @@
 #include "formats/map_tokens.hpp"
 
+#include <array>
+
 #include <cstdio>
 
 #include "platform/errors.hpp"
@@ -7,16 +9,30 @@
 
 namespace quarvel::map {
 
+namespace {
+
+// is_line_space of every byte, looked up: plane lines are most of a level's
+// text and are split one byte at a time.
+constexpr std::array<bool, 256> kLineSpace = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = text::is_line_space(static_cast<char>(c));
+  return table;
+}();
+
+bool line_space(char c) { return kLineSpace[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 void split_space(std::string_view text, std::vector<std::string_view>& tokens) {
   tokens.clear();
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    while (i < n && text::is_line_space(text[i])) ++i;
-    if (i == n) break;
-    const std::size_t start = i;
-    while (i < n && !text::is_line_space(text[i])) ++i;
-    tokens.push_back(text.substr(start, i - start));
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    while (p != end && line_space(*p)) ++p;
+    if (p == end) break;
+    const char* const start = p;
+    while (p != end && !line_space(*p)) ++p;
+    tokens.emplace_back(start, static_cast<std::size_t>(p - start));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -86,6 +87,58 @@ TEST(CompilerCount, NormalsMergeIntoTheFirstEarlierOneSoOrderCounts) {
   };
   EXPECT_EQ(count_all(mesh_of(a, b, c)).normals, 2u);  // b joins a; c is new
   EXPECT_EQ(count_all(mesh_of(b, a, c)).normals, 1u);  // a and c both join b
+}
+
+// The normal count of a search of every earlier normal, without the grid:
+// each normal, read and normalised as the compiler does, joins the first
+// earlier one of its texture within two degrees.
+std::size_t normals_by_search(const FitMesh& mesh) {
+  struct Kept {
+    float x, y, z;
+    std::uint32_t key;
+  };
+  const auto merge = static_cast<float>(std::cos(2.0 * std::numbers::pi / 180.0));
+  std::vector<Kept> kept;
+  for (std::uint32_t t = 0; t < mesh.triangle_count(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const FitCorner& c = mesh.triangle(t)[k];
+      float x = as_read(c.normal[0]), y = as_read(c.normal[1]), z = as_read(c.normal[2]);
+      const float length = std::sqrt(x * x + y * y + z * z);
+      x /= length;
+      y /= length;
+      z /= length;
+      const std::uint32_t key = mesh.texture_key[mesh.texture_of[t]];
+      bool joined = false;
+      for (const Kept& n : kept)
+        joined = joined || (n.key == key && n.x * x + n.y * y + n.z * z > merge);
+      if (!joined) kept.push_back({x, y, z, key});
+    }
+  return kept.size();
+}
+
+// Normals scattered a few degrees about directions whose coordinates lie on
+// and beside the edges of the search grid's cells (multiples of 0.04), in
+// two textures: the grid finds what a search of every normal finds.
+TEST(CompilerCount, NormalsFoundAsBySearchingEveryNormal) {
+  std::uint32_t state = 11;
+  const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8; };
+  const auto spread = [&] { return (static_cast<double>(next() % 2001) - 1000.0) / 1000.0 * 0.06; };
+  for (const double edge : {0.0, 0.04, 0.08, 0.12, 0.6}) {
+    SCOPED_TRACE(testing::Message() << "about " << edge);
+    test::FitMeshBuilder b;
+    for (int t = 0; t < 150; ++t) {
+      std::array<FitCorner, 3> corners;
+      for (FitCorner& c : corners) {
+        const double x = edge + spread(), y = -edge + spread();
+        c = corner(0, 0, 0, 0, 0, {x, y, std::sqrt(std::max(0.0, 1.0 - x * x - y * y))});
+      }
+      b.triangle(next() % 3 == 0 ? "B" : "A", corners);
+    }
+    const ModelCounts counts = count_all(b.mesh);
+    EXPECT_EQ(counts.normals, normals_by_search(b.mesh));
+    EXPECT_GT(counts.normals, 10u);
+    EXPECT_LT(counts.normals, 200u) << "the normals should merge often";
+  }
 }
 
 TEST(CompilerCount, RollbackTakesBackWhatWasAdded) {

@@ -8,12 +8,24 @@ namespace quarvel {
 
 namespace {
 
-// Grid of normal cells: two unit normals 2 degrees apart are 0.035 apart,
-// so a match lies in the same or a neighbouring cell.
-constexpr float kCell = 0.04f;
+// Grid of normal cells: two unit normals 2 degrees apart are less than
+// 0.035 apart in each coordinate, under half a cell, so a match lies in the
+// normal's cell or in the neighbouring one on the side of the cell's half
+// the normal lies in: eight cells to search.
+constexpr float kCell = 0.08f;
 constexpr int kCellOffset = 64;
 
-std::int64_t cell_of(float x) { return static_cast<std::int64_t>(std::floor(x / kCell)) + kCellOffset; }
+struct NearCells {
+  std::int64_t own;    // the cell of the coordinate
+  std::int64_t other;  // the neighbour on its side
+};
+
+NearCells near_cells(float x) {
+  const float scaled = x / kCell;
+  const float low = std::floor(scaled);
+  const std::int64_t own = static_cast<std::int64_t>(low) + kCellOffset;
+  return {own, scaled - low < 0.5f ? own - 1 : own + 1};
+}
 
 std::uint64_t cell_key(std::int64_t cx, std::int64_t cy, std::int64_t cz, std::uint32_t texture) {
   return (std::uint64_t{texture} << 21) | (static_cast<std::uint64_t>(cx) << 14) |
@@ -80,12 +92,12 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
   // A normal too long for a float has no direction left; like a zero one,
   // it matches nothing.
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) x = y = z = 0.0f;
-  const std::int64_t cx = cell_of(x), cy = cell_of(y), cz = cell_of(z);
+  const NearCells cx = near_cells(x), cy = near_cells(y), cz = near_cells(z);
   std::uint32_t first = UINT32_MAX;
-  for (std::int64_t dx = -1; dx <= 1; ++dx)
-    for (std::int64_t dy = -1; dy <= 1; ++dy)
-      for (std::int64_t dz = -1; dz <= 1; ++dz) {
-        const auto cell = cells_.find(cell_key(cx + dx, cy + dy, cz + dz, texture));
+  for (const std::int64_t ix : {cx.own, cx.other})
+    for (const std::int64_t iy : {cy.own, cy.other})
+      for (const std::int64_t iz : {cz.own, cz.other}) {
+        const auto cell = cells_.find(cell_key(ix, iy, iz, texture));
         if (cell == cells_.end()) continue;
         for (const std::uint32_t index : cell->second) {
           const Normal& n = normals_[index];
@@ -94,7 +106,7 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
       }
   if (first == UINT32_MAX) {
     first = static_cast<std::uint32_t>(normals_.size());
-    const std::uint64_t key = cell_key(cx, cy, cz, texture);
+    const std::uint64_t key = cell_key(cx.own, cy.own, cz.own, texture);
     normals_.push_back({x, y, z, key, next_generation_++});
     cells_[key].push_back(first);
   }
