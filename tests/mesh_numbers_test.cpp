@@ -49,6 +49,19 @@ TEST(MeshNumbers, EdgeValuesReadAsTheGeneralFixedText) {
       inf,
       -inf,
       64.0,
+      // Whole parts of one to five digits, and values that round up into the
+      // next count of digits.
+      9.0,
+      9.9999996,
+      10.0,
+      -99.25,
+      99.9999996,
+      100.0,
+      999.0000001,
+      1000.5,
+      -9999.9999994,
+      9999.9999996,
+      10000.0,
       -171.99999999999994,
       0.30000000000000004};
   for (double v : values) EXPECT_EQ(mesh_text(v), fixed6_text(v)) << v;

@@ -69,7 +69,27 @@ char* mesh_number_chars(char* out, double value) {
 
   char* end = out;
   if (negative) *end++ = '-';
-  end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
+  // Most whole parts of a mesh are below 10,000: their digits in pairs.
+  if (whole < 100) {
+    if (whole < 10) {
+      *end++ = static_cast<char>('0' + whole);
+    } else {
+      put_pair(end, static_cast<std::uint32_t>(whole));
+      end += 2;
+    }
+  } else if (whole < 10000) {
+    const auto high = static_cast<std::uint32_t>(whole / 100);
+    if (high < 10) {
+      *end++ = static_cast<char>('0' + high);
+    } else {
+      put_pair(end, high);
+      end += 2;
+    }
+    put_pair(end, static_cast<std::uint32_t>(whole % 100));
+    end += 2;
+  } else {
+    end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
+  }
   *end++ = '.';
   put_pair(end, millionths / 10000);
   put_pair(end + 2, millionths / 100 % 100);
