@@ -62,6 +62,11 @@ TEST(MeshNumbers, EdgeValuesReadAsTheGeneralFixedText) {
       -9999.9999994,
       9999.9999996,
       10000.0,
+      // Whole numbers about 2^52 (below it a double may hold halves).
+      4503599627370495.5,
+      4503599627370496.0,
+      9007199254740991.0,
+      -4611686018427387904.0,
       -171.99999999999994,
       0.30000000000000004};
   for (double v : values) EXPECT_EQ(mesh_text(v), fixed6_text(v)) << v;

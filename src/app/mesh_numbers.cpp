@@ -39,11 +39,18 @@ char* mesh_number_chars(char* out, double value) {
   // Infinities, NaN and magnitudes of 2^63 and more take the general path.
   if (biased == 0x7FF || exponent > 10) return nullptr;
 
-  // scaled = value * 10^6, rounded to the nearest whole number, ties to even.
-  uint128 scaled = 0;
-  if (exponent >= 0) {
-    scaled = (uint128{mantissa} << exponent) * kScale;
+  std::uint64_t whole = 0;
+  std::uint32_t millionths = 0;
+  if (mantissa == 0) {
+    // zero, written "0.000000" or "-0.000000"
+  } else if (exponent >= 0) {
+    whole = mantissa << exponent;  // below 2^63
+  } else if (exponent > -53 && (mantissa & ((std::uint64_t{1} << -exponent) - 1)) == 0) {
+    // A whole number, as most numbers of a mesh on the grid: nothing to round.
+    whole = mantissa >> -exponent;
   } else {
+    // scaled = value * 10^6, rounded to the nearest whole number, ties to even.
+    uint128 scaled = 0;
     const int shift = -exponent;
     const uint128 product = uint128{mantissa} * kScale;  // below 2^73
     if (shift < 74) {
@@ -54,17 +61,14 @@ char* mesh_number_chars(char* out, double value) {
       const uint128 odd = (product >> shift) & 1;
       scaled = (product + (half - 1) + odd) >> shift;
     }  // else the value is below half a millionth: it rounds to zero
-  }
-
-  std::uint64_t whole = 0;
-  std::uint32_t millionths = 0;
-  if ((scaled >> 64) == 0) {
-    const auto narrow = static_cast<std::uint64_t>(scaled);
-    whole = narrow / kScale;
-    millionths = static_cast<std::uint32_t>(narrow % kScale);
-  } else {
-    whole = static_cast<std::uint64_t>(scaled / kScale);
-    millionths = static_cast<std::uint32_t>(scaled % kScale);
+    if ((scaled >> 64) == 0) {
+      const auto narrow = static_cast<std::uint64_t>(scaled);
+      whole = narrow / kScale;
+      millionths = static_cast<std::uint32_t>(narrow % kScale);
+    } else {
+      whole = static_cast<std::uint64_t>(scaled / kScale);
+      millionths = static_cast<std::uint32_t>(scaled % kScale);
+    }
   }
 
   char* end = out;
