@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 
+#include "app/model_text.hpp"
 #include "app/stages.hpp"
 #include "formats/reader.hpp"
 #include "platform/errors.hpp"
@@ -76,6 +78,41 @@ TEST(SmdChunks, TheTextIsTheSameWhoeverFormatsTheChunks) {
       }
     }
   }
+}
+
+// Corners shared as a face's triangles share them, and corners met again
+// far apart (32 and more corners later), some with numbers of the general
+// formatting: every line is the corner's own, as written one by one.
+TEST(SmdChunks, SharedCornersAreWrittenAsEachTriangleNamesThem) {
+  MeshStore mesh;
+  const MeshIndex up = mesh.add_normal({0, 0, 1});
+  const MeshIndex crate = mesh.texture_index("CRATE");
+  for (int k = 0; k < 80; ++k) {
+    const double x = k == 7 ? 1e300 : k == 40 ? -std::numeric_limits<double>::infinity() : k;
+    mesh.add_corner({x, k * 0.5, -1}, {0.25 * k, 1, 0}, up);
+  }
+  // Fans of faces of 6 corners, then triangles naming corners across the
+  // whole list.
+  for (MeshIndex face = 0; face + 6 <= 80; face += 6)
+    for (MeshIndex k = 1; k + 1 < 6; ++k) mesh.add_triangle(face, face + k, face + k + 1, crate);
+  for (MeshIndex k = 0; k + 64 < 80; ++k) mesh.add_triangle(k, k + 32, k + 64, crate);
+  mesh.add_triangle(7, 40, 7, crate);
+
+  std::string expected;
+  StringSink expected_sink(expected);
+  SmdWriter one_by_one(expected_sink);
+  for (const MeshTriangle& triangle : mesh.allfaces) {
+    one_by_one.texture(mesh.texture_of(triangle));
+    for (const MeshIndex index : triangle.corners) {
+      const MeshCorner& c = mesh.allpolypoints[index];
+      const Vector3D& n = mesh.normal_of(c);
+      one_by_one.corner({c.v.x(), c.v.y(), c.v.z(), n.x(), n.y(), n.z(), c.t[0], c.t[1] + 1});
+    }
+  }
+  one_by_one.finish();
+  ASSERT_NE(expected.find("inf"), std::string::npos);
+  for (const std::size_t per_chunk : {1u, 5u, 1024u})
+    EXPECT_EQ(alone(mesh, false, per_chunk), expected) << per_chunk << " per chunk";
 }
 
 TEST(SmdChunks, AHelperBesideTheWritingGivesTheSameText) {

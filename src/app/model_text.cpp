@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::string_view kBreak = hostfs::kLineBreak;
 
+// What comes before each number of a corner line.
+constexpr std::array<std::string_view, 8> kBeforeNumber = {"0\t", " ", " ", "\t",
+                                                           " ",    " ", "\t", " "};
+
 void line(std::string& out, std::string_view text) {
   out += text;
   out += kBreak;
@@ -32,9 +36,6 @@ void SmdWriter::texture(std::string_view name) {
   out_.put(".bmp");
   out_.put(kBreak);
 }
-
-// What comes before each number of a corner line.
-constexpr std::array<std::string_view, 8> kBeforeNumber = {"0\t", " ", " ", "\t", " ", " ", "\t", " "};
 
 char* SmdWriter::corner_chars(char* out, const CornerNumbers& numbers) {
   for (std::size_t i = 0; i < numbers.size(); ++i) {

@@ -1,8 +1,8 @@
 #include "app/smd_chunks.hpp"
 
 #include <algorithm>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "app/model_text.hpp"
@@ -19,14 +19,6 @@ std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
   if (per_chunk == 0) throw std::logic_error("SmdChunks: a chunk needs a triangle");
   return (triangles + per_chunk - 1) / per_chunk;
 }
-
-}  // namespace
-
-SmdChunks::SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles_per_chunk)
-    : mesh_(mesh),
-      obj_axes_(obj_axes),
-      per_chunk_(triangles_per_chunk),
-      chunks_(chunk_count(mesh.allfaces.size(), triangles_per_chunk)) {}
 
 // The lines of corners formatted lately, by corner index. A face's triangles
 // come one after the other and share its corners, whose indices are
@@ -64,6 +56,14 @@ class RecentCorners {
   };
   Entry entries_[kEntries];
 };
+
+}  // namespace
+
+SmdChunks::SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles_per_chunk)
+    : mesh_(mesh),
+      obj_axes_(obj_axes),
+      per_chunk_(triangles_per_chunk),
+      chunks_(chunk_count(mesh.allfaces.size(), triangles_per_chunk)) {}
 
 void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
   const std::size_t first = chunk * per_chunk_;

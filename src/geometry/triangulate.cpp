@@ -54,13 +54,6 @@ bool window_blocked(const std::vector<Vector3D>& w, std::size_t i, const Vector3
 
 }  // namespace
 
-std::vector<Triangle> triangulate(const std::vector<Vector3D>& polygon) {
-  std::vector<Triangle> triangles;
-  std::vector<Vector3D> outline;
-  triangulate(polygon, triangles, outline);
-  return triangles;
-}
-
 void triangulate(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
                  std::vector<Vector3D>& outline) {
   triangles.clear();

@@ -48,8 +48,12 @@ TEST(Triangulate, CutsEarsInTheOrderFound) {
       {"one position", {{5, 5, 5}}, {}},
       {"two positions", {{5, 5, 5}, {6, 6, 6}}, {}},
   };
+  // One working room for every case, as a reader keeps it from face to face.
+  Triangles got;
+  Positions room;
   for (const auto& c : cases) {
-    EXPECT_EQ(triangulate(c.polygon), c.expected) << c.name;
+    triangulate(c.polygon, got, room);
+    EXPECT_EQ(got, c.expected) << c.name;
     EXPECT_EQ(triangulate_face(c.polygon), c.expected) << c.name;
   }
 }
@@ -60,7 +64,10 @@ TEST(Triangulate, LargeConvexPolygonIsAFanFromTheFirstCorner) {
   Triangles fan;
   for (std::size_t k = 1; k + 1 < octagon.size(); ++k)
     fan.push_back({octagon[0], octagon[k], octagon[k + 1]});
-  EXPECT_EQ(triangulate(octagon), fan);
+  Triangles got;
+  Positions room;
+  triangulate(octagon, got, room);
+  EXPECT_EQ(got, fan);
 }
 
 TEST(TriangulateFace, FailuresNameThePolygonAsGiven) {
@@ -94,7 +101,9 @@ TEST(TriangulateFace, FailuresNameThePolygonAsGiven) {
 }
 
 TEST(TriangulateFace, EmptyPolygonFails) {
-  EXPECT_THROW(triangulate({}), QuarvelError);
+  Triangles got;
+  Positions room;
+  EXPECT_THROW(triangulate({}, got, room), QuarvelError);
   try {
     triangulate_face({});
     ADD_FAILURE() << "no failure";
