@@ -99,8 +99,7 @@ namespace {
 // from a level file's "wad" key.
 int open_regular(const std::string& p) {
   const std::string host = host_string(p);
-  // One look at what the path names before opening: opening a pipe would
-  // wait for a writer, and opening a device may act on it.
+  // What the path names is looked at once, before it is opened.
   struct stat st{};
   if (::stat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode))
