@@ -1,7 +1,6 @@
 #include "formats/map_tokens.hpp"
 
 #include <array>
-
 #include <cstdio>
 
 #include "platform/errors.hpp"

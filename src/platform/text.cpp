@@ -16,13 +16,6 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
-bool equals_ignoring_case(std::string_view s, std::string_view word) {
-  if (s.size() != word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (lower_ascii(s[i]) != lower_ascii(word[i])) return false;
-  return true;
-}
-
 namespace {
 
 bool is_trimmed(char c, Spaces spaces) {

@@ -39,8 +39,14 @@ constexpr char lower_ascii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 std::string lower_ascii(std::string_view s);
-// s equals word when ASCII letter case is ignored.
-bool equals_ignoring_case(std::string_view s, std::string_view word);
+// s equals word when ASCII letter case is ignored. Inline: the tool-texture
+// test asks it for every face of a level.
+constexpr bool equals_ignoring_case(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (lower_ascii(s[i]) != lower_ascii(word[i])) return false;
+  return true;
+}
 
 // Which white space trimming removes.
 enum class Spaces { c_locale, level_line };

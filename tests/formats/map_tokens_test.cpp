@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,40 @@ TEST(MapTokens, SplitAtWhiteSpace) {
   EXPECT_EQ(split_at("a.wad;;b.wad;", ';'),
             (std::vector<std::string_view>{"a.wad", "", "b.wad", ""}));
   EXPECT_EQ(split_at("", ';'), (std::vector<std::string_view>{""}));
+}
+
+// Texts longer than the 16 bytes looked at together: every byte value at
+// every place of a block and of the last, shorter one, and texts of random
+// bytes and runs, split as the bytes are met one by one.
+TEST(MapTokens, SplitLongTextsAsByteAfterByte) {
+  const auto one_by_one = [](std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && text::is_line_space(text[i])) ++i;
+      const std::size_t start = i;
+      while (i < text.size() && !text::is_line_space(text[i])) ++i;
+      if (i > start) tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+  };
+  std::vector<std::string_view> tokens;
+  for (int c = 0; c < 256; ++c)
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = static_cast<char>(c);
+      split_space(text, tokens);
+      ASSERT_EQ(tokens, one_by_one(text)) << c << " at " << at;
+    }
+  std::uint32_t state = 5;
+  const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 70, 'a');
+    for (char& c : text)
+      c = next() % 3 == 0 ? static_cast<char>(next() % 256) : (next() % 2 == 0 ? ' ' : 'a');
+    split_space(text, tokens);
+    ASSERT_EQ(tokens, one_by_one(text)) << "round " << round;
+  }
 }
 
 TEST(MapTokens, QuotedListEscapesLikeItsReaders) {
