@@ -1,6 +1,5 @@
 #include "formats/map_tokens.hpp"
 
-#include <array>
 #include <cstdio>
 
 #include "platform/errors.hpp"
@@ -8,29 +7,15 @@
 
 namespace quarvel::map {
 
-namespace {
-
-// is_line_space of every byte, looked up: plane lines are most of a level's
-// text and are split one byte at a time.
-constexpr std::array<bool, 256> kLineSpace = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = text::is_line_space(static_cast<char>(c));
-  return table;
-}();
-
-bool line_space(char c) { return kLineSpace[static_cast<unsigned char>(c)]; }
-
-}  // namespace
-
 void split_space(std::string_view text, std::vector<std::string_view>& tokens) {
   tokens.clear();
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p != end) {
-    while (p != end && line_space(*p)) ++p;
+    while (p != end && text::is_line_space(*p)) ++p;
     if (p == end) break;
     const char* const start = p;
-    while (p != end && !line_space(*p)) ++p;
+    while (p != end && !text::is_line_space(*p)) ++p;
     tokens.emplace_back(start, static_cast<std::size_t>(p - start));
   }
 }

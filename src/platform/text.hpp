@@ -9,6 +9,7 @@
 // (hex floats, "nan(...)", "infinity") differ between glibc and msvcrt, so
 // the same level would read differently on Linux and on Windows.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,11 +28,15 @@ constexpr bool is_space(char c) {
 }
 
 // White space of level-file lines: is_space and the four ASCII separator
-// controls 0x1C-0x1F. Inline: plane lines are split one character at a time.
-constexpr bool is_line_space(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u == ' ' || (u >= '\t' && u <= '\r') || (u >= 0x1C && u <= 0x1F);
-}
+// controls 0x1C-0x1F, looked up per byte: plane lines, most of a level's
+// text, are split one character at a time.
+inline constexpr std::array<bool, 256> kLineSpaceBytes = [] {
+  std::array<bool, 256> table{};
+  for (int u = 0; u < 256; ++u)
+    table[u] = u == ' ' || (u >= '\t' && u <= '\r') || (u >= 0x1C && u <= 0x1F);
+  return table;
+}();
+constexpr bool is_line_space(char c) { return kLineSpaceBytes[static_cast<unsigned char>(c)]; }
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
