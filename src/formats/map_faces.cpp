@@ -141,6 +141,17 @@ struct RebuildBuffers::Work {
 RebuildBuffers::RebuildBuffers() : work_(std::make_unique<Work>()) {}
 RebuildBuffers::~RebuildBuffers() = default;
 
+void BrushGeometry::clear() {
+  corners.clear();
+  corner_ends.clear();
+  triangles.clear();
+  triangle_ends.clear();
+  ordered = 0;
+  order_failure = nullptr;
+  triangle_failed = 0;
+  triangle_failure = nullptr;
+}
+
 void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry,
                          RebuildBuffers& buffers) {
   geometry.corners.clear();

@@ -77,6 +77,9 @@ struct BrushGeometry {
   std::size_t triangle_failed = 0;
   std::exception_ptr triangle_failure;
 
+  // Empties the geometry, keeping the room of its arrays.
+  void clear();
+
   std::size_t corner_begin(std::size_t face) const { return face == 0 ? 0 : corner_ends[face - 1]; }
   std::size_t triangle_begin(std::size_t face) const {
     return face == 0 ? 0 : triangle_ends[face - 1];

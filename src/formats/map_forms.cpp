@@ -2,17 +2,15 @@
 
 #include <stdexcept>
 
+#include "formats/valve_line.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel::map {
 
 namespace {
 
-constexpr std::size_t kValveTokens = 31;
 constexpr std::size_t kStandardTokens = 21;
 constexpr std::size_t kSurfaceFlagTokens = 3;  // Quake 2: contents, flags, value
-constexpr std::size_t kOpenAxisToken = 16;     // "[" of a Valve right axis
-constexpr std::size_t kCloseAxisToken = 27;    // "]" of a Valve down axis
 
 bool is_integer(std::string_view token) {
   if (!token.empty() && (token.front() == '-' || token.front() == '+')) token.remove_prefix(1);

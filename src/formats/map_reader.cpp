@@ -12,6 +12,7 @@
 #include "platform/errors.hpp"
 #include "formats/map_forms.hpp"
 #include "formats/map_tokens.hpp"
+#include "formats/valve_line.hpp"
 #include "formats/standard_projection.hpp"
 #include "formats/texture_scale.hpp"
 #include "platform/hostfs.hpp"
@@ -26,15 +27,11 @@ namespace {
 // Level lines are trimmed of their own white space (separator controls too).
 std::string_view trim(std::string_view s) { return text::trim(s, text::Spaces::level_line); }
 
-// Token positions of the numbers of a Valve 220 plane line, in the order they
-// are read: the three points, then right axis and shift, down axis and shift,
-// rotation and the two scales.
-constexpr std::size_t kNumberTokens[] = {1,  2,  3,  6,  7,  8,  11, 12, 13, 17,
-                                         18, 19, 20, 23, 24, 25, 26, 28, 29, 30};
-// The same for a standard plane line: the three points, then shift x, shift
-// y, rotation and the two scales.
+// Token positions of the numbers of a standard plane line, in the order they
+// are read: the three points, then shift x, shift y, rotation and the two
+// scales. Its texture name stands where a Valve 220 line has it.
 constexpr std::size_t kStandardNumberTokens[] = {1, 2, 3, 6, 7, 8, 11, 12, 13, 16, 17, 18, 19, 20};
-constexpr std::size_t kNameToken = 15;
+constexpr std::size_t kNameToken = map::kValveNameToken;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -45,7 +42,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 constexpr std::size_t kBrushesForTwoThreads = 64;
 // The plan is carried out whenever it holds this many brushes, so that the
 // planes of only so many are held at once.
-constexpr std::size_t kBrushesPerPlan = 512;
+constexpr std::size_t kBrushesPerPlan = 128;
 // From this much text on, a second thread plans the text while the reading
 // thread carries the plans out.
 constexpr std::size_t kTextToPlanBeside = 256 * 1024;
@@ -67,6 +64,16 @@ struct MapReader::PendingBrush {
   bool partial = false;
   std::shared_ptr<map::Brush> record;
   map::BrushGeometry geometry;
+
+  // Empties the brush for the next one, keeping the room of its arrays.
+  void clear() {
+    planes.clear();
+    registrations.clear();
+    end_line = 0;
+    partial = false;
+    record.reset();
+    geometry.clear();
+  }
 
   // Rebuilds the brush from its planes alone: corners found, welded and
   // ordered, faces cut into triangles. Nothing escapes: a failure is kept
@@ -99,6 +106,34 @@ struct MapReader::Plan {
   std::uint64_t failure_line = 0;
   bool carried_out_failure = false;  // carrying out a full plan failed
   bool last = false;                 // nothing is planned after it
+  // Brushes of a plan carried out, emptied one by one for the brushes
+  // planned next: their arrays are used again, so reading a level allocates
+  // (and frees) next to nothing per brush once the first plans are made.
+  std::vector<PendingBrush> spare;
+
+  PendingBrush next_brush() {
+    if (spare.empty()) return {};
+    PendingBrush brush = std::move(spare.back());
+    spare.pop_back();
+    brush.clear();
+    return brush;
+  }
+  // Makes the plan, once carried out, empty for planning again; its brushes
+  // are kept as spares.
+  void recycle() {
+    steps.clear();
+    if (spare.empty()) {
+      std::swap(spare, brushes);
+    } else {
+      for (PendingBrush& brush : brushes) spare.push_back(std::move(brush));
+      brushes.clear();
+    }
+    failure = nullptr;
+    failure_line = 0;
+    carried_out_failure = false;
+    last = false;
+    built.reset();
+  }
 
   // Rebuilding, once the plan is complete: any thread takes the next brush
   // not yet claimed and marks it built.
@@ -166,6 +201,26 @@ class MapReader::PlanHandoff {
     }
   }
 
+  // A plan carried out, for the planning to fill again.
+  void give_back(std::shared_ptr<Plan> plan) {
+    const std::lock_guard lock(mutex_);
+    if (current_ == plan) current_.reset();
+    spent_.push_back(std::move(plan));
+  }
+
+  // A plan to fill: one given back, emptied, or a new one.
+  std::shared_ptr<Plan> empty_plan() {
+    std::shared_ptr<Plan> plan;
+    {
+      const std::lock_guard lock(mutex_);
+      if (spent_.empty()) return std::make_shared<Plan>();
+      plan = std::move(spent_.back());
+      spent_.pop_back();
+    }
+    plan->recycle();
+    return plan;
+  }
+
   // The next plan to carry out, waiting for it; the planning's own failure
   // when it gave up before handing over its last plan.
   std::shared_ptr<Plan> take() {
@@ -206,6 +261,7 @@ class MapReader::PlanHandoff {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Plan>> waiting_;
   std::shared_ptr<Plan> current_;
+  std::vector<std::shared_ptr<Plan>> spent_;
   bool started_ = false;
   bool stopped_ = false;
   bool done_ = false;  // the last plan has been taken
@@ -266,8 +322,7 @@ void MapReader::read_planning_here(std::string_view text) {
       full.carried_out_failure = true;
       throw;
     }
-    full.steps.clear();
-    full.brushes.clear();
+    full.recycle();
   };
   plan_text(text, plan);
   carry_out(plan, true);
@@ -282,9 +337,10 @@ void MapReader::read_planning_beside(std::string_view text) {
   const auto carry_out_plans = [&] {
     try {
       while (true) {
-        const std::shared_ptr<Plan> plan = handoff.take();
+        std::shared_ptr<Plan> plan = handoff.take();
         carry_out(*plan, false);
         if (plan->last) break;
+        handoff.give_back(std::move(plan));
       }
     } catch (...) {
       handoff.stop();
@@ -305,15 +361,21 @@ void MapReader::read_planning_beside(std::string_view text) {
 void MapReader::plan_text_handing_over(std::string_view text, PlanHandoff& handoff) {
   map::RebuildBuffers buffers;
   const auto hand_over = [&](Plan& from, bool last) {
-    auto plan = std::make_shared<Plan>();
-    plan->steps = std::move(from.steps);
-    plan->brushes = std::move(from.brushes);
+    // The plan handed over takes what was planned; the one planned in next
+    // gets the emptied arrays and the spare brushes of a plan given back.
+    std::shared_ptr<Plan> plan = handoff.empty_plan();
+    std::swap(plan->steps, from.steps);
+    std::swap(plan->brushes, from.brushes);
+    if (from.spare.empty()) {
+      std::swap(plan->spare, from.spare);
+    } else {
+      for (PendingBrush& brush : plan->spare) from.spare.push_back(std::move(brush));
+      plan->spare.clear();
+    }
     plan->failure = from.failure;
     plan->failure_line = from.failure_line;
     plan->last = last;
     plan->open_claims();
-    from.steps.clear();
-    from.brushes.clear();
     return handoff.hand_over(std::move(plan), buffers);
   };
   plan_full_ = [&](Plan& full) {
@@ -435,9 +497,6 @@ void MapReader::take_in_brush(PendingBrush& brush) {
     }
   }
   if (scene_ == MapScene::whole) brush.record->faces = std::move(faces);
-  brush.planes = {};
-  brush.registrations = {};
-  brush.geometry = {};
 }
 
 // File level: every line beginning with "{" opens an entity, or a bare brush
@@ -511,7 +570,7 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Plan& p
 std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, Plan& plan) {
   const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
-  PendingBrush brush;
+  PendingBrush brush = plan.next_brush();
   // Most brushes have five to eight planes: room for them at once.
   constexpr std::size_t kUsualPlanes = 8;
   brush.planes.reserve(kUsualPlanes);
@@ -575,6 +634,8 @@ void MapReader::refuse_unreadable_block(std::string_view line) const {
 }
 
 Plane MapReader::readplane(std::string_view line, PendingBrush& brush) {
+  map::ValveLine valve;
+  if (map::read_valve_line(line, valve)) return valveplane(valve, brush);
   map::split_space(line, tokens_);
   switch (const map::PlaneForm form = map::plane_form(tokens_)) {
     case map::PlaneForm::Valve220:
@@ -589,12 +650,17 @@ Plane MapReader::readplane(std::string_view line, PendingBrush& brush) {
 }
 
 Plane MapReader::readvalveplane(PendingBrush& brush) {
-  double numbers[std::size(kNumberTokens)];
-  for (std::size_t i = 0; i < std::size(kNumberTokens); ++i)
-    numbers[i] = map::parse_number(tokens_[kNumberTokens[i]]);
+  map::ValveLine valve;
+  for (std::size_t i = 0; i < map::kValveNumbers; ++i)
+    valve.numbers[i] = map::parse_number(tokens_[map::kValveNumberTokens[i]]);
+  valve.name = tokens_[map::kValveNameToken];
+  return valveplane(valve, brush);
+}
 
+Plane MapReader::valveplane(const map::ValveLine& valve, PendingBrush& brush) {
+  const double* numbers = valve.numbers;
   TextureRecord texture;
-  texture.name = std::string(tokens_[kNameToken]);
+  texture.name = std::string(valve.name);
   texture.rightaxis = {numbers[9], numbers[10], numbers[11]};
   texture.shiftx = numbers[12];
   texture.downaxis = {numbers[13], numbers[14], numbers[15]};

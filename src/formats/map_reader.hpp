@@ -21,6 +21,7 @@
 namespace quarvel {
 
 namespace map {
+struct ValveLine;
 
 // One brush: a face per plane, in plane order, tool-textured faces included.
 struct Brush {
@@ -77,6 +78,7 @@ class MapReader : public BrushReader {
   void refuse_unreadable_block(std::string_view line) const;
   Plane readplane(std::string_view line, PendingBrush& brush);
   Plane readvalveplane(PendingBrush& brush);     // the plane line split into tokens_
+  Plane valveplane(const map::ValveLine& valve, PendingBrush& brush);
   Plane readstandardplane(PendingBrush& brush);  // likewise
   Plane makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush);
 

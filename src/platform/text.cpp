@@ -121,34 +121,6 @@ NumberRead negated_if(bool negative, NumberRead read) {
 constexpr NumberRead kMalformed{0.0, NumberFault::malformed};
 constexpr NumberRead kNotFinite{0.0, NumberFault::not_finite};
 
-// A plain decimal of a level file, "digits" or "digits.digits" with 15
-// digits at most, read without from_chars: the digits make a whole number
-// below 2^53 and the divisor a power of ten up to 10^14, both doubles
-// exactly, so the one correctly rounded division gives the double nearest
-// the decimal, as from_chars does. False for any other text.
-bool read_short_decimal(std::string_view digits, double& value) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-  constexpr std::size_t kMostDigits = 15;  // 10^15 < 2^53
-  const char* p = digits.data();
-  const char* const end = p + digits.size();
-  std::uint64_t whole = 0;
-  while (p != end && is_digit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  const std::size_t before_point = static_cast<std::size_t>(p - digits.data());
-  if (before_point == 0) return false;
-  std::size_t after_point = 0;
-  if (p != end) {
-    if (*p != '.' || p + 1 == end) return false;
-    const char* const first = ++p;
-    while (p != end && is_digit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    if (p != end) return false;
-    after_point = static_cast<std::size_t>(p - first);
-  }
-  if (before_point + after_point > kMostDigits) return false;
-  value = static_cast<double>(whole) / kPowersOfTen[after_point];
-  return true;
-}
-
 // After the sign comes a digit or a point; from_chars reads the rest, and
 // its out-of-range answer is kept as such.
 NumberRead read_map_number(std::string_view token) {

@@ -128,6 +128,42 @@ struct NumberRead {
 
 NumberRead read_number(std::string_view text, NumberDialect dialect);
 
+// A plain decimal of a level file, "digits" or "digits.digits" with 15
+// digits at most, read without from_chars: the digits make a whole number
+// below 2^53 and the divisor a power of ten up to 10^14, both doubles
+// exactly, so the one correctly rounded division gives the double nearest
+// the decimal, as from_chars does. The map dialect reads such texts so.
+//
+// scan_short_decimal reads one at [p, end) and returns where it stops (the
+// caller decides what may follow), or nullptr when the text there is not
+// one. Inline, for plane lines read in one pass.
+inline const char* scan_short_decimal(const char* p, const char* end, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  constexpr std::size_t kMostDigits = 15;  // 10^15 < 2^53
+  const char* const first_digit = p;
+  std::uint64_t whole = 0;
+  while (p != end && is_digit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  const auto before_point = static_cast<std::size_t>(p - first_digit);
+  if (before_point == 0) return nullptr;
+  std::size_t after_point = 0;
+  if (p != end && *p == '.') {
+    const char* const first = ++p;
+    while (p != end && is_digit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    after_point = static_cast<std::size_t>(p - first);
+    if (after_point == 0) return nullptr;
+  }
+  if (before_point + after_point > kMostDigits) return nullptr;
+  value = static_cast<double>(whole) / kPowersOfTen[after_point];
+  return p;
+}
+
+// The same for a whole text: false unless all of it is such a decimal.
+inline bool read_short_decimal(std::string_view digits, double& value) {
+  const char* const end = digits.data() + digits.size();
+  return scan_short_decimal(digits.data(), end, value) == end;
+}
+
 // A decimal whole number with an optional sign, within the range of long
 // long; the same white space and underscores as read_number takes in the
 // dialect. Nothing else (no point, no exponent).
