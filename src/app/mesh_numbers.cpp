@@ -94,6 +94,12 @@ char* mesh_number_chars(char* out, double value) {
   } else {
     end = std::to_chars(end, out + kMeshNumberRoom, whole).ptr;
   }
+  if (millionths == 0) {
+    // Whole numbers and zeros, most of a mesh: the point and six zeros at
+    // once (eight bytes written, seven kept; the room holds them).
+    std::memcpy(end, ".0000000", 8);
+    return end + 7;
+  }
   *end++ = '.';
   put_pair(end, millionths / 10000);
   put_pair(end + 2, millionths / 100 % 100);

@@ -37,14 +37,19 @@ void SmdWriter::texture(std::string_view name) {
   out_.put(kBreak);
 }
 
-char* SmdWriter::corner_chars(char* out, const CornerNumbers& numbers) {
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
+char* SmdWriter::corner_part_chars(char* out, const CornerNumbers& numbers, CornerPart part) {
+  for (std::size_t i = part.first; i < part.end; ++i) {
     for (const char c : kBeforeNumber[i]) *out++ = c;
     out = mesh_number_chars(out, numbers[i]);
     if (out == nullptr) return nullptr;
   }
-  for (const char c : kBreak) *out++ = c;
+  if (part.end == numbers.size())
+    for (const char c : kBreak) *out++ = c;
   return out;
+}
+
+char* SmdWriter::corner_chars(char* out, const CornerNumbers& numbers) {
+  return corner_part_chars(out, numbers, kWholeCorner);
 }
 
 void SmdWriter::corner(const CornerNumbers& numbers) {

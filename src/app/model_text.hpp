@@ -38,6 +38,17 @@ class SmdWriter {
   // nullptr for a line with a number only the general formatting writes
   // (infinities, NaN, magnitudes of 2^63 and more).
   static char* corner_chars(char* out, const CornerNumbers& numbers);
+  // A part of that line: the numbers [first, end) with the separators before
+  // each, and the line break when the part ends the line.
+  struct CornerPart {
+    std::size_t first;
+    std::size_t end;
+  };
+  static constexpr CornerPart kPosition{0, 3};
+  static constexpr CornerPart kNormal{3, 6};
+  static constexpr CornerPart kTextureCoordinates{6, 8};
+  static constexpr CornerPart kWholeCorner{0, 8};
+  static char* corner_part_chars(char* out, const CornerNumbers& numbers, CornerPart part);
   // Triangle lines formatted apart, as they are.
   void lines(std::string_view text) { out_.put(text); }
   // The "end" line; everything is then in the sink.

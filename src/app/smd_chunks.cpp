@@ -1,6 +1,7 @@
 #include "app/smd_chunks.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -24,7 +25,9 @@ std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
 // come one after the other and share its corners, whose indices are
 // consecutive: a face of n corners makes 3(n - 2) corner lines of n corners.
 // A corner's line depends on the corner alone, so each is formatted about
-// once. Lines that need the general number formatting are not kept.
+// once. The corners of a face share its normal record too, whose text is
+// kept for the next corner. Lines that need the general number formatting
+// are not kept.
 class RecentCorners {
  public:
   // The line of the corner, or an empty text when it is not kept.
@@ -34,13 +37,24 @@ class RecentCorners {
   }
   // Formats the corner's line and keeps it; an empty text when it needs the
   // general formatting.
-  std::string_view keep(MeshIndex corner, const SmdWriter::CornerNumbers& numbers) {
+  std::string_view keep(MeshIndex corner, MeshIndex normal, const SmdWriter::CornerNumbers& numbers) {
     Entry& entry = entries_[corner % kEntries];
-    const char* end = SmdWriter::corner_chars(entry.text, numbers);
-    if (end == nullptr) {
-      entry.corner = kNone;
-      return {};
+    entry.corner = kNone;
+    char* end = SmdWriter::corner_part_chars(entry.text, numbers, SmdWriter::kPosition);
+    if (end == nullptr) return {};
+    if (normal != normal_ || normal == kNone) {
+      char* const normal_end = SmdWriter::corner_part_chars(end, numbers, SmdWriter::kNormal);
+      if (normal_end == nullptr) return {};
+      normal_length_ = static_cast<std::size_t>(normal_end - end);
+      std::memcpy(normal_text_, end, normal_length_);
+      normal_ = normal;
+      end = normal_end;
+    } else {
+      std::memcpy(end, normal_text_, normal_length_);
+      end += normal_length_;
     }
+    end = SmdWriter::corner_part_chars(end, numbers, SmdWriter::kTextureCoordinates);
+    if (end == nullptr) return {};
     entry.corner = corner;
     entry.length = static_cast<std::size_t>(end - entry.text);
     return {entry.text, entry.length};
@@ -55,6 +69,9 @@ class RecentCorners {
     char text[SmdWriter::kCornerRoom];
   };
   Entry entries_[kEntries];
+  MeshIndex normal_ = kNone;  // the normal record whose text is kept
+  std::size_t normal_length_ = 0;
+  char normal_text_[SmdWriter::kCornerRoom];
 };
 
 }  // namespace
@@ -84,7 +101,7 @@ void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
                                                  corner.t[0], corner.t[1] + 1}
                       : SmdWriter::CornerNumbers{v.x(), v.y(), v.z(), n.x(), n.y(), n.z(),
                                                  corner.t[0], corner.t[1] + 1};
-        line = recent.keep(index, numbers);
+        line = recent.keep(index, corner.n, numbers);
         if (line.empty()) {
           out.corner(numbers);
           continue;
