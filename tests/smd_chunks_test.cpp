@@ -85,11 +85,17 @@ TEST(SmdChunks, TheTextIsTheSameWhoeverFormatsTheChunks) {
 // formatting: every line is the corner's own, as written one by one.
 TEST(SmdChunks, SharedCornersAreWrittenAsEachTriangleNamesThem) {
   MeshStore mesh;
-  const MeshIndex up = mesh.add_normal({0, 0, 1});
+  // The corners of a face mostly share a normal record; some faces share
+  // one, some corners have their own, and one normal needs the general
+  // formatting.
+  const MeshIndex normals[] = {mesh.add_normal({0, 0, 1}), mesh.add_normal({0.6, -0.8, 0}),
+                               mesh.add_normal({0, 0, 1}),
+                               mesh.add_normal({std::numeric_limits<double>::infinity(), 0, 0})};
   const MeshIndex crate = mesh.texture_index("CRATE");
   for (int k = 0; k < 80; ++k) {
     const double x = k == 7 ? 1e300 : k == 40 ? -std::numeric_limits<double>::infinity() : k;
-    mesh.add_corner({x, k * 0.5, -1}, {0.25 * k, 1, 0}, up);
+    const MeshIndex normal = k == 50 ? normals[3] : k % 5 == 4 ? normals[1] : normals[k / 6 % 3];
+    mesh.add_corner({x, k * 0.5, -1}, {0.25 * k, 1, 0}, normal);
   }
   // Fans of faces of 6 corners, then triangles naming corners across the
   // whole list.
