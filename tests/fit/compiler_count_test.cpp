@@ -165,5 +165,42 @@ TEST(CompilerCount, RollbackTakesBackWhatWasAdded) {
   EXPECT_EQ(count.counts().textures, 2u);
 }
 
+// Thousands of vertices, many of them shared, added and taken back at
+// random marks: the counts always equal those of counting the triangles
+// kept from scratch.
+TEST(CompilerCount, RollbacksAmongManyVerticesLeaveTheCountsOfWhatIsKept) {
+  test::FitMeshBuilder b;
+  std::uint32_t state = 11;
+  const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 16; };
+  constexpr std::size_t kTriangles = 3000;
+  for (std::size_t t = 0; t < kTriangles; ++t) {
+    std::array<FitCorner, 3> corners;
+    for (FitCorner& c : corners)
+      c = corner(static_cast<double>(next() % 60), static_cast<double>(next() % 60) * 0.25,
+                 static_cast<double>(next() % 4) * 100, 0, 0);
+    b.triangle("A", corners);
+  }
+  const StudiomdlLimits limits;
+  CompilerCount count(b.mesh, limits, 1.0);
+  std::vector<std::uint32_t> kept;
+  std::size_t next_triangle = 0;
+  for (int round = 0; round < 40; ++round) {
+    const CompilerCount::Mark mark = count.mark();
+    const std::size_t kept_before = kept.size();
+    for (std::size_t n = 100 + next() % 200; n > 0; --n) {
+      count.add_triangle(next_triangle % kTriangles);
+      kept.push_back(static_cast<std::uint32_t>(next_triangle++ % kTriangles));
+    }
+    if (next() % 2 == 0) {
+      count.rollback(mark);
+      kept.resize(kept_before);
+    }
+    const ModelCounts expected = count_model(b.mesh, kept, limits, 1.0);
+    ASSERT_EQ(count.counts().vertices, expected.vertices) << "round " << round;
+    ASSERT_EQ(count.counts().triangles, expected.triangles) << "round " << round;
+  }
+  EXPECT_GT(count.counts().vertices, 2000u);
+}
+
 }  // namespace
 }  // namespace quarvel

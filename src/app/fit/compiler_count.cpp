@@ -1,8 +1,10 @@
 #include "app/fit/compiler_count.hpp"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
 
 namespace quarvel {
 
@@ -62,6 +64,59 @@ std::size_t CompilerCount::ExactNormalHash::operator()(const ExactNormal& n) con
     return std::size_t{b};
   };
   return mix(mix(mix(bits(n.x), bits(n.y)), bits(n.z)), n.texture);
+}
+
+namespace {
+constexpr int kFirstVertexSlotBits = 10;
+}  // namespace
+
+CompilerCount::VertexSet::VertexSet()
+    : slots_(std::size_t{1} << kFirstVertexSlotBits, kEmpty),
+      mask_(slots_.size() - 1),
+      shift_(64 - kFirstVertexSlotBits) {}
+
+bool CompilerCount::VertexSet::insert(const VertexKey& key) {
+  std::size_t i = home(key);
+  while (!(slots_[i] == kEmpty)) {
+    if (slots_[i] == key) return false;
+    i = (i + 1) & mask_;
+  }
+  slots_[i] = key;
+  // At most half full, so that runs stay short.
+  if (++size_ * 2 > slots_.size()) grow();
+  return true;
+}
+
+void CompilerCount::VertexSet::erase(const VertexKey& key) {
+  std::size_t i = home(key);
+  while (!(slots_[i] == key)) {
+    if (slots_[i] == kEmpty) throw std::logic_error("VertexSet: erasing a key that is not in");
+    i = (i + 1) & mask_;
+  }
+  // Each later key of the run moves into the hole unless its home lies
+  // cyclically within (hole, its slot].
+  for (std::size_t j = (i + 1) & mask_; !(slots_[j] == kEmpty); j = (j + 1) & mask_) {
+    const std::size_t k = home(slots_[j]);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = kEmpty;
+  --size_;
+}
+
+void CompilerCount::VertexSet::grow() {
+  std::vector<VertexKey> old(2 * slots_.size(), kEmpty);
+  old.swap(slots_);
+  mask_ = slots_.size() - 1;
+  --shift_;
+  for (const VertexKey& key : old) {
+    if (key == kEmpty) continue;
+    std::size_t i = home(key);
+    while (!(slots_[i] == kEmpty)) i = (i + 1) & mask_;
+    slots_[i] = key;
+  }
 }
 
 CompilerCount::CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale)
@@ -125,7 +180,7 @@ void CompilerCount::add_triangle(std::size_t triangle) {
 
 void CompilerCount::add_vertex(const FitCorner& corner) {
   const VertexKey key = vertex_key(corner);
-  if (vertices_.insert(key).second) vertex_log_.push_back(key);
+  if (vertices_.insert(key)) vertex_log_.push_back(key);
 }
 
 void CompilerCount::add_triangle_of(std::uint32_t texture) {

@@ -12,9 +12,9 @@
 // mark taken earlier lets the splitter take back what it added since.
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "app/fit/fit_mesh.hpp"
@@ -64,6 +64,31 @@ class CompilerCount {
   struct VertexKeyHash {
     std::size_t operator()(const VertexKey& k) const noexcept;
   };
+  // The distinct vertex keys: open addressing with linear probing in one
+  // array, so that a vertex counted costs no allocation. Keys taken back
+  // are removed by moving later keys of their run back (no tombstones).
+  class VertexSet {
+   public:
+    VertexSet();
+    bool insert(const VertexKey& key);  // false when already in
+    void erase(const VertexKey& key);   // a key that is in
+    std::size_t size() const { return size_; }
+
+   private:
+    // The high bits of the hash times the golden ratio: coordinates in
+    // hundredths share their low bits.
+    std::size_t home(const VertexKey& key) const {
+      return static_cast<std::size_t>((VertexKeyHash{}(key) * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+    void grow();
+    // Empty slots hold kEmpty, a key no coordinate makes (hundredths stop
+    // at two billion either way).
+    static constexpr VertexKey kEmpty{INT32_MIN, INT32_MIN, INT32_MIN};
+    std::vector<VertexKey> slots_;
+    std::size_t mask_;
+    int shift_;  // 64 - log2 of the slot count
+    std::size_t size_ = 0;
+  };
   struct Normal {
     float x, y, z;
     std::uint64_t cell;
@@ -87,7 +112,7 @@ class CompilerCount {
   const FitMesh& mesh_;
   float scale_;
   float merge_dot_;
-  std::unordered_set<VertexKey, VertexKeyHash> vertices_;
+  VertexSet vertices_;
   std::vector<VertexKey> vertex_log_;
   std::vector<Normal> normals_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
