@@ -92,10 +92,15 @@ TEST(SmdChunks, SharedCornersAreWrittenAsEachTriangleNamesThem) {
                                mesh.add_normal({0, 0, 1}),
                                mesh.add_normal({std::numeric_limits<double>::infinity(), 0, 0})};
   const MeshIndex crate = mesh.texture_index("CRATE");
+  // Some corners repeat the position of an earlier one (as the faces
+  // meeting at a brush's corner do); two differ only in the sign of a zero.
   for (int k = 0; k < 80; ++k) {
     const double x = k == 7 ? 1e300 : k == 40 ? -std::numeric_limits<double>::infinity() : k;
     const MeshIndex normal = k == 50 ? normals[3] : k % 5 == 4 ? normals[1] : normals[k / 6 % 3];
-    mesh.add_corner({x, k * 0.5, -1}, {0.25 * k, 1, 0}, normal);
+    Vector3D position{x, k * 0.5, -1};
+    if (k % 9 == 8) position = mesh.allpolypoints[static_cast<std::size_t>(k - 5)].v;
+    if (k == 60 || k == 61) position = {k == 60 ? 0.0 : -0.0, 2, -1};
+    mesh.add_corner(position, {0.25 * k, 1, 0}, normal);
   }
   // Fans of faces of 6 corners, then triangles naming corners across the
   // whole list.

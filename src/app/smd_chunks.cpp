@@ -1,6 +1,7 @@
 #include "app/smd_chunks.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -21,13 +22,53 @@ std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
   return (triangles + per_chunk - 1) / per_chunk;
 }
 
+// The position texts of corner lines formatted lately, by the bits of the
+// position: a brush's corner is a corner of three faces or more, each with a
+// corner record of its own, and the faces of a brush come together.
+class RecentPositions {
+ public:
+  // Writes the position part of the line at out and returns its end;
+  // nullptr when it needs the general formatting.
+  char* put(char* out, const SmdWriter::CornerNumbers& numbers) {
+    std::uint64_t bits[3];
+    std::memcpy(bits, numbers.data(), sizeof bits);
+    const std::uint64_t mixed =
+        (bits[0] * 0x9E3779B97F4A7C15ULL) ^ (bits[1] * 0xC2B2AE3D27D4EB4FULL) ^
+        (bits[2] * 0x165667B19E3779F9ULL);
+    Entry& entry = entries_[mixed >> (64 - kEntryBits)];
+    if (entry.length != 0 && std::memcmp(entry.bits, bits, sizeof bits) == 0) {
+      std::memcpy(out, entry.text, entry.length);
+      return out + entry.length;
+    }
+    char* const end = SmdWriter::corner_part_chars(out, numbers, SmdWriter::kPosition);
+    if (end == nullptr) return nullptr;
+    const auto length = static_cast<std::size_t>(end - out);
+    if (length <= sizeof entry.text) {
+      std::memcpy(entry.bits, bits, sizeof bits);
+      std::memcpy(entry.text, out, length);
+      entry.length = length;
+    }
+    return end;
+  }
+
+ private:
+  static constexpr int kEntryBits = 8;
+  struct Entry {
+    std::uint64_t bits[3];
+    std::size_t length = 0;  // 0: empty
+    char text[80];
+  };
+  Entry entries_[std::size_t{1} << kEntryBits];
+};
+
 // The lines of corners formatted lately, by corner index. A face's triangles
 // come one after the other and share its corners, whose indices are
 // consecutive: a face of n corners makes 3(n - 2) corner lines of n corners.
 // A corner's line depends on the corner alone, so each is formatted about
 // once. The corners of a face share its normal record too, whose text is
-// kept for the next corner. Lines that need the general number formatting
-// are not kept.
+// kept for the next corner, and the positions of recent corners are kept
+// (RecentPositions). Lines that need the general number formatting are not
+// kept.
 class RecentCorners {
  public:
   // The line of the corner, or an empty text when it is not kept.
@@ -40,7 +81,7 @@ class RecentCorners {
   std::string_view keep(MeshIndex corner, MeshIndex normal, const SmdWriter::CornerNumbers& numbers) {
     Entry& entry = entries_[corner % kEntries];
     entry.corner = kNone;
-    char* end = SmdWriter::corner_part_chars(entry.text, numbers, SmdWriter::kPosition);
+    char* end = positions_.put(entry.text, numbers);
     if (end == nullptr) return {};
     if (normal != normal_ || normal == kNone) {
       char* const normal_end = SmdWriter::corner_part_chars(end, numbers, SmdWriter::kNormal);
@@ -69,6 +110,7 @@ class RecentCorners {
     char text[SmdWriter::kCornerRoom];
   };
   Entry entries_[kEntries];
+  RecentPositions positions_;
   MeshIndex normal_ = kNone;  // the normal record whose text is kept
   std::size_t normal_length_ = 0;
   char normal_text_[SmdWriter::kCornerRoom];
