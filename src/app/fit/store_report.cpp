@@ -1,13 +1,45 @@
 #include "app/fit/store_report.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/fit/compiler_count.hpp"
 #include "app/fit/studiomdl_report.hpp"
 
 namespace quarvel {
+
+namespace {
+
+// A direct-mapped table of the bits of positions met lately.
+class RecentPositions {
+ public:
+  // False when the position's bits were met lately (then nothing changes).
+  bool first_time(const std::array<double, 3>& position) {
+    std::array<std::uint64_t, 3> bits;
+    std::memcpy(bits.data(), position.data(), sizeof bits);
+    const std::uint64_t mixed = (bits[0] * 0x9E3779B97F4A7C15ULL) ^
+                                (bits[1] * 0xC2B2AE3D27D4EB4FULL) ^
+                                (bits[2] * 0x165667B19E3779F9ULL);
+    Entry& entry = entries_[mixed >> (64 - kEntryBits)];
+    if (entry.used && entry.bits == bits) return false;
+    entry.bits = bits;
+    entry.used = true;
+    return true;
+  }
+
+ private:
+  static constexpr int kEntryBits = 10;
+  struct Entry {
+    std::array<std::uint64_t, 3> bits{};
+    bool used = false;
+  };
+  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kEntryBits);
+};
+
+}  // namespace
 
 std::vector<std::string> store_report(const MeshStore& store, const StoreTextures& table,
                                       bool obj_axes, const std::vector<TextureSize>& sizes,
@@ -29,6 +61,10 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
   // for a run of corners of one key.
   constexpr std::uint32_t kNotCounted = UINT32_MAX;
   std::vector<std::uint32_t> counted_with(store.allpolypoints.size(), kNotCounted);
+  // Positions are counted whatever their texture, and the faces meeting at a
+  // brush's corner each have a corner there: positions counted lately are
+  // kept by their bits and not counted again.
+  RecentPositions counted_positions;
   MeshIndex last_normal = kNotCounted;
   std::uint32_t last_normal_key = kNotCounted;
   for (std::size_t begin = 0; begin < count; begin += step) {
@@ -43,7 +79,7 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
         const MeshIndex index = stored.corners[k];
         if (counted_with[index] == key) continue;
         counted_with[index] = key;
-        counts.add_vertex(corners[k]);
+        if (counted_positions.first_time(corners[k].position)) counts.add_vertex(corners[k]);
         const MeshIndex normal = store.allpolypoints[index].n;
         if (normal == last_normal && key == last_normal_key) continue;
         last_normal = normal;
