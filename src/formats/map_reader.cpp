@@ -1,5 +1,6 @@
 #include "formats/map_reader.hpp"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -546,9 +547,19 @@ map::Entity MapReader::readentity(text::TextLines& lines, Plan& plan) {
 }
 
 void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Plan& plan) {
-  const std::vector<std::string_view> pieces = map::split_at(line, '"');
-  if (pieces.size() > 5) throw QuarvelError("Invalid keyvalue: " + map::quoted_list(pieces) + ".");
-  if (pieces.size() < 4)
+  // The pieces between the quotes, five at most (a large level has tens of
+  // thousands of such lines: no list is made for them).
+  std::array<std::string_view, 5> pieces;
+  std::size_t count = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = line.find('"', start);
+    if (count == pieces.size())
+      throw QuarvelError("Invalid keyvalue: " + map::quoted_list(map::split_at(line, '"')) + ".");
+    pieces[count++] = line.substr(start, at == std::string_view::npos ? at : at - start);
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  if (count < 4)
     throw QuarvelError("Invalid keyvalue line (expected \"key\" \"value\"): " + std::string(line));
 
   std::string key(trim(pieces[1]));

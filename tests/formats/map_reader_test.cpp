@@ -249,6 +249,10 @@ TEST_F(MapReaderTest, KeyValueLinesWithTooManyOrTooFewQuotes) {
   // A piece with a single quote is shown in double quotes; backslash and tab escaped.
   EXPECT_EQ(failure(worldspawn("\"it's\"\t\"C:\\maps\" \"x\"\n")).first,
             "Invalid keyvalue: ['', \"it's\", '\\t', 'C:\\\\maps', ' ', 'x', ''].");
+  // Five quotes are one too many; four with text after the last are not.
+  EXPECT_EQ(failure(worldspawn("\"a\" \"b\" \"\n")).first,
+            "Invalid keyvalue: ['', 'a', ' ', 'b', ' ', ''].");
+  EXPECT_EQ(read("{\n\"classname\" \"worldspawn\"\n\"k\" \"v\" x\n}\n")->properties.at("k"), "v");
   const auto [text, at] = failure(worldspawn("\"message\" hello\n"));
   EXPECT_NE(text.find("\"message\" hello"), std::string::npos) << text;
   EXPECT_EQ(at, 3u);
