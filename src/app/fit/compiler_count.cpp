@@ -106,11 +106,19 @@ void CompilerCount::VertexSet::erase(const VertexKey& key) {
   --size_;
 }
 
-void CompilerCount::VertexSet::grow() {
-  std::vector<VertexKey> old(2 * slots_.size(), kEmpty);
+void CompilerCount::VertexSet::expect(std::size_t count) {
+  int bits = 64 - shift_;
+  while (count * 2 > (std::size_t{1} << bits)) ++bits;
+  if (bits > 64 - shift_) rehash(bits);
+}
+
+void CompilerCount::VertexSet::grow() { rehash(64 - shift_ + 1); }
+
+void CompilerCount::VertexSet::rehash(int bits) {
+  std::vector<VertexKey> old(std::size_t{1} << bits, kEmpty);
   old.swap(slots_);
   mask_ = slots_.size() - 1;
-  --shift_;
+  shift_ = 64 - bits;
   for (const VertexKey& key : old) {
     if (key == kEmpty) continue;
     std::size_t i = home(key);

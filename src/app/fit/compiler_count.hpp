@@ -33,6 +33,9 @@ class CompilerCount {
  public:
   CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale);
 
+  // Room for about this many distinct vertices, made at once.
+  void expect_vertices(std::size_t count) { vertices_.expect(count); }
+
   void add_triangle(std::size_t triangle);
   // A triangle of another mesh with the same texture table, in steps: the
   // position and the normal of each of its corners (with its texture's
@@ -72,6 +75,7 @@ class CompilerCount {
     VertexSet();
     bool insert(const VertexKey& key);  // false when already in
     void erase(const VertexKey& key);   // a key that is in
+    void expect(std::size_t count);     // room for count keys at once
     std::size_t size() const { return size_; }
 
    private:
@@ -81,6 +85,7 @@ class CompilerCount {
       return static_cast<std::size_t>((VertexKeyHash{}(key) * 0x9E3779B97F4A7C15ULL) >> shift_);
     }
     void grow();
+    void rehash(int bits);  // into 2^bits slots
     // Empty slots hold kEmpty, a key no coordinate makes (hundredths stop
     // at two billion either way).
     static constexpr VertexKey kEmpty{INT32_MIN, INT32_MIN, INT32_MIN};

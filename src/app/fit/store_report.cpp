@@ -47,6 +47,8 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
                                       const StudiomdlLimits& limits, double scale,
                                       std::size_t part_triangles) {
   CompilerCount counts(table.mesh, limits, scale);
+  // A brush's corner is a corner of three faces or more.
+  counts.expect_vertices(store.allpolypoints.size() / 4);
   SkinSpans skins(table.mesh, sizes, limits);
   SqueezedCount squeezed;
   FitMesh part = table.mesh.empty_copy();
