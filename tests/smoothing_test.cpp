@@ -40,6 +40,11 @@ TEST(SmoothingDecision, SettingsAndNameSuffix) {
       {"crate_smooth12\n", false, 60.0, std::nullopt},
       {"cratesmooth45", false, 60.0, std::nullopt},
       {"_smooth999", false, 60.0, 999.0},
+      {"_smooth", false, 60.0, 0.0},
+      {"smooth45", false, 60.0, std::nullopt},
+      {"a_smooth_smooth12", false, 60.0, 12.0},
+      {"a_smooth12_smooth", false, 60.0, 0.0},
+      {"crate_smoo th45", false, 60.0, std::nullopt},
   };
   for (const DecisionCase& c : cases)
     EXPECT_EQ(smoothing_threshold(c.base_name, c.settings_smoothing, c.settings_threshold),

@@ -1,13 +1,14 @@
 #include "app/smoothing.hpp"
 
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/configutil.hpp"
-#include "platform/errors.hpp"
-#include "geometry/geoutil_normals.hpp"
 #include "app/stages.hpp"
+#include "geometry/geoutil_normals.hpp"
+#include "platform/errors.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -70,11 +71,17 @@ std::optional<double> smoothing_threshold(const std::string& base_name, bool set
     on = true;
     threshold = settings_threshold;
   }
-  static const std::regex suffix("_smooth([0-9]{0,3})$", std::regex::ECMAScript | std::regex::icase);
-  std::smatch m;
-  if (std::regex_search(base_name, m, suffix)) {
+  // The name ends in "_smooth" (any letter case) and up to three digits.
+  const std::string_view name = base_name;
+  std::size_t digits = 0;
+  while (digits < name.size() && text::is_digit(name[name.size() - 1 - digits])) ++digits;
+  constexpr std::string_view kSuffix = "_smooth";
+  if (digits <= 3 && name.size() >= digits + kSuffix.size() &&
+      text::equals_ignoring_case(name.substr(name.size() - digits - kSuffix.size(), kSuffix.size()),
+                                 kSuffix)) {
     on = true;
-    threshold = m[1].length() == 0 ? 0.0 : static_cast<double>(std::stoi(m[1].str()));
+    threshold = 0.0;
+    for (const char c : name.substr(name.size() - digits)) threshold = threshold * 10 + (c - '0');
   }
   if (!on) return std::nullopt;
   return threshold;
