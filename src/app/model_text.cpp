@@ -1,5 +1,7 @@
 #include "app/model_text.hpp"
 
+#include <cstring>
+
 #include "app/configutil.hpp"
 #include "app/mesh_numbers.hpp"
 #include "platform/numtext.hpp"
@@ -12,9 +14,10 @@ namespace {
 
 constexpr std::string_view kBreak = hostfs::kLineBreak;
 
-// What comes before each number of a corner line.
-constexpr std::array<std::string_view, 8> kBeforeNumber = {"0\t", " ", " ", "\t",
-                                                           " ",    " ", "\t", " "};
+// A corner line starts with "0" (its bone); what comes before each of its
+// numbers: a tab before each group, a space within one.
+constexpr char kLineStart = '0';
+constexpr std::array<char, 8> kBeforeNumber = {'\t', ' ', ' ', '\t', ' ', ' ', '\t', ' '};
 
 void line(std::string& out, std::string_view text) {
   out += text;
@@ -38,13 +41,16 @@ void SmdWriter::texture(std::string_view name) {
 }
 
 char* SmdWriter::corner_part_chars(char* out, const CornerNumbers& numbers, CornerPart part) {
+  if (part.first == 0) *out++ = kLineStart;
   for (std::size_t i = part.first; i < part.end; ++i) {
-    for (const char c : kBeforeNumber[i]) *out++ = c;
+    *out++ = kBeforeNumber[i];
     out = mesh_number_chars(out, numbers[i]);
     if (out == nullptr) return nullptr;
   }
-  if (part.end == numbers.size())
-    for (const char c : kBreak) *out++ = c;
+  if (part.end == numbers.size()) {
+    std::memcpy(out, kBreak.data(), kBreak.size());
+    out += kBreak.size();
+  }
   return out;
 }
 
@@ -58,6 +64,7 @@ void SmdWriter::corner(const CornerNumbers& numbers) {
     out_.commit(static_cast<std::size_t>(end - room));
     return;
   }
+  out_.put(kLineStart);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     out_.put(kBeforeNumber[i]);
     put_mesh_number(out_, numbers[i]);
