@@ -1,7 +1,6 @@
 #include "app/smd_chunks.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "app/model_text.hpp"
 #include "app/stages.hpp"
+#include "geometry/position_bits.hpp"
 
 namespace quarvel {
 
@@ -23,20 +23,15 @@ std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
 }
 
 // The position texts of corner lines formatted lately, by the bits of the
-// position: a brush's corner is a corner of three faces or more, each with a
-// corner record of its own, and the faces of a brush come together.
+// position (the faces of a brush come together).
 class RecentPositions {
  public:
   // Writes the position part of the line at out and returns its end;
   // nullptr when it needs the general formatting.
   char* put(char* out, const SmdWriter::CornerNumbers& numbers) {
-    std::uint64_t bits[3];
-    std::memcpy(bits, numbers.data(), sizeof bits);
-    const std::uint64_t mixed =
-        (bits[0] * 0x9E3779B97F4A7C15ULL) ^ (bits[1] * 0xC2B2AE3D27D4EB4FULL) ^
-        (bits[2] * 0x165667B19E3779F9ULL);
-    Entry& entry = entries_[mixed >> (64 - kEntryBits)];
-    if (entry.length != 0 && std::memcmp(entry.bits, bits, sizeof bits) == 0) {
+    const PositionBits position = PositionBits::of(numbers.data());
+    Entry& entry = entries_[position.slot(kEntryBits)];
+    if (entry.length != 0 && entry.position == position) {
       std::memcpy(out, entry.text, entry.length);
       return out + entry.length;
     }
@@ -44,7 +39,7 @@ class RecentPositions {
     if (end == nullptr) return nullptr;
     const auto length = static_cast<std::size_t>(end - out);
     if (length <= sizeof entry.text) {
-      std::memcpy(entry.bits, bits, sizeof bits);
+      entry.position = position;
       std::memcpy(entry.text, out, length);
       entry.length = length;
     }
@@ -54,7 +49,7 @@ class RecentPositions {
  private:
   static constexpr int kEntryBits = 8;
   struct Entry {
-    std::uint64_t bits[3];
+    PositionBits position;
     std::size_t length = 0;  // 0: empty
     char text[80];
   };

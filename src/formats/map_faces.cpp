@@ -154,14 +154,7 @@ void BrushGeometry::clear() {
 
 void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry,
                          RebuildBuffers& buffers) {
-  geometry.corners.clear();
-  geometry.corner_ends.clear();
-  geometry.triangles.clear();
-  geometry.triangle_ends.clear();
-  geometry.ordered = 0;
-  geometry.order_failure = nullptr;
-  geometry.triangle_failed = 0;
-  geometry.triangle_failure = nullptr;
+  geometry.clear();
   try {
     const std::size_t n = planes.size();
     if (n == 0) return;

@@ -13,9 +13,9 @@
 #include "platform/errors.hpp"
 #include "formats/map_forms.hpp"
 #include "formats/map_tokens.hpp"
-#include "formats/valve_line.hpp"
 #include "formats/standard_projection.hpp"
 #include "formats/texture_scale.hpp"
+#include "formats/valve_line.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/parallel.hpp"
 #include "platform/text.hpp"
@@ -162,7 +162,8 @@ struct MapReader::Plan {
 // them out, in file order. While a plan waits to be carried out, the
 // planning thread rebuilds brushes of the plan being carried out, then of
 // the waiting one, instead of planning further: so at most three plans are
-// held at once. Before the carrying thread has started (or when the system
+// filled at once. Plans carried out are given back, and the planning fills
+// them again. Before the carrying thread has started (or when the system
 // gave no second thread and the planning runs first) plans are queued
 // without a wait.
 class MapReader::PlanHandoff {
@@ -437,8 +438,8 @@ void MapReader::carry_out(Plan& plan, bool rebuild_beside) {
 
 // The textures of the brush's plane lines are registered and sized at their
 // lines; then, at the brush's end, its faces are made and taken in, failing
-// where reading brush after brush would. The brush's planes and geometry are
-// let go once taken in.
+// where reading brush after brush would. The brush's arrays are kept for a
+// brush planned later (Plan::next_brush).
 void MapReader::take_in_brush(PendingBrush& brush) {
   for (std::size_t k = 0; k < brush.registrations.size(); ++k) {
     failure_line_ = brush.registrations[k].line;

@@ -11,8 +11,8 @@
 // Triangles are added one at a time in the order they will be written; a
 // mark taken earlier lets the splitter take back what it added since.
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>

@@ -3,29 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "app/fit/compiler_count.hpp"
 #include "app/fit/studiomdl_report.hpp"
+#include "geometry/position_bits.hpp"
 
 namespace quarvel {
 
 namespace {
 
-// A direct-mapped table of the bits of positions met lately.
+// A direct-mapped table of the positions met lately.
 class RecentPositions {
  public:
-  // False when the position's bits were met lately (then nothing changes).
-  bool first_time(const std::array<double, 3>& position) {
-    std::array<std::uint64_t, 3> bits;
-    std::memcpy(bits.data(), position.data(), sizeof bits);
-    const std::uint64_t mixed = (bits[0] * 0x9E3779B97F4A7C15ULL) ^
-                                (bits[1] * 0xC2B2AE3D27D4EB4FULL) ^
-                                (bits[2] * 0x165667B19E3779F9ULL);
-    Entry& entry = entries_[mixed >> (64 - kEntryBits)];
-    if (entry.used && entry.bits == bits) return false;
-    entry.bits = bits;
+  // False when the position was met lately (then nothing changes).
+  bool first_time(const std::array<double, 3>& xyz) {
+    const PositionBits position = PositionBits::of(xyz.data());
+    Entry& entry = entries_[position.slot(kEntryBits)];
+    if (entry.used && entry.position == position) return false;
+    entry.position = position;
     entry.used = true;
     return true;
   }
@@ -33,7 +29,7 @@ class RecentPositions {
  private:
   static constexpr int kEntryBits = 10;
   struct Entry {
-    std::array<std::uint64_t, 3> bits{};
+    PositionBits position;
     bool used = false;
   };
   std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kEntryBits);
@@ -63,9 +59,8 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
   // for a run of corners of one key.
   constexpr std::uint32_t kNotCounted = UINT32_MAX;
   std::vector<std::uint32_t> counted_with(store.allpolypoints.size(), kNotCounted);
-  // Positions are counted whatever their texture, and the faces meeting at a
-  // brush's corner each have a corner there: positions counted lately are
-  // kept by their bits and not counted again.
+  // Positions are counted whatever their texture: positions counted lately
+  // are not counted again.
   RecentPositions counted_positions;
   MeshIndex last_normal = kNotCounted;
   std::uint32_t last_normal_key = kNotCounted;
