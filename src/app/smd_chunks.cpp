@@ -24,36 +24,33 @@ std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
 
 // The position texts of corner lines formatted lately, by the bits of the
 // position (the faces of a brush come together).
-class RecentPositions {
+class RecentPositionTexts {
  public:
   // Writes the position part of the line at out and returns its end;
   // nullptr when it needs the general formatting.
   char* put(char* out, const SmdWriter::CornerNumbers& numbers) {
     const PositionBits position = PositionBits::of(numbers.data());
-    Entry& entry = entries_[position.slot(kEntryBits)];
-    if (entry.length != 0 && entry.position == position) {
-      std::memcpy(out, entry.text, entry.length);
-      return out + entry.length;
+    if (const Text* kept = texts_.find(position)) {
+      std::memcpy(out, kept->chars, kept->length);
+      return out + kept->length;
     }
     char* const end = SmdWriter::corner_part_chars(out, numbers, SmdWriter::kPosition);
     if (end == nullptr) return nullptr;
     const auto length = static_cast<std::size_t>(end - out);
-    if (length <= sizeof entry.text) {
-      entry.position = position;
-      std::memcpy(entry.text, out, length);
-      entry.length = length;
+    if (length <= sizeof(Text::chars)) {
+      Text& text = texts_.keep(position);
+      std::memcpy(text.chars, out, length);
+      text.length = length;
     }
     return end;
   }
 
  private:
-  static constexpr int kEntryBits = 8;
-  struct Entry {
-    PositionBits position;
-    std::size_t length = 0;  // 0: empty
-    char text[80];
+  struct Text {
+    std::size_t length;
+    char chars[80];
   };
-  Entry entries_[std::size_t{1} << kEntryBits];
+  RecentPositions<Text, 8> texts_;
 };
 
 // The lines of corners formatted lately, by corner index. A face's triangles
@@ -105,7 +102,7 @@ class RecentCorners {
     char text[SmdWriter::kCornerRoom];
   };
   Entry entries_[kEntries];
-  RecentPositions positions_;
+  RecentPositionTexts positions_;
   MeshIndex normal_ = kNone;  // the normal record whose text is kept
   std::size_t normal_length_ = 0;
   char normal_text_[SmdWriter::kCornerRoom];

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quarvel {
 
@@ -26,6 +27,33 @@ struct PositionBits {
                                 (bits[2] * 0x165667B19E3779F9ULL);
     return static_cast<std::size_t>(mixed >> (64 - table_bits));
   }
+};
+
+// A table of 2^kBits positions met lately, each with a Value: a position
+// takes its slot from whatever held it.
+template <class Value, int kBits>
+class RecentPositions {
+ public:
+  // The value kept for the position, or nullptr.
+  Value* find(const PositionBits& position) {
+    Entry& entry = entries_[position.slot(kBits)];
+    return entry.used && entry.position == position ? &entry.value : nullptr;
+  }
+  // The value of the position, kept in its slot from now on.
+  Value& keep(const PositionBits& position) {
+    Entry& entry = entries_[position.slot(kBits)];
+    entry.position = position;
+    entry.used = true;
+    return entry.value;
+  }
+
+ private:
+  struct Entry {
+    PositionBits position;
+    bool used = false;
+    Value value{};
+  };
+  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kBits);
 };
 
 }  // namespace quarvel

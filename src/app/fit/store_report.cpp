@@ -1,7 +1,6 @@
 #include "app/fit/store_report.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,31 +10,6 @@
 
 namespace quarvel {
 
-namespace {
-
-// A direct-mapped table of the positions met lately.
-class RecentPositions {
- public:
-  // False when the position was met lately (then nothing changes).
-  bool first_time(const std::array<double, 3>& xyz) {
-    const PositionBits position = PositionBits::of(xyz.data());
-    Entry& entry = entries_[position.slot(kEntryBits)];
-    if (entry.used && entry.position == position) return false;
-    entry.position = position;
-    entry.used = true;
-    return true;
-  }
-
- private:
-  static constexpr int kEntryBits = 10;
-  struct Entry {
-    PositionBits position;
-    bool used = false;
-  };
-  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kEntryBits);
-};
-
-}  // namespace
 
 std::vector<std::string> store_report(const MeshStore& store, const StoreTextures& table,
                                       bool obj_axes, const std::vector<TextureSize>& sizes,
@@ -61,7 +35,7 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
   std::vector<std::uint32_t> counted_with(store.allpolypoints.size(), kNotCounted);
   // Positions are counted whatever their texture: positions counted lately
   // are not counted again.
-  RecentPositions counted_positions;
+  RecentPositions<bool, 10> counted_positions;
   MeshIndex last_normal = kNotCounted;
   std::uint32_t last_normal_key = kNotCounted;
   for (std::size_t begin = 0; begin < count; begin += step) {
@@ -76,7 +50,11 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
         const MeshIndex index = stored.corners[k];
         if (counted_with[index] == key) continue;
         counted_with[index] = key;
-        if (counted_positions.first_time(corners[k].position)) counts.add_vertex(corners[k]);
+        const PositionBits position = PositionBits::of(corners[k].position.data());
+        if (counted_positions.find(position) == nullptr) {
+          counted_positions.keep(position);
+          counts.add_vertex(corners[k]);
+        }
         const MeshIndex normal = store.allpolypoints[index].n;
         if (normal == last_normal && key == last_normal_key) continue;
         last_normal = normal;
