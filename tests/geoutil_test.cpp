@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +113,32 @@ TEST(SortVertices, WalksClockwiseInPlaceAndReturnsTheReversal) {
   const Positions result = sort_vertices(vs, {0, 0, 1});
   EXPECT_EQ(vs, (Positions{{1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}}));
   EXPECT_EQ(result, (Positions{vs.rbegin(), vs.rend()}));
+}
+
+// Faces of few corners and of many (those keep no directions) alike: the
+// corners of a regular polygon, listed scrambled, come out counter-clockwise;
+// with its centre among them the ordering fails.
+TEST(SortVertices, OrdersFacesOfFewAndManyCorners) {
+  // Even counts, each corner opposite another: the centre is exactly 0.
+  for (const std::size_t n : {6u, 14u, 16u, 40u}) {
+    Positions circle(n);
+    for (std::size_t k = 0; k < n / 2; ++k) {
+      const double angle = 6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+      circle[k] = {std::round(std::cos(angle) * 1000.0), std::round(std::sin(angle) * 1000.0), 0};
+      circle[k + n / 2] = {-circle[k].x(), -circle[k].y(), 0};
+    }
+    Positions scrambled;
+    for (std::size_t k = 0; k < n; ++k) scrambled.push_back(circle[(k * 11 + 3) % n]);
+    const Positions result = sort_vertices(scrambled, {0, 0, 1});
+    ASSERT_EQ(result.size(), n);
+    const auto at = std::find(circle.begin(), circle.end(), result[0]) - circle.begin();
+    for (std::size_t k = 0; k < n; ++k)
+      EXPECT_EQ(result[k], circle[(static_cast<std::size_t>(at) + k) % n]) << n << " corners, " << k;
+
+    Positions with_centre = scrambled;
+    with_centre.insert(with_centre.begin() + 2, Vector3D(0, 0, 0));
+    EXPECT_THROW(sort_vertices(with_centre, {0, 0, 1}), ZeroDivisionError) << n;
+  }
 }
 
 TEST(SortVertices, CoincidentPositionsFail) {
