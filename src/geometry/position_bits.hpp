@@ -19,7 +19,10 @@ struct PositionBits {
     std::memcpy(p.bits.data(), xyz, sizeof p.bits);
     return p;
   }
-  bool operator==(const PositionBits&) const = default;
+  // (Spelled out: the array's comparison calls memcmp for 24 bytes.)
+  bool operator==(const PositionBits& other) const {
+    return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+  }
   // The slot of a table of 2^table_bits entries: the high bits of a mix.
   std::size_t slot(int table_bits) const {
     const std::uint64_t mixed = (bits[0] * 0x9E3779B97F4A7C15ULL) ^
