@@ -69,6 +69,7 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
     return stand_in;
   }
   textures.emplace(name, *size);
+  picture_sizes.emplace(name, *size);
   return *size;
 }
 

@@ -38,6 +38,10 @@ struct ReaderResult : MeshStore {
   bool missing_textures = false;
   TextureTally texture_tally;
   std::size_t tool_faces = 0;  // faces left out for their tool texture
+  // The sizes of the texture pictures the reading found in the output folder
+  // (<name>.bmp), by exact name, so that later stages need not read them
+  // again.
+  std::unordered_map<std::string, std::pair<int, int>> picture_sizes;
 };
 
 // Base of every reader: it does all its reading in its constructor.

@@ -106,8 +106,8 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
                                  const std::string& output_dir, const ConfigUtil& cfg) {
   if (cfg.fit_studiomdl()) {
     const FitMesh read = fit_mesh_from(reader, extension == ".obj");
-    return write_fitted(reader, read, texture_sizes(read, output_dir), base_name, model_name,
-                        output_dir, cfg);
+    return write_fitted(reader, read, texture_sizes(read, output_dir, reader.picture_sizes),
+                        base_name, model_name, output_dir, cfg);
   }
 
   // The report of what studiomdl will make of the mesh is worked out beside
@@ -124,7 +124,8 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
       },
       [&] {
         const StoreTextures table = store_textures(reader);
-        const std::vector<TextureSize> sizes = texture_sizes(table.mesh, output_dir);
+        const std::vector<TextureSize> sizes =
+            texture_sizes(table.mesh, output_dir, reader.picture_sizes);
         report = store_report(reader, table, extension == ".obj", sizes, model_name, base_name,
                               StudiomdlLimits{}, scale);
         smd.help();

@@ -43,8 +43,10 @@ std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const PictureSize& p
   return sizes;
 }
 
-std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir) {
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir,
+                                       const KnownPictureSizes& known) {
   return texture_sizes(mesh, [&](const std::string& name) -> std::optional<std::pair<int, int>> {
+    if (const auto hit = known.find(name); hit != known.end()) return hit->second;
     try {
       return image_size(winpath::join(output_dir, name + ".bmp"));
     } catch (const QuarvelError&) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,10 @@ struct TextureSize {
 using PictureSize = std::function<std::optional<std::pair<int, int>>(const std::string& name)>;
 
 // Per texture of the mesh (exact names), the pictures being <name>.bmp in
-// the output folder.
-std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir);
+// the output folder; the sizes in known (read already) are taken as they are.
+using KnownPictureSizes = std::unordered_map<std::string, std::pair<int, int>>;
+std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& output_dir,
+                                       const KnownPictureSizes& known = {});
 // The same with the pictures' sizes from elsewhere (memory, in a test or a
 // fuzz target).
 std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const PictureSize& picture_size);
