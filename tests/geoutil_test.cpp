@@ -133,7 +133,8 @@ TEST(SortVertices, OrdersFacesOfFewAndManyCorners) {
     ASSERT_EQ(result.size(), n);
     const auto at = std::find(circle.begin(), circle.end(), result[0]) - circle.begin();
     for (std::size_t k = 0; k < n; ++k)
-      EXPECT_EQ(result[k], circle[(static_cast<std::size_t>(at) + k) % n]) << n << " corners, " << k;
+      EXPECT_EQ(result[k], circle[(static_cast<std::size_t>(at) + k) % n])
+          << n << " corners, " << k;
 
     Positions with_centre = scrambled;
     with_centre.insert(with_centre.begin() + 2, Vector3D(0, 0, 0));

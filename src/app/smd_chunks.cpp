@@ -59,8 +59,8 @@ class RecentPositionTexts {
 // A corner's line depends on the corner alone, so each is formatted about
 // once. The corners of a face share its normal record too, whose text is
 // kept for the next corner, and the positions of recent corners are kept
-// (RecentPositions). Lines that need the general number formatting are not
-// kept.
+// (RecentPositionTexts). Lines that need the general number formatting are
+// not kept.
 class RecentCorners {
  public:
   // The line of the corner, or an empty text when it is not kept.
@@ -70,7 +70,8 @@ class RecentCorners {
   }
   // Formats the corner's line and keeps it; an empty text when it needs the
   // general formatting.
-  std::string_view keep(MeshIndex corner, MeshIndex normal, const SmdWriter::CornerNumbers& numbers) {
+  std::string_view keep(MeshIndex corner, MeshIndex normal,
+                        const SmdWriter::CornerNumbers& numbers) {
     Entry& entry = entries_[corner % kEntries];
     entry.corner = kNone;
     char* end = positions_.put(entry.text, numbers);

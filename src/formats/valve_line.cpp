@@ -18,7 +18,8 @@ constexpr int kClose = -4;
 constexpr std::array<int, kValveTokens> kRoles = [] {
   std::array<int, kValveTokens> roles{};
   roles.fill(kOther);
-  for (std::size_t i = 0; i < kValveNumbers; ++i) roles[kValveNumberTokens[i]] = static_cast<int>(i);
+  for (std::size_t i = 0; i < kValveNumbers; ++i)
+    roles[kValveNumberTokens[i]] = static_cast<int>(i);
   roles[kValveNameToken] = kName;
   roles[kOpenAxisToken] = kOpen;
   roles[kCloseAxisToken] = kClose;

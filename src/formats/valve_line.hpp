@@ -1,7 +1,8 @@
 #pragma once
 // A Valve 220 plane line read in one pass, the usual line of a GoldSrc
-// level:
-//   ( x1 y1 z1 ) ( x2 y2 z2 ) ( x3 y3 z3 ) NAME [ ux uy uz shift_x ] [ vx vy vz shift_y ] rotation scale_x scale_y
+// level (shown here on two lines):
+//   ( x1 y1 z1 ) ( x2 y2 z2 ) ( x3 y3 z3 ) NAME
+//     [ ux uy uz shift_x ] [ vx vy vz shift_y ] rotation scale_x scale_y
 // Reading it token by token (split, tell the form, read each number) costs
 // several times as much, and a large level has tens of thousands of them.
 #include <cstddef>

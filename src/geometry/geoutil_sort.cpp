@@ -58,7 +58,8 @@ struct KeptDirections {
   }
   void swap(std::size_t a, std::size_t b) {
     std::swap(directions[a], directions[b]);
-    if ((known >> a & 1) != (known >> b & 1)) known ^= (std::uint32_t{1} << a) | (std::uint32_t{1} << b);
+    if ((known >> a & 1) != (known >> b & 1))
+      known ^= (std::uint32_t{1} << a) | (std::uint32_t{1} << b);
   }
 };
 

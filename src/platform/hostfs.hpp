@@ -41,11 +41,12 @@ std::vector<std::string> regular_files(const std::string& folder);
 void copy_with_times(const std::string& from, const std::string& to);
 // Whole file as bytes; throws QuarvelError when it cannot be read.
 std::string read_file(const std::string& p);
-// A whole file held for reading, for the level readers. A large file goes
-// into memory aligned to large pages where the system has them (Linux), read
-// without zero-filling it first: a level of megabytes then costs a few page
-// faults instead of one per 4 KiB, which on a virtual machine are
-// microseconds each. Otherwise it holds read_file's string. Fails as
+// A whole file held for reading, for the level readers. On Linux a large
+// file is mapped, its pages those of the system's file cache: no memory to
+// fill, no copy. (Should another program cut the file short while it is
+// held, the run ends at the first lost page with the message of a failed
+// read, and status 1.) Where it cannot be mapped it is read into memory
+// aligned to large pages. Otherwise it holds read_file's string. Fails as
 // read_file does.
 class FileBytes {
  public:
@@ -59,8 +60,9 @@ class FileBytes {
 
  private:
   std::string text_;
-  void* block_ = nullptr;  // the large-page memory, when used
+  void* block_ = nullptr;  // the mapping or the large-page memory, when used
   std::size_t block_bytes_ = 0;
+  bool mapped_ = false;
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -100,9 +100,11 @@ TEST(ValveLine, RandomLinesReadAsTokenByToken) {
   for (int round = 0; round < 4000; ++round) {
     std::vector<std::string> tokens;
     for (const std::string& part : frame)
-      tokens.push_back(part.empty() ? numbers[next() % (round % 4 == 0 ? numbers.size() : 6)] : part);
+      tokens.push_back(part.empty() ? numbers[next() % (round % 4 == 0 ? numbers.size() : 6)]
+                                    : part);
     if (next() % 8 == 0) tokens.erase(tokens.begin() + next() % tokens.size());
-    if (next() % 8 == 0) tokens.insert(tokens.begin() + next() % tokens.size(), numbers[next() % 4]);
+    if (next() % 8 == 0)
+      tokens.insert(tokens.begin() + next() % tokens.size(), numbers[next() % 4]);
     if (next() % 16 == 0) tokens[16] = "(";
     std::string line;
     for (const std::string& token : tokens) line += token + spaces[next() % spaces.size()];

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -80,6 +85,27 @@ TEST(HostFs, FileBytesHoldTheWholeFile) {
     }
   }
 }
+
+#ifndef _WIN32
+// A large level is mapped: cut short by another program while it is held, it
+// ends the run with the message of a failed read and status 1, not a crash.
+TEST(HostFsDeathTest, ALevelCutShortWhileHeldEndsTheRunWithAMessage) {
+  const test::ScratchDir scratch;
+  const std::string file = winpath::join(scratch.path().string(), "level.map");
+  const std::size_t size = 3 * hostfs::FileBytes::kLargeFile;
+  hostfs::write_file(file, std::string(size, 'x'));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const hostfs::FileBytes held(file);
+        if (::truncate((scratch.path() / "level.map").c_str(), 0) != 0) std::_Exit(3);
+        const volatile char last = held.view()[size - 1];
+        (void)last;
+        std::_Exit(2);
+      },
+      testing::ExitedWithCode(1), "Could not read .*level.map: another program changed the file");
+}
+#endif
 
 #ifdef _WIN32
 // Texts from level files keep their bytes, often in the editor's code page:

@@ -10,7 +10,6 @@
 
 namespace quarvel {
 
-
 std::vector<std::string> store_report(const MeshStore& store, const StoreTextures& table,
                                       bool obj_axes, const std::vector<TextureSize>& sizes,
                                       const std::string& model_name, const std::string& base_name,
