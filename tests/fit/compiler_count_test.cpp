@@ -165,9 +165,9 @@ TEST(CompilerCount, RollbackTakesBackWhatWasAdded) {
   EXPECT_EQ(count.counts().textures, 2u);
 }
 
-// Thousands of vertices, many of them shared, added and taken back at
-// random marks: the counts always equal those of counting the triangles
-// kept from scratch.
+// Thousands of vertices and normals, many of them shared, added and taken
+// back at random marks: the counts always equal those of counting the
+// triangles kept from scratch.
 TEST(CompilerCount, RollbacksAmongManyVerticesLeaveTheCountsOfWhatIsKept) {
   test::FitMeshBuilder b;
   std::uint32_t state = 11;
@@ -175,10 +175,11 @@ TEST(CompilerCount, RollbacksAmongManyVerticesLeaveTheCountsOfWhatIsKept) {
   constexpr std::size_t kTriangles = 3000;
   for (std::size_t t = 0; t < kTriangles; ++t) {
     std::array<FitCorner, 3> corners;
+    const double turn = static_cast<double>(next() % 400) * 0.0157;
     for (FitCorner& c : corners)
       c = corner(static_cast<double>(next() % 60), static_cast<double>(next() % 60) * 0.25,
-                 static_cast<double>(next() % 4) * 100, 0, 0);
-    b.triangle("A", corners);
+                 static_cast<double>(next() % 4) * 100, 0, 0, {std::cos(turn), std::sin(turn), 0});
+    b.triangle(next() % 3 == 0 ? "B" : "A", corners);
   }
   const StudiomdlLimits limits;
   CompilerCount count(b.mesh, limits, 1.0);
@@ -197,9 +198,11 @@ TEST(CompilerCount, RollbacksAmongManyVerticesLeaveTheCountsOfWhatIsKept) {
     }
     const ModelCounts expected = count_model(b.mesh, kept, limits, 1.0);
     ASSERT_EQ(count.counts().vertices, expected.vertices) << "round " << round;
+    ASSERT_EQ(count.counts().normals, expected.normals) << "round " << round;
     ASSERT_EQ(count.counts().triangles, expected.triangles) << "round " << round;
   }
   EXPECT_GT(count.counts().vertices, 2000u);
+  EXPECT_GT(count.counts().normals, 100u);
 }
 
 }  // namespace

@@ -138,13 +138,57 @@ CompilerCount::VertexKey CompilerCount::vertex_key(const FitCorner& c) const {
           hundredths(as_read(c.position[2]) * scale_)};
 }
 
+CompilerCount::CellLists::CellLists()
+    : keys_(std::size_t{1} << 10, kNoKey), list_of_(keys_.size()), shift_(64 - 10) {}
+
+std::size_t CompilerCount::CellLists::slot(std::uint64_t key) const {
+  const std::size_t mask = keys_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
+  while (keys_[i] != kNoKey && keys_[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+const std::vector<std::uint32_t>* CompilerCount::CellLists::find(std::uint64_t key) const {
+  const std::size_t i = slot(key);
+  return keys_[i] == key ? &lists_[list_of_[i]] : nullptr;
+}
+
+std::vector<std::uint32_t>& CompilerCount::CellLists::at(std::uint64_t key) {
+  std::size_t i = slot(key);
+  if (keys_[i] == key) return lists_[list_of_[i]];
+  if ((lists_.size() + 1) * 2 > keys_.size()) {
+    // At most half full: the keys move into twice the slots.
+    const std::vector<std::uint64_t> old_keys = std::move(keys_);
+    const std::vector<std::uint32_t> old_lists = std::move(list_of_);
+    keys_.assign(old_keys.size() * 2, kNoKey);
+    list_of_.assign(keys_.size(), 0);
+    --shift_;
+    for (std::size_t k = 0; k < old_keys.size(); ++k) {
+      if (old_keys[k] == kNoKey) continue;
+      const std::size_t moved = slot(old_keys[k]);
+      keys_[moved] = old_keys[k];
+      list_of_[moved] = old_lists[k];
+    }
+    i = slot(key);
+  }
+  keys_[i] = key;
+  list_of_[i] = static_cast<std::uint32_t>(lists_.size());
+  return lists_.emplace_back();
+}
+
 void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
   float x = as_read(corner.normal[0]), y = as_read(corner.normal[1]), z = as_read(corner.normal[2]);
   const ExactNormal exact{x, y, z, texture};
+  const auto still_valid = [&](const Remembered& r) {
+    return r.index < normals_.size() && normals_[r.index].generation == r.generation;
+  };
+  Recent& recent = recent_[ExactNormalHash{}(exact) % recent_.size()];
+  if (recent.exact == exact && still_valid(recent.remembered)) return;
   const auto known = remembered_.find(exact);
-  if (known != remembered_.end() && known->second.index < normals_.size() &&
-      normals_[known->second.index].generation == known->second.generation)
+  if (known != remembered_.end() && still_valid(known->second)) {
+    recent = {exact, known->second};
     return;
+  }
 
   const float length = std::sqrt(x * x + y * y + z * z);
   if (length > 0.0f) {
@@ -160,9 +204,9 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
   for (const std::int64_t ix : {cx.own, cx.other})
     for (const std::int64_t iy : {cy.own, cy.other})
       for (const std::int64_t iz : {cz.own, cz.other}) {
-        const auto cell = cells_.find(cell_key(ix, iy, iz, texture));
-        if (cell == cells_.end()) continue;
-        for (const std::uint32_t index : cell->second) {
+        const std::vector<std::uint32_t>* cell = cells_.find(cell_key(ix, iy, iz, texture));
+        if (cell == nullptr) continue;
+        for (const std::uint32_t index : *cell) {
           const Normal& n = normals_[index];
           if (index < first && n.x * x + n.y * y + n.z * z > merge_dot_) first = index;
         }
@@ -171,9 +215,10 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
     first = static_cast<std::uint32_t>(normals_.size());
     const std::uint64_t key = cell_key(cx.own, cy.own, cz.own, texture);
     normals_.push_back({x, y, z, key, next_generation_++});
-    cells_[key].push_back(first);
+    cells_.at(key).push_back(first);
   }
   remembered_[exact] = {first, normals_[first].generation};
+  recent = {exact, {first, normals_[first].generation}};
 }
 
 void CompilerCount::add_triangle(std::size_t triangle) {
@@ -203,7 +248,7 @@ void CompilerCount::rollback(const Mark& mark) {
   }
   while (normals_.size() > mark.normals) {
     // The last normal is the last entry of its cell.
-    cells_[normals_.back().cell].pop_back();
+    cells_.at(normals_.back().cell).pop_back();
     normals_.pop_back();
   }
   while (texture_log_.size() > mark.triangles) {

@@ -11,6 +11,7 @@
 // Triangles are added one at a time in the order they will be written; a
 // mark taken earlier lets the splitter take back what it added since.
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,24 @@ class CompilerCount {
   struct ExactNormalHash {
     std::size_t operator()(const ExactNormal& n) const noexcept;
   };
+  // Grid cell key -> the normals in the cell, in file order: the keys in one
+  // open-addressing array (no division to find a slot), a list per key.
+  // A list made stays, emptied or not.
+  class CellLists {
+   public:
+    CellLists();
+    const std::vector<std::uint32_t>* find(std::uint64_t key) const;
+    std::vector<std::uint32_t>& at(std::uint64_t key);  // made when new
+
+   private:
+    // The key's slot, or the empty one it would take.
+    std::size_t slot(std::uint64_t key) const;
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};  // no cell key is that large
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> list_of_;  // per slot: its list in lists_
+    std::vector<std::vector<std::uint32_t>> lists_;
+    int shift_;  // 64 - log2 of the slot count
+  };
 
   VertexKey vertex_key(const FitCorner& corner) const;
 
@@ -120,9 +139,15 @@ class CompilerCount {
   VertexSet vertices_;
   std::vector<VertexKey> vertex_log_;
   std::vector<Normal> normals_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
-  // Exact normal values already looked up: most corners repeat one.
+  CellLists cells_;
+  // Exact normal values already looked up: most corners repeat one. The last
+  // few are kept in front, found without the map's division.
   std::unordered_map<ExactNormal, Remembered, ExactNormalHash> remembered_;
+  struct Recent {
+    ExactNormal exact{};
+    Remembered remembered{UINT32_MAX, 0};
+  };
+  std::array<Recent, 64> recent_{};
   std::uint64_t next_generation_ = 0;
   std::vector<std::uint32_t> texture_uses_;  // per case-insensitive texture
   std::size_t textures_ = 0;
