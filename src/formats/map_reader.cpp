@@ -112,6 +112,16 @@ struct MapReader::Plan {
   // (and frees) next to nothing per brush once the first plans are made.
   std::vector<PendingBrush> spare;
 
+  // Moves every brush of from to the spares, emptying from.
+  void keep_as_spares(std::vector<PendingBrush>& from) {
+    if (spare.empty()) {
+      std::swap(spare, from);
+    } else {
+      for (PendingBrush& brush : from) spare.push_back(std::move(brush));
+      from.clear();
+    }
+  }
+
   PendingBrush next_brush() {
     if (spare.empty()) return {};
     PendingBrush brush = std::move(spare.back());
@@ -123,12 +133,7 @@ struct MapReader::Plan {
   // are kept as spares.
   void recycle() {
     steps.clear();
-    if (spare.empty()) {
-      std::swap(spare, brushes);
-    } else {
-      for (PendingBrush& brush : brushes) spare.push_back(std::move(brush));
-      brushes.clear();
-    }
+    keep_as_spares(brushes);
     failure = nullptr;
     failure_line = 0;
     carried_out_failure = false;
@@ -368,12 +373,7 @@ void MapReader::plan_text_handing_over(std::string_view text, PlanHandoff& hando
     std::shared_ptr<Plan> plan = handoff.empty_plan();
     std::swap(plan->steps, from.steps);
     std::swap(plan->brushes, from.brushes);
-    if (from.spare.empty()) {
-      std::swap(plan->spare, from.spare);
-    } else {
-      for (PendingBrush& brush : plan->spare) from.spare.push_back(std::move(brush));
-      plan->spare.clear();
-    }
+    from.keep_as_spares(plan->spare);
     plan->failure = from.failure;
     plan->failure_line = from.failure_line;
     plan->last = last;

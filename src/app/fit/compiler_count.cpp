@@ -1,10 +1,8 @@
 #include "app/fit/compiler_count.hpp"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <stdexcept>
 
 namespace quarvel {
 
@@ -66,67 +64,6 @@ std::size_t CompilerCount::ExactNormalHash::operator()(const ExactNormal& n) con
   return mix(mix(mix(bits(n.x), bits(n.y)), bits(n.z)), n.texture);
 }
 
-namespace {
-constexpr int kFirstVertexSlotBits = 10;
-}  // namespace
-
-CompilerCount::VertexSet::VertexSet()
-    : slots_(std::size_t{1} << kFirstVertexSlotBits, kEmpty),
-      mask_(slots_.size() - 1),
-      shift_(64 - kFirstVertexSlotBits) {}
-
-bool CompilerCount::VertexSet::insert(const VertexKey& key) {
-  std::size_t i = home(key);
-  while (!(slots_[i] == kEmpty)) {
-    if (slots_[i] == key) return false;
-    i = (i + 1) & mask_;
-  }
-  slots_[i] = key;
-  // At most half full, so that runs stay short.
-  if (++size_ * 2 > slots_.size()) grow();
-  return true;
-}
-
-void CompilerCount::VertexSet::erase(const VertexKey& key) {
-  std::size_t i = home(key);
-  while (!(slots_[i] == key)) {
-    if (slots_[i] == kEmpty) throw std::logic_error("VertexSet: erasing a key that is not in");
-    i = (i + 1) & mask_;
-  }
-  // Each later key of the run moves into the hole unless its home lies
-  // cyclically within (hole, its slot].
-  for (std::size_t j = (i + 1) & mask_; !(slots_[j] == kEmpty); j = (j + 1) & mask_) {
-    const std::size_t k = home(slots_[j]);
-    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    slots_[i] = slots_[j];
-    i = j;
-  }
-  slots_[i] = kEmpty;
-  --size_;
-}
-
-void CompilerCount::VertexSet::expect(std::size_t count) {
-  int bits = 64 - shift_;
-  while (count * 2 > (std::size_t{1} << bits)) ++bits;
-  if (bits > 64 - shift_) rehash(bits);
-}
-
-void CompilerCount::VertexSet::grow() { rehash(64 - shift_ + 1); }
-
-void CompilerCount::VertexSet::rehash(int bits) {
-  std::vector<VertexKey> old(std::size_t{1} << bits, kEmpty);
-  old.swap(slots_);
-  mask_ = slots_.size() - 1;
-  shift_ = 64 - bits;
-  for (const VertexKey& key : old) {
-    if (key == kEmpty) continue;
-    std::size_t i = home(key);
-    while (!(slots_[i] == kEmpty)) i = (i + 1) & mask_;
-    slots_[i] = key;
-  }
-}
-
 CompilerCount::CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale)
     : mesh_(mesh),
       scale_(static_cast<float>(scale)),
@@ -138,57 +75,13 @@ CompilerCount::VertexKey CompilerCount::vertex_key(const FitCorner& c) const {
           hundredths(as_read(c.position[2]) * scale_)};
 }
 
-CompilerCount::CellLists::CellLists()
-    : keys_(std::size_t{1} << 10, kNoKey), list_of_(keys_.size()), shift_(64 - 10) {}
-
-std::size_t CompilerCount::CellLists::slot(std::uint64_t key) const {
-  const std::size_t mask = keys_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
-  while (keys_[i] != kNoKey && keys_[i] != key) i = (i + 1) & mask;
-  return i;
-}
-
-const std::vector<std::uint32_t>* CompilerCount::CellLists::find(std::uint64_t key) const {
-  const std::size_t i = slot(key);
-  return keys_[i] == key ? &lists_[list_of_[i]] : nullptr;
-}
-
-std::vector<std::uint32_t>& CompilerCount::CellLists::at(std::uint64_t key) {
-  std::size_t i = slot(key);
-  if (keys_[i] == key) return lists_[list_of_[i]];
-  if ((lists_.size() + 1) * 2 > keys_.size()) {
-    // At most half full: the keys move into twice the slots.
-    const std::vector<std::uint64_t> old_keys = std::move(keys_);
-    const std::vector<std::uint32_t> old_lists = std::move(list_of_);
-    keys_.assign(old_keys.size() * 2, kNoKey);
-    list_of_.assign(keys_.size(), 0);
-    --shift_;
-    for (std::size_t k = 0; k < old_keys.size(); ++k) {
-      if (old_keys[k] == kNoKey) continue;
-      const std::size_t moved = slot(old_keys[k]);
-      keys_[moved] = old_keys[k];
-      list_of_[moved] = old_lists[k];
-    }
-    i = slot(key);
-  }
-  keys_[i] = key;
-  list_of_[i] = static_cast<std::uint32_t>(lists_.size());
-  return lists_.emplace_back();
-}
-
 void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
   float x = as_read(corner.normal[0]), y = as_read(corner.normal[1]), z = as_read(corner.normal[2]);
   const ExactNormal exact{x, y, z, texture};
-  const auto still_valid = [&](const Remembered& r) {
-    return r.index < normals_.size() && normals_[r.index].generation == r.generation;
-  };
-  Recent& recent = recent_[ExactNormalHash{}(exact) % recent_.size()];
-  if (recent.exact == exact && still_valid(recent.remembered)) return;
-  const auto known = remembered_.find(exact);
-  if (known != remembered_.end() && still_valid(known->second)) {
-    recent = {exact, known->second};
+  const Remembered* known = remembered_.find(exact);
+  if (known != nullptr && known->index < normals_.size() &&
+      normals_[known->index].generation == known->generation)
     return;
-  }
 
   const float length = std::sqrt(x * x + y * y + z * z);
   if (length > 0.0f) {
@@ -204,9 +97,9 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
   for (const std::int64_t ix : {cx.own, cx.other})
     for (const std::int64_t iy : {cy.own, cy.other})
       for (const std::int64_t iz : {cz.own, cz.other}) {
-        const std::vector<std::uint32_t>* cell = cells_.find(cell_key(ix, iy, iz, texture));
+        const std::uint32_t* cell = cells_.find(cell_key(ix, iy, iz, texture));
         if (cell == nullptr) continue;
-        for (const std::uint32_t index : *cell) {
+        for (const std::uint32_t index : cell_lists_[*cell]) {
           const Normal& n = normals_[index];
           if (index < first && n.x * x + n.y * y + n.z * z > merge_dot_) first = index;
         }
@@ -215,10 +108,14 @@ void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
     first = static_cast<std::uint32_t>(normals_.size());
     const std::uint64_t key = cell_key(cx.own, cy.own, cz.own, texture);
     normals_.push_back({x, y, z, key, next_generation_++});
-    cells_.at(key).push_back(first);
+    const auto [cell, made] = cells_.insert(key);
+    if (made) {
+      *cell = static_cast<std::uint32_t>(cell_lists_.size());
+      cell_lists_.emplace_back();
+    }
+    cell_lists_[*cell].push_back(first);
   }
-  remembered_[exact] = {first, normals_[first].generation};
-  recent = {exact, {first, normals_[first].generation}};
+  *remembered_.insert(exact).first = {first, normals_[first].generation};
 }
 
 void CompilerCount::add_triangle(std::size_t triangle) {
@@ -233,7 +130,7 @@ void CompilerCount::add_triangle(std::size_t triangle) {
 
 void CompilerCount::add_vertex(const FitCorner& corner) {
   const VertexKey key = vertex_key(corner);
-  if (vertices_.insert(key)) vertex_log_.push_back(key);
+  if (vertices_.insert(key).second) vertex_log_.push_back(key);
 }
 
 void CompilerCount::add_triangle_of(std::uint32_t texture) {
@@ -248,7 +145,7 @@ void CompilerCount::rollback(const Mark& mark) {
   }
   while (normals_.size() > mark.normals) {
     // The last normal is the last entry of its cell.
-    cells_.at(normals_.back().cell).pop_back();
+    cell_lists_[*cells_.find(normals_.back().cell)].pop_back();
     normals_.pop_back();
   }
   while (texture_log_.size() > mark.triangles) {

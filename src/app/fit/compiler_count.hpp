@@ -11,14 +11,12 @@
 // Triangles are added one at a time in the order they will be written; a
 // mark taken earlier lets the splitter take back what it added since.
 
-#include <array>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "app/fit/fit_mesh.hpp"
+#include "app/fit/flat_map.hpp"
 #include "app/fit/studiomdl_limits.hpp"
 
 namespace quarvel {
@@ -68,41 +66,14 @@ class CompilerCount {
   struct VertexKeyHash {
     std::size_t operator()(const VertexKey& k) const noexcept;
   };
-  // The distinct vertex keys: open addressing with linear probing in one
-  // array, so that a vertex counted costs no allocation. Keys taken back
-  // are removed by moving later keys of their run back (no tombstones).
-  class VertexSet {
-   public:
-    VertexSet();
-    bool insert(const VertexKey& key);  // false when already in
-    void erase(const VertexKey& key);   // a key that is in
-    void expect(std::size_t count);     // room for count keys at once
-    std::size_t size() const { return size_; }
-
-   private:
-    // The high bits of the hash times the golden ratio: coordinates in
-    // hundredths share their low bits.
-    std::size_t home(const VertexKey& key) const {
-      return static_cast<std::size_t>((VertexKeyHash{}(key) * 0x9E3779B97F4A7C15ULL) >> shift_);
-    }
-    void grow();
-    void rehash(int bits);  // into 2^bits slots
-    // Empty slots hold kEmpty, a key no coordinate makes (hundredths stop
-    // at two billion either way).
-    static constexpr VertexKey kEmpty{INT32_MIN, INT32_MIN, INT32_MIN};
-    std::vector<VertexKey> slots_;
-    std::size_t mask_;
-    int shift_;  // 64 - log2 of the slot count
-    std::size_t size_ = 0;
-  };
   struct Normal {
     float x, y, z;
     std::uint64_t cell;
     std::uint64_t generation;  // tells a taken-back normal from its successor
   };
   struct Remembered {
-    std::uint32_t index;
-    std::uint64_t generation;
+    std::uint32_t index = 0;
+    std::uint64_t generation = 0;
   };
   struct ExactNormal {
     float x, y, z;
@@ -112,23 +83,8 @@ class CompilerCount {
   struct ExactNormalHash {
     std::size_t operator()(const ExactNormal& n) const noexcept;
   };
-  // Grid cell key -> the normals in the cell, in file order: the keys in one
-  // open-addressing array (no division to find a slot), a list per key.
-  // A list made stays, emptied or not.
-  class CellLists {
-   public:
-    CellLists();
-    const std::vector<std::uint32_t>* find(std::uint64_t key) const;
-    std::vector<std::uint32_t>& at(std::uint64_t key);  // made when new
-
-   private:
-    // The key's slot, or the empty one it would take.
-    std::size_t slot(std::uint64_t key) const;
-    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};  // no cell key is that large
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> list_of_;  // per slot: its list in lists_
-    std::vector<std::vector<std::uint32_t>> lists_;
-    int shift_;  // 64 - log2 of the slot count
+  struct CellKeyHash {
+    std::size_t operator()(std::uint64_t key) const noexcept { return key; }
   };
 
   VertexKey vertex_key(const FitCorner& corner) const;
@@ -136,18 +92,17 @@ class CompilerCount {
   const FitMesh& mesh_;
   float scale_;
   float merge_dot_;
-  VertexSet vertices_;
+  // The distinct vertex keys.
+  struct Nothing {};
+  FlatMap<VertexKey, Nothing, VertexKeyHash> vertices_;
   std::vector<VertexKey> vertex_log_;
   std::vector<Normal> normals_;
-  CellLists cells_;
-  // Exact normal values already looked up: most corners repeat one. The last
-  // few are kept in front, found without the map's division.
-  std::unordered_map<ExactNormal, Remembered, ExactNormalHash> remembered_;
-  struct Recent {
-    ExactNormal exact{};
-    Remembered remembered{UINT32_MAX, 0};
-  };
-  std::array<Recent, 64> recent_{};
+  // Grid cell key -> its list in cell_lists_: the normals in the cell, in
+  // file order. A list made stays, emptied or not.
+  FlatMap<std::uint64_t, std::uint32_t, CellKeyHash> cells_;
+  std::vector<std::vector<std::uint32_t>> cell_lists_;
+  // Exact normal values already looked up: most corners repeat one.
+  FlatMap<ExactNormal, Remembered, ExactNormalHash> remembered_;
   std::uint64_t next_generation_ = 0;
   std::vector<std::uint32_t> texture_uses_;  // per case-insensitive texture
   std::size_t textures_ = 0;
