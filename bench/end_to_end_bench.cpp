@@ -10,6 +10,8 @@
 // Every figure is the median of the runs (default 9); the conversion and the
 // floor take turns so that both see the same load. Peak memory is the
 // largest resident set of the conversion's process (wait4's rusage).
+// msr_orc_for is measured twice: converted again over the files of the run
+// before (as a user does after each edit), and into new files.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,14 +74,25 @@ struct Figures {
   long peak_kib = 0;
 };
 
+// How the files a run writes are met: left by the run before (a level
+// converted again, copies made again), or removed before each run (a first
+// conversion, fresh copies; removing them is not timed).
+enum class Outputs { kLeftBefore, kRemoved };
+
 // The conversion of level into out, and the floor: cat of the level and of
 // the written .smd into copies.
-Figures measure(const fs::path& box, const fs::path& level, int runs) {
+Figures measure(const fs::path& box, const fs::path& level, int runs,
+                Outputs outputs = Outputs::kLeftBefore) {
   const fs::path out = box / "out";
   const fs::path smd = out / (level.stem().string() + ".smd");
+  const fs::path qc = out / (level.stem().string() + ".qc");
   std::vector<double> convert, floor;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
+    if (outputs == Outputs::kRemoved) {
+      for (const fs::path& written : {smd, qc, box / "level.copy", box / "smd.copy"})
+        fs::remove(written);
+    }
     const Run r = run({(box / "quarvel").string(), "--no_pause", "-o", out.string(), level.string()});
     convert.push_back(r.seconds);
     peak = std::max(peak, r.peak_kib);
@@ -142,6 +155,11 @@ int main(int argc, char** argv) {
   std::printf("  peak memory %7.1f MB\n", static_cast<double>(f.peak_kib) / 1024.0);
   std::printf("  vs 4.5-6.6 s of a plain scripting-language implementation: %.0f-%.0f x faster\n",
               4.5 / f.convert, 6.6 / f.convert);
+  // Every file written anew: no old bytes to free first.
+  const Figures first = measure(box, sample, runs, Outputs::kRemoved);
+  std::printf("  written as new files (the .smd, .qc and copies removed before each run):\n");
+  std::printf("    conversion %6.1f ms, I/O floor %6.1f ms, ratio %.2f x\n", first.convert * 1e3,
+              first.floor * 1e3, first.convert / first.floor);
 
   const std::string texture = "0ACID_1";
   fs::copy_file(samples / "map" / (texture + ".bmp"), box / "levels" / (texture + ".bmp"));

@@ -45,16 +45,20 @@ std::string qc_source_text(const ReaderResult& reader, const std::string& base_n
   return qc_text(script, cfg);
 }
 
-void write_qc(const ReaderResult& reader, const std::string& base_name,
-              const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg) {
-  const std::string path = winpath::join(output_dir, base_name);
+void write_qc_file(const std::string& path, const std::string& text) {
   const std::string file = path + ".qc";
   Logger& logger = driver_logger();
-  hostfs::write_file(file, {});
+  hostfs::FileSink sink(file);  // created before anything is reported
   logger.info("Writing .qc file");
-
-  hostfs::write_file(file, qc_source_text(reader, base_name, model_name, cfg));
+  sink.write(text);
+  sink.close();
   logger.info("Successfully written to " + hostfs::display(path) + ".qc");
+}
+
+void write_qc(const ReaderResult& reader, const std::string& base_name,
+              const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg) {
+  write_qc_file(winpath::join(output_dir, base_name),
+                qc_source_text(reader, base_name, model_name, cfg));
 }
 
 }  // namespace quarvel

@@ -32,6 +32,8 @@ void write_smd(SmdChunks& text, const std::string& base_name, const std::string&
 // The .qc text of the model as one .smd: the masked textures and one body.
 std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
                            const std::string& model_name, const ConfigUtil& cfg);
+// <path>.qc (path without extension) holding text, logged as it is written.
+void write_qc_file(const std::string& path, const std::string& text);
 // <base name>.qc in the output folder.
 void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,

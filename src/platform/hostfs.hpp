@@ -66,11 +66,15 @@ class FileBytes {
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };
-// Writes bytes, replacing the file; throws QuarvelError on failure.
+// Writes bytes, replacing the file's; throws QuarvelError on failure.
 void write_file(const std::string& p, const std::string& bytes);
-// A file created (or emptied) when the sink is made, then written piece by
-// piece. close() reports a failure to finish it; dropping the sink unclosed
-// closes the file without a word. Failures throw QuarvelError.
+// A file opened for replacing its bytes when the sink is made (created when
+// missing), then written piece by piece. When the sink is closed, or dropped
+// unclosed, the file holds just what was written. (On POSIX the old bytes
+// are written over and what is left of them is cut off at the end, instead
+// of emptying the file first: see the source.) close() reports a failure to
+// finish the file; dropping the sink unclosed closes it without a word.
+// Failures throw QuarvelError.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::string& p);
@@ -83,6 +87,7 @@ class FileSink : public ByteSink {
  private:
   std::string path_;
   std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
+  std::uint64_t written_ = 0;
   bool open_ = true;
 };
 // The working folder as a Windows-rule path text (on POSIX, "/a/b").

@@ -86,6 +86,49 @@ TEST(HostFs, FileBytesHoldTheWholeFile) {
   }
 }
 
+// A written file holds just the new bytes, whatever was there before: longer,
+// shorter or as long; also when the writing stops early (a sink dropped
+// unclosed after a failure keeps what it wrote, nothing of the old file).
+TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
+  const test::ScratchDir scratch;
+  const std::string file = winpath::join(scratch.path().string(), "box.smd");
+  const std::string old_bytes(100000, 'o');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"shorter", "version 1\n"},
+                        {"as long", std::string(old_bytes.size(), 'n')},
+                        {"longer", std::string(old_bytes.size() + 4097, 'n')},
+                        {"empty", ""}};
+  for (const Case& c : cases) {
+    hostfs::write_file(file, old_bytes);
+    hostfs::write_file(file, c.bytes);
+    EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "write_file, " << c.name;
+
+    hostfs::write_file(file, old_bytes);
+    {
+      hostfs::FileSink sink(file);
+#ifndef _WIN32
+      // Not emptied at once: the old bytes are written over.
+      EXPECT_EQ(hostfs::read_file(file).size(), old_bytes.size());
+#endif
+      const std::size_t half = c.bytes.size() / 2;
+      sink.write(std::string_view(c.bytes).substr(0, half));
+      sink.write(std::string_view(c.bytes).substr(half));
+      sink.close();
+    }
+    EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "FileSink, " << c.name;
+
+    hostfs::write_file(file, old_bytes);
+    {
+      hostfs::FileSink sink(file);
+      sink.write(std::string_view(c.bytes).substr(0, 3));
+    }
+    EXPECT_TRUE(hostfs::read_file(file) == c.bytes.substr(0, 3)) << "dropped, " << c.name;
+  }
+}
+
 #ifndef _WIN32
 // A large level is mapped: cut short by another program while it is held, it
 // ends the run with the message of a failed read and status 1, not a crash.

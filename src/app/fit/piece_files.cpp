@@ -27,12 +27,7 @@ void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::
 }
 
 void write_script(const QcScript& script, const std::string& path, const ConfigUtil& cfg) {
-  const std::string file = path + ".qc";
-  Logger& logger = driver_logger();
-  hostfs::write_file(file, {});
-  logger.info("Writing .qc file");
-  hostfs::write_file(file, qc_text(script, cfg));
-  logger.info("Successfully written to " + hostfs::display(path) + ".qc");
+  write_qc_file(path, qc_text(script, cfg));
 }
 
 }  // namespace

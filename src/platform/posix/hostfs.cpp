@@ -260,38 +260,82 @@ FileBytes::~FileBytes() {
   ::munmap(block_, block_bytes_);
 }
 
+namespace {
+
+// Opens a file for replacing its bytes: created when missing, its old bytes
+// kept until they are written over or cut off by end_replacing. Emptying
+// the file at once would have the file system free its blocks only to take
+// them again, and on a file system that discards freed blocks (ext4 mounted
+// with "discard") every emptying waits for the disk: about 3 ms a file
+// here, as long as writing a large mesh. A level converted again mostly
+// writes the same number of bytes, so nothing is freed at all.
+int open_replacing(const std::string& p) {
+  return ::open(host_string(p).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// Writes bytes at the file's offset; returns how many were written before
+// a failure (errno tells it), or all of them.
+std::size_t write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+// Cuts off the old bytes that lie past the written ones. Only a regular
+// file that is longer is cut (a device or pipe has no length to cut).
+bool end_replacing(int fd, std::uint64_t written) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) <= written) return true;
+  return ::ftruncate(fd, static_cast<off_t>(written)) == 0;
+}
+
+}  // namespace
+
 void write_file(const std::string& p, const std::string& bytes) {
-  std::ofstream out(to_host(p), std::ios::binary | std::ios::trunc);
-  if (!out) throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw QuarvelError("Could not write " + display(p));
+  const int fd = open_replacing(p);
+  if (fd < 0) throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
+  const std::size_t done = write_all(fd, bytes);
+  const bool ended = end_replacing(fd, done) && done == bytes.size();
+  if (::close(fd) != 0 || !ended) throw QuarvelError("Could not write " + display(p));
 }
 
 FileSink::FileSink(const std::string& p) : path_(p) {
-  const int fd = ::open(host_string(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = open_replacing(p);
   if (fd < 0) throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
   handle_ = fd;
 }
 
 FileSink::~FileSink() {
-  if (open_) ::close(static_cast<int>(handle_));
+  if (!open_) return;
+  end_replacing(static_cast<int>(handle_), written_);
+  ::close(static_cast<int>(handle_));
 }
 
 void FileSink::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
+  const std::size_t done = write_all(static_cast<int>(handle_), bytes);
+  written_ += done;
+  if (done < bytes.size())
+    throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
 }
 
 void FileSink::close() {
   if (!open_) return;
   open_ = false;
-  if (::close(static_cast<int>(handle_)) != 0)
-    throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
+  const int fd = static_cast<int>(handle_);
+  const bool ended = end_replacing(fd, written_);
+  const int cause = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!ended) errno = cause;
+  if (!ended || !closed) throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
 }
 
 std::string current_dir() {
