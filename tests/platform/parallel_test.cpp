@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -32,6 +38,58 @@ TEST(RunBoth, BothPiecesEndBeforeItReturnsAndFailuresComeAfterThat) {
                     [] { throw std::runtime_error("beside"); }),
             "here");
 }
+
+#ifdef __linux__
+cpu_set_t cpus_of_this_thread() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  EXPECT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+  return cpus;
+}
+
+// Every CPU the process may use, whatever set this thread was left with.
+cpu_set_t every_cpu() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const long count = std::min<long>(sysconf(_SC_NPROCESSORS_CONF), CPU_SETSIZE);
+  for (long cpu = 0; cpu < count; ++cpu) CPU_SET(cpu, &cpus);
+  EXPECT_EQ(sched_setaffinity(0, sizeof cpus, &cpus), 0);
+  return cpus_of_this_thread();
+}
+
+// The two pieces run on disjoint sets of the CPUs the caller may use, its
+// own CPU among them; afterwards the caller may use them all again. Allowed
+// one CPU, both pieces run on it.
+TEST(RunBoth, ThePiecesRunOnDisjointCpusAndTheCallerHasItsOwnBack) {
+  const cpu_set_t all = every_cpu();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  for (const cpu_set_t& given : {all, one}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof given, &given), 0);
+    cpu_set_t here, beside;
+    run_both([&] { here = cpus_of_this_thread(); }, [&] { beside = cpus_of_this_thread(); });
+    cpu_set_t both, shared;
+    CPU_OR(&both, &here, &beside);
+    CPU_AND(&shared, &here, &beside);
+    EXPECT_TRUE(CPU_EQUAL(&both, &given));
+    if (CPU_COUNT(&given) >= 2) {
+      EXPECT_EQ(CPU_COUNT(&shared), 0);
+      EXPECT_GE(CPU_COUNT(&here), 1);
+      EXPECT_GE(CPU_COUNT(&beside), 1);
+    } else {
+      EXPECT_TRUE(CPU_EQUAL(&here, &given) && CPU_EQUAL(&beside, &given));
+    }
+    const cpu_set_t after = cpus_of_this_thread();
+    EXPECT_TRUE(CPU_EQUAL(&after, &given)) << CPU_COUNT(&after) << " of " << CPU_COUNT(&given);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace quarvel
