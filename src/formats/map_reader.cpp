@@ -38,6 +38,14 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// Without the faces' records, every brush's record is this one empty record,
+// held without a count: a large level's thousands of records would be made
+// and freed for nothing.
+const map::Brush kEmptyBrush;
+std::shared_ptr<const map::Brush> no_face_record() {
+  return {std::shared_ptr<const map::Brush>(), &kEmptyBrush};
+}
+
 // Levels with fewer brushes are rebuilt on the reading thread alone: a
 // second thread would cost more than it saves.
 constexpr std::size_t kBrushesForTwoThreads = 64;
@@ -587,8 +595,11 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, P
   constexpr std::size_t kUsualPlanes = 8;
   brush.planes.reserve(kUsualPlanes);
   brush.registrations.reserve(kUsualPlanes);
-  brush.record = std::make_shared<map::Brush>();
-  std::shared_ptr<const map::Brush> record = brush.record;
+  std::shared_ptr<const map::Brush> record = no_face_record();
+  if (scene_ == MapScene::whole) {
+    brush.record = std::make_shared<map::Brush>();
+    record = brush.record;
+  }
   const auto plan_brush = [&] {
     plan.steps.push_back({plan.brushes.size(), std::nullopt, 0});
     plan.brushes.push_back(std::move(brush));

@@ -55,7 +55,7 @@ class MapReader : public BrushReader {
   std::unordered_map<std::string, std::string> properties;  // of worldspawn
   // Brushes in reading order, bare ones included; from the worldspawn's end
   // on, its own brushes followed by those read after it. Their faces are
-  // kept with MapScene::whole.
+  // kept with MapScene::whole; without them, all share one empty record.
   std::vector<std::shared_ptr<const map::Brush>> brushes;
 
  private:
