@@ -39,6 +39,27 @@ TEST(RunBoth, BothPiecesEndBeforeItReturnsAndFailuresComeAfterThat) {
             "here");
 }
 
+// Called again and again, and from within either piece (the thread kept for
+// the other piece is busy then), every piece runs to its end once.
+TEST(RunBoth, EveryPieceRunsOnceWhenCalledAgainAndFromWithinAPiece) {
+  std::atomic<int> done{0};
+  for (int round = 0; round < 200; ++round) run_both([&] { ++done; }, [&] { ++done; });
+  EXPECT_EQ(done, 400);
+
+  done = 0;
+  const auto inner = [&] { run_both([&] { ++done; }, [&] { ++done; }); };
+  run_both(inner, inner);
+  EXPECT_EQ(done, 4);
+
+  std::string caught;
+  try {
+    run_both([] {}, [] { run_both([] {}, [] { throw std::runtime_error("inner beside"); }); });
+  } catch (const std::runtime_error& e) {
+    caught = e.what();
+  }
+  EXPECT_EQ(caught, "inner beside");
+}
+
 #ifdef __linux__
 cpu_set_t cpus_of_this_thread() {
   cpu_set_t cpus;
