@@ -1,6 +1,7 @@
 #include "formats/wad_handler.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,8 +44,16 @@ std::optional<std::string> find_package_in(const std::string& folder, const std:
 }  // namespace
 
 bool WadHandler::is_skip_texture(std::string_view name) {
-  // Asked for every face of a level: compared in place, not lower-cased
-  // into a copy (the list is in lower case).
+  // Asked for every face of a level, twice: a name of no tool texture's
+  // length is told apart at once (more than half the faces of a large
+  // level), the rest compared in place, not lower-cased into a copy (the
+  // list is in lower case).
+  static constexpr std::uint32_t kToolLengths = [] {
+    std::uint32_t lengths = 0;
+    for (const std::string_view tool : SKIP_TEXTURES) lengths |= std::uint32_t{1} << tool.size();
+    return lengths;
+  }();
+  if (name.size() >= 32 || (kToolLengths >> name.size() & 1U) == 0) return false;
   return std::any_of(SKIP_TEXTURES.begin(), SKIP_TEXTURES.end(), [&](std::string_view tool) {
     return text::equals_ignoring_case(name, tool);
   });

@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -108,6 +109,18 @@ TEST_F(WadHandlerTest, ToolTexturesInAnyCaseTouchNothing) {
   EXPECT_TRUE(WadHandler::skip_face(face));
   face.name = "skybox";
   EXPECT_FALSE(WadHandler::skip_face(face));
+  // Every tool name in capitals is one; names one letter longer or shorter,
+  // and names of no tool's length, are not.
+  for (const std::string_view tool : WadHandler::SKIP_TEXTURES) {
+    std::string upper(tool);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(WadHandler::is_skip_texture(upper)) << upper;
+    EXPECT_FALSE(WadHandler::is_skip_texture(upper + "S")) << upper;
+    EXPECT_FALSE(WadHandler::is_skip_texture(upper.substr(1))) << upper;
+  }
+  for (const std::string& name :
+       std::vector<std::string>{"", "K_ROAD2B", "noclip!", std::string(31, 'a'), std::string(40, 'a')})
+    EXPECT_FALSE(WadHandler::is_skip_texture(name)) << name;
   // Not a tool texture: it is searched for, and the broken package fails.
   EXPECT_THROW(h->check_texture("skybox"), InvalidFormatException);
 }
