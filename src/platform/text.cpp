@@ -1,5 +1,6 @@
 #include "platform/text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -49,8 +50,12 @@ bool TextLines::next(std::string_view& line) {
   if (next_lf_ != std::string_view::npos && next_lf_ < pos_) next_lf_ = text_.find('\n', pos_);
   std::size_t end = next_lf_;
   const std::size_t limit = end == std::string_view::npos ? text_.size() : end;
-  const std::size_t cr = text_.substr(0, limit).find('\r', pos_);
-  if (cr != std::string_view::npos) end = cr;
+  if (next_cr_ < pos_ || (next_cr_ == cr_window_end_ && cr_window_end_ < limit)) {
+    constexpr std::size_t kWindow = 64 * 1024;
+    cr_window_end_ = std::min(text_.size(), std::max(limit, pos_ + kWindow));
+    next_cr_ = std::min(text_.substr(0, cr_window_end_).find('\r', pos_), cr_window_end_);
+  }
+  if (next_cr_ < limit) end = next_cr_;
   if (end == std::string_view::npos) {
     line = text_.substr(pos_);
     pos_ = text_.size();

@@ -82,6 +82,12 @@ class TextLines {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t next_lf_;  // position of the first line feed at or after pos_, or npos
+  // Carriage returns are rare (most files end their lines with a line feed
+  // alone), so they are looked for a window of text at a time instead of
+  // once a line: the first one in the window last scanned, or the window's
+  // end when it holds none.
+  std::size_t next_cr_ = 0;
+  std::size_t cr_window_end_ = 0;
   std::uint64_t line_number_ = 0;
 };
 

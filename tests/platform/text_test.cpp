@@ -40,6 +40,17 @@ TEST(TextLines, EndsLinesAtLfCrLfAndLoneCr) {
       {"  x \t\r\n", {"  x \t"}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(all_lines(text), expected) << text;
+
+  // Carriage returns far apart, and lines longer than the stretch of text
+  // looked through for one at a time.
+  const std::string block(70000, 'x');
+  const Lines far{block, block, "", "a", block + block, "b"};
+  EXPECT_EQ(all_lines(block + "\n" + block + "\r\n\r" + "a\n" + block + block + "\rb"), far);
+  Lines many(3000, "( 1 2 3 ) line");
+  many.push_back("last");
+  std::string text;
+  for (std::size_t i = 0; i + 1 < many.size(); ++i) text += many[i] + (i == 2500 ? "\r" : "\n");
+  EXPECT_EQ(all_lines(text + "last\r\n"), many);
 }
 
 TEST(TextLines, FailureWhileHandlingALineNamesFileAndLine) {
