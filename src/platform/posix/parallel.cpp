@@ -11,22 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/beside_piece.hpp"
+
 namespace quarvel {
 
 namespace {
-
-// The piece run beside the calling thread, and its failure.
-struct Beside {
-  const std::function<void()>* work;
-  std::exception_ptr failure;
-  void run() noexcept {
-    try {
-      (*work)();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-};
 
 #ifdef __linux__
 // Keeps the two pieces on disjoint sets of CPUs while they run: the calling
@@ -117,7 +106,7 @@ class Companion {
   // Hands the piece over on the split's CPUs; false when a piece is running
   // already (run_both called within a piece): the caller then makes a
   // thread of its own.
-  bool start(Beside& piece, const CpuSplit& split) {
+  bool start(BesidePiece& piece, const CpuSplit& split) {
     if (busy_.exchange(true, std::memory_order_acquire)) return false;
     split.send_beside(thread_);
     ended_.store(false, std::memory_order_relaxed);
@@ -162,7 +151,7 @@ class Companion {
 
   void serve() {
     while (true) {
-      Beside* piece = next_piece();
+      BesidePiece* piece = next_piece();
       piece->run();
       {
         const std::lock_guard lock(mutex_);
@@ -172,10 +161,10 @@ class Companion {
     }
   }
 
-  Beside* next_piece() {
+  BesidePiece* next_piece() {
     const auto watch_until = Clock::now() + kWatch;
     while (Clock::now() < watch_until) {
-      if (Beside* piece = posted_.exchange(nullptr, std::memory_order_acquire)) return piece;
+      if (BesidePiece* piece = posted_.exchange(nullptr, std::memory_order_acquire)) return piece;
       pause_briefly();
     }
     std::unique_lock lock(mutex_);
@@ -186,7 +175,7 @@ class Companion {
   const pid_t pid_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::atomic<Beside*> posted_{nullptr};  // handed over, not yet taken
+  std::atomic<BesidePiece*> posted_{nullptr};  // handed over, not yet taken
   std::atomic<bool> ended_{false};        // the piece taken last has ended
   std::atomic<bool> busy_{false};         // a piece is handed over and not yet finished
   std::thread thread_;
@@ -195,7 +184,7 @@ class Companion {
 }  // namespace
 
 void run_both(const std::function<void()>& here, const std::function<void()>& beside) {
-  Beside other{&beside, nullptr};
+  BesidePiece other{&beside, nullptr};
   std::exception_ptr failure;
   const CpuSplit split;
   Companion* const companion = Companion::get();
