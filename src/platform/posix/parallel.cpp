@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/beside_piece.hpp"
@@ -24,11 +25,11 @@ namespace {
 // guest's work onto few CPUs among them, place a thread woken by another on
 // the waker's CPU and leave the others idle, so that the two pieces take
 // turns on one CPU: measured on a 2-CPU machine, a large level's reading
-// ran on one CPU for 15 ms at a stretch while the other idled, and the
-// whole conversion took 12% longer than with the pieces kept apart. Within
-// its set each thread still goes where the scheduler sends it. The calling
-// thread's CPUs are given back when both pieces have ended. With one CPU
-// allowed, or when the CPUs cannot be read or set, nothing changes.
+// ran on one CPU for 14 ms at a stretch while the other idled, and the
+// whole conversion took 15 to 25% longer than with the pieces kept apart.
+// Within its set each thread still goes where the scheduler sends it. The
+// calling thread's CPUs are given back when both pieces have ended. With one
+// CPU allowed, or when the CPUs cannot be read or set, nothing changes.
 class CpuSplit {
  public:
   CpuSplit() {
@@ -176,8 +177,8 @@ class Companion {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<BesidePiece*> posted_{nullptr};  // handed over, not yet taken
-  std::atomic<bool> ended_{false};        // the piece taken last has ended
-  std::atomic<bool> busy_{false};         // a piece is handed over and not yet finished
+  std::atomic<bool> ended_{false};             // the piece taken last has ended
+  std::atomic<bool> busy_{false};              // a piece is handed over, not yet finished
   std::thread thread_;
 };
 
