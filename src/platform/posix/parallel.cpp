@@ -62,8 +62,9 @@ class CpuSplit {
   // Gives the thread the other piece's set: its part, or every CPU the
   // calling thread may use when they are not split.
   void send_beside(std::thread& thread) const {
-    if (known_)
-      pthread_setaffinity_np(thread.native_handle(), sizeof(cpu_set_t), split_ ? &beside_ : &allowed_);
+    if (!known_) return;
+    const cpu_set_t& cpus = split_ ? beside_ : allowed_;
+    pthread_setaffinity_np(thread.native_handle(), sizeof cpus, &cpus);
   }
 
  private:
