@@ -452,18 +452,21 @@ void MapReader::take_in_brush(PendingBrush& brush) {
   for (std::size_t k = 0; k < brush.registrations.size(); ++k) {
     failure_line_ = brush.registrations[k].line;
     const std::string& name = brush.registrations[k].name;
-    // Neighbouring faces mostly name one texture, and a name registered and
-    // sized once is registered and sized alike again.
-    if (!last_sized_ || name != last_sized_->name) {
-      register_texture(name);
-      TextureRecord sized;
-      sized.name = name;
-      lookup_texture_size(sized);
-      last_sized_ = std::move(sized);
+    // Neighbouring faces mostly name one texture.
+    if (last_sized_ == nullptr || name != last_sized_->first) {
+      auto known = sized_.find(name);
+      if (known == sized_.end()) {
+        register_texture(name);
+        TextureRecord sized;
+        sized.name = name;
+        lookup_texture_size(sized);
+        known = sized_.emplace(name, std::pair{sized.width, sized.height}).first;
+      }
+      last_sized_ = &*known;
     }
     if (k < brush.planes.size()) {
-      brush.planes[k].texture.width = last_sized_->width;
-      brush.planes[k].texture.height = last_sized_->height;
+      brush.planes[k].texture.width = last_sized_->second.first;
+      brush.planes[k].texture.height = last_sized_->second.second;
     }
   }
   if (brush.partial) return;

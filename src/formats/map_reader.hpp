@@ -96,7 +96,12 @@ class MapReader : public BrushReader {
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<Vector3D> plane_points_;    // likewise
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
-  std::optional<TextureRecord> last_sized_;  // the texture registered and sized last
+  // Every texture registered and sized so far, with its size: registering
+  // and sizing a name again changes nothing, so it is looked up once here
+  // instead of in the texture lists and sizes one by one.
+  using SizedTexture = std::pair<const std::string, std::pair<int, int>>;
+  std::unordered_map<std::string, std::pair<int, int>> sized_;
+  const SizedTexture* last_sized_ = nullptr;  // the one a plane line named last
   map::RebuildBuffers rebuild_buffers_;   // of brushes rebuilt on the reading thread
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
   std::uint64_t parse_line_ = 0;          // the line being planned
