@@ -99,9 +99,8 @@ class MapReader : public BrushReader {
   // Every texture registered and sized so far, with its size: registering
   // and sizing a name again changes nothing, so it is looked up once here
   // instead of in the texture lists and sizes one by one.
-  using SizedTexture = std::pair<const std::string, std::pair<int, int>>;
   std::unordered_map<std::string, std::pair<int, int>> sized_;
-  const SizedTexture* last_sized_ = nullptr;  // the one a plane line named last
+  const decltype(sized_)::value_type* last_sized_ = nullptr;  // the one a plane line named last
   map::RebuildBuffers rebuild_buffers_;   // of brushes rebuilt on the reading thread
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
   std::uint64_t parse_line_ = 0;          // the line being planned
