@@ -17,6 +17,7 @@
 #include "platform/memory_hint.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
+#include "platform/worker_pool.hpp"
 #include "app/reader_table.hpp"
 #include "app/run_summary.hpp"
 #include "app/stages.hpp"
@@ -99,7 +100,7 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
 
 // One input file from reader to compiler.
 ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg,
-                               const ReaderSettings& readers, Logger& log) {
+                               const ReaderSettings& readers, Logger& log, WorkerPool& pool) {
   const std::string typed_suffix = winpath::suffix(input_path);
   const std::string extension = text::lower_ascii(typed_suffix);
   const std::string input_dir = winpath::folder(input_path);
@@ -115,7 +116,7 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
     log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
     throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
-  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers);
+  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers, pool);
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(*reader, base_name, cfg);
@@ -134,12 +135,12 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
 // Converts one input and reports how it ended; returns its status (0, 1, or
 // 2 for a type without reader).
 int convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSettings& readers,
-                Logger& log) {
+                Logger& log, WorkerPool& pool) {
   const std::string shown = hostfs::display(input.path);
   int status = 1;
   try {
     if (!input.problem.empty()) throw QuarvelError(input.problem);
-    const ConversionSummary summary = convert_file(input.path, cfg, readers, log);
+    const ConversionSummary summary = convert_file(input.path, cfg, readers, log, pool);
     log.info(summary_line(shown, summary));
     return 0;
   } catch (const UnsupportedFileType& failure) {
@@ -156,7 +157,7 @@ int convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSett
 }
 
 // The whole run; pause tells whether the final prompt is wanted.
-int convert_inputs(int argc, char** argv, bool& pause) {
+int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
   init_config();
   Logger& log = get_logger("quarvel");
   ConfigUtil* cfg = config();
@@ -200,7 +201,7 @@ int convert_inputs(int argc, char** argv, bool& pause) {
   const ReaderSettings readers = reader_settings(*cfg, log);
   int status = 0;
   for (const LevelInput& input : inputs) {
-    status = std::max(status, convert_one(input, *cfg, readers, log));
+    status = std::max(status, convert_one(input, *cfg, readers, log, pool));
     hostfs::change_dir(start_dir);
   }
   shutdown_logger(log);
@@ -214,8 +215,11 @@ int run(int argc, char** argv) {
   prefer_large_heap_pages();
   bool pause = !typed_no_pause(argc, argv);
   int status = 1;
+  // The run's threads, made at the first work that can use them and ended
+  // with the run.
+  WorkerPool pool(default_worker_threads());
   try {
-    status = convert_inputs(argc, argv, pause);
+    status = convert_inputs(argc, argv, pause, pool);
   } catch (const ExitRequest& exit) {
     // --help and --version end at once; a usage mistake is shown, then waits.
     if (exit.status == 0) return 0;

@@ -33,8 +33,8 @@ namespace {
 // settings (a conversion keeps no more of a .map scene than the mesh).
 template <typename Reader, typename... Extra>
 ReaderFactory make_reader(Extra... extra) {
-  return [=](const std::string& input, const std::string& output,
-             const ReaderSettings& settings) -> std::unique_ptr<LevelReader> {
+  return [=](const std::string& input, const std::string& output, const ReaderSettings& settings,
+             WorkerPool&) -> std::unique_ptr<LevelReader> {
     return std::make_unique<Reader>(input, output, settings.wad, settings.log, extra...);
   };
 }

@@ -14,6 +14,7 @@ namespace quarvel {
 
 class ConfigUtil;
 class Logger;
+class WorkerPool;
 
 // What the driver hands every reader, built once per run from the settings:
 // the texture provisioning's settings, and a sink into the driver's logger.
@@ -23,8 +24,11 @@ struct ReaderSettings {
 };
 ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log);
 
+// A reader of one type: the level at input_path, its textures placed in
+// output_dir; the pool may build its pieces.
 using ReaderFactory = std::function<std::unique_ptr<LevelReader>(
-    const std::string& input_path, const std::string& output_dir, const ReaderSettings& settings)>;
+    const std::string& input_path, const std::string& output_dir, const ReaderSettings& settings,
+    WorkerPool& pool)>;
 
 // Extensions without a row take the unsupported-type path.
 const std::map<std::string, ReaderFactory>& reader_table();

@@ -1,0 +1,135 @@
+#include "platform/worker_pool.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <vector>
+
+#include "platform/pool_threads.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// A conversion's pieces of work are short: past a few threads, waking more
+// costs about what they would save.
+constexpr unsigned kDefaultThreadCap = 4;
+
+// One for_each: the indices are claimed one by one from next; the failure
+// of the lowest index is kept.
+struct Job {
+  const std::function<void(std::size_t)>* work = nullptr;
+  std::size_t count = 0;
+  std::atomic<std::size_t> next{0};
+  std::size_t failed_index = 0;
+  std::exception_ptr failure;
+};
+
+}  // namespace
+
+// Everything the gate guards is read and written with its lock held, but
+// for the job's next index.
+struct WorkerPool::State {
+  pool_threads::Gate gate;
+  std::vector<pool_threads::Thread> workers;
+  bool made = false;         // the workers were asked for
+  bool stopping = false;
+  bool busy = false;         // a for_each is running
+  Job* job = nullptr;        // the running for_each's job, while it hands out indices
+  unsigned long round = 0;   // counts the jobs handed out
+  unsigned inside = 0;       // workers within the job
+
+  // Works on the job until no index is left; the gate is not held.
+  void work_on(Job& job_) {
+    for (std::size_t i; (i = job_.next.fetch_add(1, std::memory_order_relaxed)) < job_.count;) {
+      try {
+        (*job_.work)(i);
+      } catch (...) {
+        gate.lock();
+        if (!job_.failure || i < job_.failed_index) {
+          job_.failure = std::current_exception();
+          job_.failed_index = i;
+        }
+        gate.unlock();
+      }
+    }
+  }
+
+  static void serve(void* self) { static_cast<State*>(self)->serve(); }
+
+  void serve() {
+    unsigned long seen = 0;
+    gate.lock();
+    while (!stopping) {
+      if (job == nullptr || round == seen) {
+        gate.wait();
+        continue;
+      }
+      seen = round;
+      Job& current = *job;
+      ++inside;
+      gate.unlock();
+      work_on(current);
+      gate.lock();
+      --inside;
+      gate.wake_all();
+    }
+    gate.unlock();
+  }
+};
+
+WorkerPool::WorkerPool(unsigned threads)
+    : threads_(std::max(threads, 1u)), state_(std::make_unique<State>()) {}
+
+WorkerPool::~WorkerPool() {
+  state_->gate.lock();
+  state_->stopping = true;
+  state_->gate.wake_all();
+  state_->gate.unlock();
+  for (pool_threads::Thread& worker : state_->workers) worker.join();
+}
+
+void WorkerPool::for_each(std::size_t count, const std::function<void(std::size_t)>& work) {
+  Job job;
+  job.work = &work;
+  job.count = count;
+  State& state = *state_;
+
+  state.gate.lock();
+  const bool shared = threads_ > 1 && count > 1 && !state.busy && !state.stopping;
+  if (shared) {
+    state.busy = true;
+    if (!state.made) {
+      // Made at the first work that can use them; the pool works with
+      // however many the system gives.
+      state.made = true;
+      for (unsigned k = 1; k < threads_; ++k) {
+        pool_threads::Thread worker = pool_threads::Thread::start(&State::serve, &state);
+        if (!worker.started()) break;
+        state.workers.push_back(std::move(worker));
+      }
+    }
+    state.job = &job;
+    ++state.round;
+    state.gate.wake_all();
+  }
+  state.gate.unlock();
+
+  state.work_on(job);
+
+  if (shared) {
+    // Every index is claimed; those claimed by workers end before they leave.
+    state.gate.lock();
+    state.job = nullptr;
+    while (state.inside > 0) state.gate.wait();
+    state.busy = false;
+    state.gate.unlock();
+  }
+  if (job.failure) std::rethrow_exception(job.failure);
+}
+
+unsigned default_worker_threads() {
+  return std::min(pool_threads::hardware_threads(), kDefaultThreadCap);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,44 @@
+#pragma once
+// A few threads owned by the run, for work made of independent pieces (the
+// brushes of a level, for one). The run makes one pool and passes it down by
+// reference; nothing in the pool is process-wide, so two runs in one process
+// (or a pool per test) do not meet. Its threads are made at the first work
+// that can use them and sleep between pieces of work, without spinning.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace quarvel {
+
+class WorkerPool {
+ public:
+  // threads counts every thread that works, the caller of for_each
+  // included: 1 (or 0) runs everything on the caller.
+  explicit WorkerPool(unsigned threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  unsigned threads() const { return threads_; }
+
+  // Calls work(i) for every i in [0, count), on the pool's threads and the
+  // caller's, in no particular order; returns when every call has ended.
+  // Then the failure of the lowest index that failed is raised (the calls
+  // after a failure are made all the same). A call of for_each while the
+  // pool works already (from within work, or from another thread) runs on
+  // its caller alone.
+  void for_each(std::size_t count, const std::function<void(std::size_t)>& work);
+
+  struct State;
+
+ private:
+  unsigned threads_;
+  std::unique_ptr<State> state_;
+};
+
+// The threads a run's pool gets by default: the hardware's, at most a few
+// (the pieces of work a conversion hands out are short).
+unsigned default_worker_threads();
+
+}  // namespace quarvel

@@ -1,0 +1,86 @@
+#include "platform/worker_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+namespace {
+
+TEST(WorkerPool, EveryIndexRunsOnceForAnyThreadCount) {
+  for (const unsigned threads : {0u, 1u, 2u, 4u, 9u}) {
+    WorkerPool pool(threads);
+    EXPECT_EQ(pool.threads(), threads == 0 ? 1u : threads);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
+      std::vector<std::atomic<int>> calls(count);
+      pool.for_each(count, [&](std::size_t i) { calls[i].fetch_add(1); });
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(calls[i].load(), 1) << "threads " << threads << ", count " << count << ", index " << i;
+    }
+  }
+}
+
+TEST(WorkerPool, OneThreadRunsTheIndicesInOrderOnTheCaller) {
+  WorkerPool pool(1);
+  std::vector<std::size_t> order;  // unguarded: only the caller may touch it
+  pool.for_each(100, [&](std::size_t i) { order.push_back(i); });
+  ASSERT_EQ(order.size(), 100u);
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(WorkerPool, RaisesTheLowestFailedIndexAfterEveryCallHasEnded) {
+  for (const unsigned threads : {1u, 3u}) {
+    WorkerPool pool(threads);
+    std::atomic<int> calls{0};
+    try {
+      pool.for_each(400, [&](std::size_t i) {
+        calls.fetch_add(1);
+        if (i == 399 || i == 57 || i == 200) throw std::runtime_error("index " + std::to_string(i));
+      });
+      ADD_FAILURE() << "no failure raised";
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(failure.what(), "index 57");
+    }
+    EXPECT_EQ(calls.load(), 400) << "threads " << threads;
+    // The pool is whole after a failure.
+    std::atomic<int> after{0};
+    pool.for_each(50, [&](std::size_t) { after.fetch_add(1); });
+    EXPECT_EQ(after.load(), 50);
+  }
+}
+
+TEST(WorkerPool, WorkWithinWorkRunsOnItsCaller) {
+  WorkerPool pool(4);
+  std::atomic<int> inner{0};
+  pool.for_each(16, [&](std::size_t) {
+    pool.for_each(8, [&](std::size_t) { inner.fetch_add(1); });
+  });
+  EXPECT_EQ(inner.load(), 16 * 8);
+}
+
+TEST(WorkerPool, ManyRoundsAndPoolsSideBySide) {
+  WorkerPool first(3);
+  WorkerPool second(2);
+  WorkerPool unused(4);  // made and dropped without work
+  long long total = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::atomic<long long> sum{0};
+    WorkerPool& pool = round % 2 == 0 ? first : second;
+    pool.for_each(64, [&](std::size_t i) { sum.fetch_add(static_cast<long long>(i)); });
+    total += sum.load();
+  }
+  EXPECT_EQ(total, 300LL * (63 * 64 / 2));
+}
+
+TEST(WorkerPool, DefaultThreadsAreAFew) {
+  const unsigned threads = default_worker_threads();
+  EXPECT_GE(threads, 1u);
+  EXPECT_LE(threads, 8u);
+}
+
+}  // namespace
+}  // namespace quarvel
