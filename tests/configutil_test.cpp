@@ -381,6 +381,55 @@ TEST_F(ConfigUtilTest, GameConfigMustNameACompleteSection) {
             std::nullopt);
 }
 
+// The record of a run lists every setting in force, command line over file,
+// in one fixed order; a value that does not read shows why and stops nothing.
+TEST_F(ConfigUtilTest, SettingsTextListsTheSettingsInForce) {
+  const std::string file =
+      "[AppConfig]\nsmoothing = no\nsmoothing threshold = 45\noutput directory = D:\\out\n"
+      "steam directory = D:\\Steam\ngame config = hl\nwad cache = 4\n"
+      "studiomdl = D:\\sdk\\studiomdl.exe\nautocompile = yes\nwad list = D:\\a.wad,D:\\b.wad,\n"
+      "[hl]\ngame = Half-Life\nmod = valve\n";
+  EXPECT_EQ(settings(file)->settings_text(),
+            "smoothing = no\n"
+            "smoothing threshold = 45.0\n"
+            "output directory = D:\\out\n"
+            "game config = hl\n"
+            "mod folder = D:\\Steam\\steamapps\\common\\Half-Life\\valve\n"
+            "wad list = D:\\a.wad, D:\\b.wad\n"
+            "wad cache = 4\n"
+            "studiomdl = D:\\sdk\\studiomdl.exe\n"
+            "autocompile = yes\n"
+            "fit for studiomdl = no\n"
+            "outputname = \n"
+            "scale = 1.0\n"
+            "gamma = 1.8\n"
+            "offset = 0 0 0\n"
+            "rotate = 0.0\n");
+  const auto given = settings(file, {"box.map", "-s", "30", "-o", "E:\\models", "-c", "2", "-f",
+                                     "--outputname", "crate", "--scale", "2.5", "--offset", "1",
+                                     "2", "3", "--rotate", "-90", "-w", "D:\\list.txt"});
+  const std::string text = given->settings_text();
+  for (const char* line :
+       {"smoothing = yes\n", "smoothing threshold = 30.0\n", "output directory = E:\\models\n",
+        "wad list = packages listed in D:\\list.txt\n", "wad cache = 2\n",
+        "fit for studiomdl = yes\n", "outputname = crate\n", "scale = 2.5\n",
+        "offset = 1 2 3\n", "rotate = -90.0\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+
+  const std::string broken =
+      settings("[AppConfig]\nwad cache = many\ngame config = tfc\nsteam directory = D:\\S\n")
+          ->settings_text();
+  EXPECT_NE(broken.find("wad cache = (unreadable: Setting 'wad cache' in section [AppConfig] is "
+                        "not a whole number: 'many')\n"),
+            std::string::npos)
+      << broken;
+  EXPECT_NE(broken.find("mod folder = (unreadable: Game config 'tfc' names no section of the "
+                        "settings file)\n"),
+            std::string::npos)
+      << broken;
+  EXPECT_NE(broken.find("\nrotate = 0.0\n"), std::string::npos) << broken;
+}
+
 TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
   write("config.ini", "[AppConfig]\n");
   ConfigUtil cfg(path("config.ini"));

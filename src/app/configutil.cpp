@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "platform/cmdline.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/ini.hpp"
+#include "platform/numtext.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
@@ -344,6 +346,51 @@ double ConfigUtil::smoothing_treshhold() const {
 }
 
 bool ConfigUtil::no_pause() const { return args().given("no_pause"); }
+
+std::string ConfigUtil::settings_text() const {
+  const auto yes_no = [](bool on) { return std::string(on ? "yes" : "no"); };
+  const auto path = [](const std::optional<std::string>& value) { return value.value_or(""); };
+  const auto wad_list_text = [this] {
+    if (auto list_file = given_text("wad_list")) return "packages listed in " + *list_file;
+    std::string out;
+    for (const std::string& package : wad_list()) out += (out.empty() ? "" : ", ") + package;
+    return out;
+  };
+  struct Setting {
+    const char* key;
+    std::function<std::string()> value;
+  };
+  // Keys as config.ini names them where the file holds the setting; the
+  // model-script values are named after their options.
+  const Setting settings[] = {
+      {"smoothing", [&] { return yes_no(smoothing()); }},
+      {"smoothing threshold", [&] { return shortest_text(smoothing_treshhold()); }},
+      {"output directory", [&] { return path(output_dir()); }},
+      {"game config", [&] { return path(game_config()); }},
+      {"mod folder", [&] { return path(mod_path()); }},
+      {"wad list", wad_list_text},
+      {"wad cache", [&] { return std::to_string(wad_cache()); }},
+      {"studiomdl", [&] { return path(studiomdl()); }},
+      {"autocompile", [&] { return yes_no(autocompile()); }},
+      {"fit for studiomdl", [&] { return yes_no(fit_studiomdl()); }},
+      {"outputname", [&] { return path(qc_outname()); }},
+      {"scale", [&] { return shortest_text(qc_scale()); }},
+      {"gamma", [&] { return shortest_text(qc_gamma()); }},
+      {"offset", [&] { return qc_offset(); }},
+      {"rotate", [&] { return shortest_text(given_number("rotate").value_or(0.0)); }},
+  };
+  std::string out;
+  for (const Setting& setting : settings) {
+    std::string value;
+    try {
+      value = setting.value();
+    } catch (const QuarvelError& failure) {
+      value = std::string("(unreadable: ") + failure.what() + ")";
+    }
+    out += std::string(setting.key) + " = " + value + "\n";
+  }
+  return out;
+}
 
 void ConfigUtil::app_exit(int status, const std::string& message) {
   if (!message.empty()) {

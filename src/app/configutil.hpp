@@ -82,6 +82,12 @@ class ConfigUtil {
   // --no_pause: no prompt at the end of the run.
   bool no_pause() const;
 
+  // The settings in force after config.ini and the command line, one
+  // "key = value" line per setting (each ended by a line break) in a fixed
+  // order, for the record of a run. A setting that does not read as its
+  // type shows why instead of its value; nothing is raised.
+  std::string settings_text() const;
+
   // Writes message (unchanged, no line break) to the error stream and ends
   // the run with status (throws ExitRequest).
   [[noreturn]] static void app_exit(int status = 0, const std::string& message = {});
