@@ -5,10 +5,12 @@
 // in step with the brush count.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUARVEL_BENCH=ON
-//   cmake --build build-bench -j2 && build-bench/bench/end_to_end_bench [runs]
+//   cmake --build build-bench -j2 && build-bench/bench/end_to_end_bench [runs [previous]]
 //
-// Every figure is the median of the runs (default 9); the conversion and the
-// floor take turns so that both see the same load. Peak memory is the
+// Every figure is the median of the runs (default 9). Given the path of a
+// previous executable, it converts each level too, beside this build's, and
+// each row shows both and their ratio. The conversions and the floor take
+// turns so that all see the same load. Peak memory is the
 // largest resident set of the conversion's process (wait4's rusage).
 // msr_orc_for is measured twice: converted again over the files of the run
 // before (as a user does after each edit), and into new files.
@@ -68,10 +70,11 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The figures of one level: each executable's conversion, and the floor.
 struct Figures {
-  double convert = 0.0;  // seconds
-  double floor = 0.0;    // seconds
-  long peak_kib = 0;
+  std::vector<double> convert;  // seconds, one per executable
+  std::vector<long> peak_kib;   // one per executable
+  double floor = 0.0;           // seconds
 };
 
 // How the files a run writes are met: left by the run before (a level
@@ -79,28 +82,48 @@ struct Figures {
 // conversion, fresh copies; removing them is not timed).
 enum class Outputs { kLeftBefore, kRemoved };
 
-// The conversion of level into out, and the floor: cat of the level and of
-// the written .smd into copies.
-Figures measure(const fs::path& box, const fs::path& level, int runs,
-                Outputs outputs = Outputs::kLeftBefore) {
+// The conversion of level into out by each executable, and the floor: cat
+// of the level and of the written .smd into copies. The executables and the
+// floor take turns within each round.
+Figures measure(const fs::path& box, const std::vector<fs::path>& executables,
+                const fs::path& level, int runs, Outputs outputs = Outputs::kLeftBefore) {
   const fs::path out = box / "out";
   const fs::path smd = out / (level.stem().string() + ".smd");
   const fs::path qc = out / (level.stem().string() + ".qc");
-  std::vector<double> convert, floor;
-  long peak = 0;
+  std::vector<std::vector<double>> convert(executables.size());
+  std::vector<double> floor;
+  Figures figures;
+  figures.peak_kib.assign(executables.size(), 0);
   for (int i = 0; i < runs; ++i) {
-    if (outputs == Outputs::kRemoved) {
-      for (const fs::path& written : {smd, qc, box / "level.copy", box / "smd.copy"})
-        fs::remove(written);
+    for (std::size_t e = 0; e < executables.size(); ++e) {
+      if (outputs == Outputs::kRemoved) {
+        for (const fs::path& written : {smd, qc, box / "level.copy", box / "smd.copy"})
+          fs::remove(written);
+      }
+      const Run r = run({executables[e].string(), "--no_pause", "-o", out.string(), level.string()});
+      convert[e].push_back(r.seconds);
+      figures.peak_kib[e] = std::max(figures.peak_kib[e], r.peak_kib);
     }
-    const Run r = run({(box / "quarvel").string(), "--no_pause", "-o", out.string(), level.string()});
-    convert.push_back(r.seconds);
-    peak = std::max(peak, r.peak_kib);
     const Run a = run({"cat", level.string()}, (box / "level.copy").string());
     const Run b = run({"cat", smd.string()}, (box / "smd.copy").string());
     floor.push_back(a.seconds + b.seconds);
   }
-  return {median(convert), median(floor), peak};
+  for (const std::vector<double>& times : convert) figures.convert.push_back(median(times));
+  figures.floor = median(floor);
+  return figures;
+}
+
+double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
+
+// One line of a level's figures: this build's conversion, and the previous
+// executable's beside it when there is one.
+void print_row(const char* label, const Figures& f) {
+  std::printf("  %-22s %8.1f ms %6.2f x floor %6.1f MB", label, f.convert[0] * 1e3,
+              f.convert[0] / f.floor, mib(f.peak_kib[0]));
+  if (f.convert.size() > 1)
+    std::printf("   previous %8.1f ms %6.1f MB   new/previous %5.3f", f.convert[1] * 1e3,
+                mib(f.peak_kib[1]), f.convert[0] / f.convert[1]);
+  std::printf("   (floor %.1f ms)\n", f.floor * 1e3);
 }
 
 // A level of count box brushes on a grid, each of its own size, with a
@@ -141,37 +164,37 @@ int main(int argc, char** argv) {
   const fs::path box = fs::temp_directory_path() / ("quarvel-e2e-bench-" + std::to_string(seed()));
   fs::create_directories(box / "out");
   fs::create_directories(box / "levels");
-  fs::copy_file(QUARVEL_EXE_PATH, box / "quarvel");
+  // Both executables lie in the box, so they read one config.ini.
+  std::vector<fs::path> executables = {box / "quarvel"};
+  fs::copy_file(QUARVEL_EXE_PATH, executables[0]);
+  if (argc > 2) {
+    executables.push_back(box / "quarvel-previous");
+    fs::copy_file(argv[2], executables[1]);
+  }
   std::ofstream(box / "config.ini") << "[AppConfig]\nautocompile = no\n";
 
   const fs::path samples = QUARVEL_SAMPLES_DIR;
   const fs::path sample = samples / "map" / "msr_orc_for.map";
-  const Figures f = measure(box, sample, runs);
-  std::printf("msr_orc_for.map, median of %d runs:\n", runs);
-  std::printf("  conversion %8.1f ms\n", f.convert * 1e3);
-  std::printf("  I/O floor  %8.1f ms  (cat of the level and of the written .smd)\n",
-              f.floor * 1e3);
-  std::printf("  ratio      %8.2f x the floor\n", f.convert / f.floor);
-  std::printf("  peak memory %7.1f MB\n", static_cast<double>(f.peak_kib) / 1024.0);
-  std::printf("  vs 4.5-6.6 s of a plain scripting-language implementation: %.0f-%.0f x faster\n",
-              4.5 / f.convert, 6.6 / f.convert);
+  std::printf("median of %d runs; floor: cat of the level and of the written .smd%s\n", runs,
+              argc > 2 ? "; previous: the executable named second" : "");
+  std::printf("msr_orc_for.map:\n");
+  const Figures again = measure(box, executables, sample, runs);
+  print_row("converted again", again);
   // Every file written anew: no old bytes to free first.
-  const Figures first = measure(box, sample, runs, Outputs::kRemoved);
-  std::printf("  written as new files (the .smd, .qc and copies removed before each run):\n");
-  std::printf("    conversion %6.1f ms, I/O floor %6.1f ms, ratio %.2f x\n", first.convert * 1e3,
-              first.floor * 1e3, first.convert / first.floor);
+  print_row("into new files", measure(box, executables, sample, runs, Outputs::kRemoved));
+  std::printf("  vs 4.5-6.6 s of a plain scripting-language implementation: %.0f-%.0f x faster\n",
+              4.5 / again.convert[0], 6.6 / again.convert[0]);
 
   const std::string texture = "0ACID_1";
   fs::copy_file(samples / "map" / (texture + ".bmp"), box / "levels" / (texture + ".bmp"));
-  std::printf("\ngenerated box levels, median of %d runs:\n", runs);
-  std::printf("  %8s %10s %10s %12s %8s\n", "brushes", "conversion", "floor", "us per brush",
-              "peak MB");
+  std::printf("\ngenerated box levels (us per brush of this build in brackets):\n");
   for (const int count : {1250, 2500, 5000, 10000, 20000}) {
     const fs::path level = box / "levels" / ("boxes_" + std::to_string(count) + ".map");
     write_level(level, count, texture);
-    const Figures g = measure(box, level, runs);
-    std::printf("  %8d %8.1f ms %7.1f ms %12.2f %8.1f\n", count, g.convert * 1e3, g.floor * 1e3,
-                g.convert * 1e6 / count, static_cast<double>(g.peak_kib) / 1024.0);
+    const Figures g = measure(box, executables, level, runs);
+    const std::string label =
+        std::to_string(count) + " brushes (" + std::to_string(static_cast<int>(g.convert[0] * 1e6 / count)) + ")";
+    print_row(label.c_str(), g);
   }
   std::error_code ignored;
   fs::remove_all(box, ignored);

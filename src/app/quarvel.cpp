@@ -14,7 +14,6 @@
 #include "app/logutil.hpp"
 #include "platform/console.hpp"
 #include "platform/hostfs.hpp"
-#include "platform/memory_hint.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 #include "platform/worker_pool.hpp"
@@ -212,7 +211,6 @@ int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
 
 int run(int argc, char** argv) {
   console::keep_standard_streams_open();
-  prefer_large_heap_pages();
   bool pause = !typed_no_pause(argc, argv);
   int status = 1;
   // The run's threads, made at the first work that can use them and ended

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "platform/errors.hpp"
-#include "platform/memory_hint.hpp"
 
 namespace quarvel {
 

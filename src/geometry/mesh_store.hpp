@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "geometry/vector3d.hpp"
-#include "platform/memory_hint.hpp"
 
 namespace quarvel {
 
@@ -41,16 +40,16 @@ struct MeshTriangle {
 using NormalMap = std::unordered_map<Vector3D, std::vector<MeshIndex>, Vector3DHash>;
 
 // The normal records of a mesh.
-using NormalRecords = std::vector<Vector3D, LargePageAllocator<Vector3D>>;
+using NormalRecords = std::vector<Vector3D>;
 
 class MeshStore {
  public:
   // Every corner once, in registration order.
-  std::vector<MeshCorner, LargePageAllocator<MeshCorner>> allpolypoints;
+  std::vector<MeshCorner> allpolypoints;
   // The normal records the corners refer to.
   NormalRecords normals;
   // The triangles in reading order.
-  std::vector<MeshTriangle, LargePageAllocator<MeshTriangle>> allfaces;
+  std::vector<MeshTriangle> allfaces;
   // Texture names by index, exactly as given, in the order first given.
   std::vector<std::string> texture_names;
 
@@ -60,8 +59,7 @@ class MeshStore {
   void add_triangle(MeshIndex a, MeshIndex b, MeshIndex c, MeshIndex texture);
   // Room for the mesh of a level of this many bytes of text, so that the
   // arrays seldom move while they fill. The guess is generous: room never
-  // written to is address space only, not memory in use. The room is filled
-  // in large pages where the system offers them (fewer page faults).
+  // written to is address space only, not memory in use.
   void reserve_for_text(std::size_t bytes);
   // The index of an exact name (letter case significant), added when new.
   MeshIndex texture_index(std::string_view name);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/byte_sink.hpp"
-#include "platform/memory_hint.hpp"
 
 namespace quarvel::hostfs {
 
@@ -41,30 +40,14 @@ std::vector<std::string> regular_files(const std::string& folder);
 void copy_with_times(const std::string& from, const std::string& to);
 // Whole file as bytes; throws QuarvelError when it cannot be read.
 std::string read_file(const std::string& p);
-// A whole file held for reading, for the level readers. On Linux a large
-// file is mapped, its pages those of the system's file cache: no memory to
-// fill, no copy. (Should another program cut the file short while it is
-// held, the run ends at the first lost page with the message of a failed
-// read, and status 1.) Where it cannot be mapped it is read into memory
-// aligned to large pages. Otherwise it holds read_file's string. Fails as
-// read_file does.
+// A whole file held for reading, for the level readers: read_file's bytes.
 class FileBytes {
  public:
-  static constexpr std::size_t kLargeFile = kLargeBlock;
-
-  explicit FileBytes(const std::string& p);
-  ~FileBytes();
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  std::string_view view() const { return {data_, size_}; }
+  explicit FileBytes(const std::string& p) : bytes_(read_file(p)) {}
+  std::string_view view() const { return bytes_; }
 
  private:
-  std::string text_;
-  void* block_ = nullptr;  // the mapping or the large-page memory, when used
-  std::size_t block_bytes_ = 0;
-  bool mapped_ = false;
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::string bytes_;
 };
 // Writes bytes, replacing the file's; throws QuarvelError on failure.
 void write_file(const std::string& p, const std::string& bytes);

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -56,13 +52,13 @@ TEST(HostFs, NonEnglishNamesWorkInEveryCall) {
   }
 }
 
-// Level files are held as read_file reads them, small or large (a large one
-// in memory of its own on Linux), and fail with read_file's texts.
+// Level files are held as read_file reads them, small or large, and fail
+// with read_file's texts.
 TEST(HostFs, FileBytesHoldTheWholeFile) {
   const test::ScratchDir scratch;
   const std::string base = scratch.path().string();
-  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, hostfs::FileBytes::kLargeFile - 1,
-                                 hostfs::FileBytes::kLargeFile, 3 * hostfs::FileBytes::kLargeFile + 7}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{4096},
+                                 (std::size_t{3} << 20) + 7}) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7919) % 26);
     const std::string file = winpath::join(base, "level" + std::to_string(size) + ".map");
@@ -128,27 +124,6 @@ TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
     EXPECT_TRUE(hostfs::read_file(file) == c.bytes.substr(0, 3)) << "dropped, " << c.name;
   }
 }
-
-#ifndef _WIN32
-// A large level is mapped: cut short by another program while it is held, it
-// ends the run with the message of a failed read and status 1, not a crash.
-TEST(HostFsDeathTest, ALevelCutShortWhileHeldEndsTheRunWithAMessage) {
-  const test::ScratchDir scratch;
-  const std::string file = winpath::join(scratch.path().string(), "level.map");
-  const std::size_t size = 3 * hostfs::FileBytes::kLargeFile;
-  hostfs::write_file(file, std::string(size, 'x'));
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const hostfs::FileBytes held(file);
-        if (::truncate((scratch.path() / "level.map").c_str(), 0) != 0) std::_Exit(3);
-        const volatile char last = held.view()[size - 1];
-        (void)last;
-        std::_Exit(2);
-      },
-      testing::ExitedWithCode(1), "Could not read .*level.map: another program changed the file");
-}
-#endif
 
 #ifdef _WIN32
 // Texts from level files keep their bytes, often in the editor's code page:

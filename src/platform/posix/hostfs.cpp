@@ -2,19 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <iterator>
 
 #include "platform/errors.hpp"
-#include "platform/memory_hint.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
@@ -151,112 +146,12 @@ std::string read_file(const std::string& p) {
   // copy, where a stream copies through its buffers and grows its string.
   std::string bytes;
   if (const std::size_t size = file_size(fd)) {
-    bytes.reserve(size);
-    prefer_large_pages(bytes.data(), bytes.capacity());
     bytes.resize(size);
     bytes.resize(read_into(fd, bytes.data(), size, p));
   }
   read_rest(fd, bytes, p);
   ::close(fd);
   return bytes;
-}
-
-namespace {
-
-// The file mapped for reading just now, and what to say should it be cut
-// short meanwhile: a page past its new end then raises SIGBUS. The text is
-// made beforehand, as a signal handler may only write it out.
-struct HeldMapping {
-  const char* begin = nullptr;
-  std::size_t size = 0;
-  std::string message;
-};
-std::atomic<const HeldMapping*> held_mapping{nullptr};
-
-extern "C" void on_bus_error(int, siginfo_t* info, void*) {
-  const HeldMapping* held = held_mapping.load();
-  const auto* at = static_cast<const char*>(info->si_addr);
-  if (held != nullptr && at >= held->begin && at < held->begin + held->size) {
-    [[maybe_unused]] const ssize_t written =
-        ::write(STDERR_FILENO, held->message.data(), held->message.size());
-    ::_exit(1);
-  }
-  // Any other bus error ends the run as it would without this handler.
-  ::signal(SIGBUS, SIG_DFL);
-}
-
-// Maps a file of size bytes (nullptr when the system will not) and installs
-// the handler for its pages.
-const char* map_for_reading(int fd, std::size_t size, const std::string& p) {
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  static HeldMapping held;  // one level file is held at a time
-  static const bool installed = [] {
-    struct sigaction action {};
-    action.sa_sigaction = on_bus_error;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    return ::sigaction(SIGBUS, &action, nullptr) == 0;
-  }();
-  if (!installed) {
-    ::munmap(mapped, size);
-    return nullptr;
-  }
-  held_mapping.store(nullptr);
-  held.begin = static_cast<const char*>(mapped);
-  held.size = size;
-  held.message = "Error: Could not read " + display(p) +
-                 ": another program changed the file while it was read\n";
-  held_mapping.store(&held);
-  return held.begin;
-}
-
-}  // namespace
-
-FileBytes::FileBytes(const std::string& p) {
-  const int fd = open_regular(p);
-  const std::size_t size = file_size(fd);
-  if (size < kLargeFile) {
-    ::close(fd);
-    text_ = read_file(p);
-    data_ = text_.data();
-    size_ = text_.size();
-    return;
-  }
-  if (const char* mapped = map_for_reading(fd, size, p)) {
-    ::close(fd);
-    block_ = const_cast<char*>(mapped);
-    block_bytes_ = size;
-    mapped_ = true;
-    data_ = mapped;
-    size_ = size;
-    return;
-  }
-  // Large-page memory, not zero-filled first: a fresh page costs a fault
-  // either way, and there are few of them.
-  char* block = static_cast<char*>(allocate_large(size));
-  block_ = block;
-  block_bytes_ = size;
-  size_ = read_into(fd, block, size, p);
-  data_ = block;
-  std::string rest;
-  read_rest(fd, rest, p);
-  ::close(fd);
-  if (!rest.empty()) {  // the file grew while it was read
-    text_.assign(data_, size_);
-    text_ += rest;
-    data_ = text_.data();
-    size_ = text_.size();
-  }
-}
-
-FileBytes::~FileBytes() {
-  if (!mapped_) {
-    free_large(block_, block_bytes_);
-    return;
-  }
-  held_mapping.store(nullptr);
-  ::munmap(block_, block_bytes_);
 }
 
 namespace {

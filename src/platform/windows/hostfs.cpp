@@ -140,14 +140,6 @@ std::string read_file(const std::string& p) {
   return bytes;
 }
 
-// Large pages need a privilege on Windows: the bytes stay in a string.
-FileBytes::FileBytes(const std::string& p) : text_(read_file(p)) {
-  data_ = text_.data();
-  size_ = text_.size();
-}
-
-FileBytes::~FileBytes() = default;
-
 void write_file(const std::string& p, const std::string& bytes) {
   Handle f{CreateFileW(native(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr)};
