@@ -22,6 +22,14 @@ if(QUARVEL_SANITIZE)
   target_link_options(quarvel_compiler_config INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QUARVEL_SANITIZE_THREAD)
+  if(QUARVEL_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  target_compile_options(quarvel_compiler_config INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quarvel_compiler_config INTERFACE -fsanitize=thread)
+endif()
+
 if(WIN32)
   # One self-contained executable: no runtime DLLs beside it.
   target_link_options(quarvel_compiler_config INTERFACE -static -static-libgcc -static-libstdc++)

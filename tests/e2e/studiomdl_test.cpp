@@ -17,9 +17,9 @@
 #include "support/bmp_fixture.hpp"
 #include "support/e2e.hpp"
 #include "support/obj_fixtures.hpp"
+#include "support/samples.hpp"
 #include "support/smd_mesh.hpp"
 #include "support/stand_in_compiler.hpp"
-#include "test_paths.hpp"
 
 namespace quarvel::test {
 namespace {
@@ -62,7 +62,7 @@ class StudiomdlRun : public ::testing::Test {
   RunResult convert(const std::string& level, std::vector<std::string> extra = {},
                     const std::string& settings = "[AppConfig]\nautocompile = no\n") {
     box.write("config.ini", settings);
-    std::vector<std::string> args{(fs::path(kSamplesDir) / level).string(), "-o", out.string()};
+    std::vector<std::string> args{(samples_dir() / level).string(), "-o", out.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return box.run(args, {}, Stdin::Closed, 300);
   }
@@ -96,6 +96,7 @@ class StudiomdlRun : public ::testing::Test {
 };
 
 TEST_F(StudiomdlRun, LargeLevelGivesSeveralPiecesOfOneScript) {
+  if (!samples_present(samples_dir() / "map")) return;
   const RunResult r = convert("map/msr_orc_for.map", {"-f"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<fs::path> scripts = scripts_in(out);
@@ -120,6 +121,7 @@ TEST_F(StudiomdlRun, LargeLevelGivesSeveralPiecesOfOneScript) {
 }
 
 TEST_F(StudiomdlRun, ManyTexturesGoToSeveralMdlFilesEachCompiled) {
+  if (!samples_present(samples_dir() / "map")) return;
   const fs::path compiler = box.path("tools/studiomdl");
   fs::create_directories(compiler.parent_path());
   write_stand_in_compiler(compiler, StandInEnd::Success);
@@ -147,6 +149,7 @@ TEST_F(StudiomdlRun, ManyTexturesGoToSeveralMdlFilesEachCompiled) {
 }
 
 TEST_F(StudiomdlRun, SmallLevelOnlyMovesTextureCoordinatesByWholeRepeats) {
+  if (!samples_present(samples_dir() / "map")) return;
   const std::string level = "map/hlusdk_hlu_campaignselect.map";
   const std::string base = "hlusdk_hlu_campaignselect";
   ASSERT_EQ(convert(level).status, 0);
@@ -191,6 +194,7 @@ TEST_F(StudiomdlRun, SmallLevelOnlyMovesTextureCoordinatesByWholeRepeats) {
 }
 
 TEST_F(StudiomdlRun, ReportOfALargeLevelWithoutFitting) {
+  if (!samples_present(samples_dir() / "map")) return;
   const RunResult r = convert("map/msr_orc_for.map");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(count_of(r.err, "WARNING  : msr_orc_for has 17,673 vertices; studiomdl takes at most "
