@@ -1,14 +1,14 @@
 #include <chrono>
-#include <exception>
 #include <optional>
 
+#include "app/compiler_report.hpp"
 #include "app/configutil.hpp"
-#include "platform/errors.hpp"
 #include "app/logutil.hpp"
+#include "app/stages.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 #include "platform/process.hpp"
 #include "platform/winpath.hpp"
-#include "app/stages.hpp"
 
 namespace quarvel {
 
@@ -19,29 +19,18 @@ constexpr std::chrono::seconds kCompileTimeLimit{30};
 // The stage reports through the driver's logger, which the driver obtained
 // (with its handlers) before reading began.
 
-// The compiler's report as ASCII text: other bytes (a level named in the
-// system's code page, say) are shown as \xNN. Whether compiling succeeded is
-// the compiler's exit status alone.
-std::string escape_non_ascii(const std::string& bytes) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b > 127)
-      text += std::string{'\\', 'x', kHex[b >> 4], kHex[b & 15]};
-    else
-      text += c;
-  }
-  return text;
-}
+struct ScriptOutcome {
+  std::string text;  // for the summary
+  bool failed = false;
+};
 
-// Runs the compiler on one script; the result in a few words.
-std::string compile_script(Logger& log, const std::string& program, const std::string& work_dir,
-                           const std::string& output_dir, const ModelScript& script) {
+// Runs the compiler on one script in the output folder. Whether compiling
+// succeeded is the compiler's exit status alone.
+ScriptOutcome compile_script(Logger& log, const std::string& program, const std::string& work_dir,
+                             const std::string& output_dir, const ModelScript& script) {
   log.info("Autocompile enabled, compiling model...");
-  // Not restored afterwards; a failure here ends the run.
-  hostfs::change_dir(work_dir);
+  const std::string qc_shown = hostfs::display(winpath::join(output_dir, script.qc_base + ".qc"));
+  std::string problem;
   try {
     const process::Result result =
         process::run(program, {script.qc_base + ".qc"}, work_dir, kCompileTimeLimit);
@@ -49,46 +38,83 @@ std::string compile_script(Logger& log, const std::string& program, const std::s
     if (result.exit_status == 0) {
       log.info(hostfs::display(winpath::join(output_dir, script.model_name)) +
                ".mdl compiled successfully!");
-      return "compiled " + script.model_name + ".mdl";
+      return {"compiled " + script.model_name + ".mdl", false};
     }
-    log.info("Something went wrong. Check the compiler output above for errors.");
-    return "failed, compiler exit status " + std::to_string(result.exit_status);
-  } catch (const std::exception& e) {
-    log.error("Model compilation failed with exception", e);
-    return "failed, " + std::string(e.what());
+    problem = compiler_error_line(result.out, result.err);
+    if (problem.empty()) problem = "exit status " + std::to_string(result.exit_status);
+  } catch (const QuarvelError& failure) {
+    // It could not be started, or outlived its time limit.
+    problem = failure.what();
   }
+  log.error("Could not compile " + qc_shown + ": " + problem);
+  return {"failed (" + problem + ")", true};
+}
+
+// A model of the script's name that was there before and that this run did
+// not write is named, so that nobody takes it for the new one.
+void name_stale_model(Logger& log, const std::string& output_dir, const ModelScript& script) {
+  const std::string mdl = winpath::join(output_dir, script.model_name) + ".mdl";
+  if (hostfs::exists(mdl))
+    log.warning(hostfs::display(mdl) + " is left from an earlier run: this run did not write it.");
+}
+
+// How to tell the run where the compiler is, for the messages that it is not.
+std::string how_to_set_compiler(const ConfigUtil& cfg) {
+  return " Set its path with \"studiomdl =\" in " + hostfs::display(cfg.settings_path()) +
+         ", or with -m.";
 }
 
 }  // namespace
 
-std::string compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
-                          const std::string& output_dir, const ConfigUtil& cfg) {
-  if (!cfg.autocompile()) return "off";
+CompileOutcome compile_model(bool missing_textures, const std::vector<ModelScript>& scripts,
+                             const std::string& output_dir, const ConfigUtil& cfg) {
+  if (!cfg.autocompile()) return {"off", false};
   Logger& log = driver_logger();
+  const auto not_run = [&](CompileOutcome outcome) {
+    for (const ModelScript& script : scripts) name_stale_model(log, output_dir, script);
+    return outcome;
+  };
 
   const std::optional<std::string> studiomdl = cfg.studiomdl();
-  if (!studiomdl || !hostfs::is_file(*studiomdl)) {
-    log.info("Autocompile enabled, but could not proceed. " +
-             (studiomdl ? hostfs::display(*studiomdl) : std::string("None")) +
-             " was not found or is not a file.");
-    return "not run, compiler not found";
+  if (!studiomdl) {
+    log.warning("Autocompile enabled, but could not proceed: no compiler is set." +
+                how_to_set_compiler(cfg));
+    return not_run({"not run, no compiler set", false});
   }
-  if (reader.missing_textures) {
+  const std::string shown = hostfs::display(*studiomdl);
+  if (hostfs::is_dir(*studiomdl)) {
+    const std::string problem = shown + " is a folder, not the compiler";
+    log.error("Autocompile enabled, but could not proceed. " + problem + "." +
+              how_to_set_compiler(cfg));
+    return not_run({"failed (" + problem + ")", true});
+  }
+  if (!hostfs::is_file(*studiomdl)) {
+    log.warning("Autocompile enabled, but could not proceed. " + shown +
+                " was not found or is not a file." + how_to_set_compiler(cfg));
+    return not_run({"not run, compiler not found", false});
+  }
+  if (missing_textures) {
     log.info("Autocompile enabled, but could not proceed. Model has missing textures. Check logs for more info.");
-    return "not run, textures missing";
+    return not_run({"not run, textures missing", false});
   }
 
-  const std::string start_dir = hostfs::current_dir();
-  const std::string work_dir = winpath::absolute(output_dir, start_dir);
-  // The compiler file was found relative to the starting folder, so it is run
-  // from there too, not from the output folder entered below.
-  const std::string program = winpath::absolute(*studiomdl, start_dir);
-  std::string results;
+  // Both paths are made absolute against the folder the run works in: the
+  // compiler is started inside the output folder.
+  const std::string here = hostfs::current_dir();
+  const std::string work_dir = winpath::absolute(output_dir, here);
+  const std::string program = winpath::absolute(*studiomdl, here);
+  CompileOutcome outcome;
   for (const ModelScript& script : scripts) {
-    if (!results.empty()) results += ", ";
-    results += compile_script(log, program, work_dir, output_dir, script);
+    if (!outcome.result.empty()) outcome.result += ", ";
+    const std::string mdl = winpath::join(output_dir, script.model_name) + ".mdl";
+    const bool was_there = hostfs::exists(mdl);
+    const ScriptOutcome done = compile_script(log, program, work_dir, output_dir, script);
+    outcome.result += done.text;
+    outcome.failed = outcome.failed || done.failed;
+    // A failed compiler leaves an older model in place.
+    if (done.failed && was_there) name_stale_model(log, output_dir, script);
   }
-  return results;
+  return outcome;
 }
 
 }  // namespace quarvel

@@ -123,7 +123,10 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
       write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
   ConversionSummary summary;
   summary.files_written = sources.files;
-  summary.compile_result = compile_model(*reader, sources.scripts, output_dir, cfg);
+  const CompileOutcome compiled =
+      compile_model(reader->missing_textures, sources.scripts, output_dir, cfg);
+  summary.compile_result = compiled.result;
+  summary.compile_failed = compiled.failed;
 
   summary.triangles = sources.triangles;
   summary.textures = reader->texture_tally;
@@ -141,7 +144,7 @@ int convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSett
     if (!input.problem.empty()) throw QuarvelError(input.problem);
     const ConversionSummary summary = convert_file(input.path, cfg, readers, log, pool);
     log.info(summary_line(shown, summary));
-    return 0;
+    return summary.compile_failed ? 1 : 0;
   } catch (const UnsupportedFileType& failure) {
     report_failure(&log, failure, input.path);
     log.info(failed_summary_line(shown, failure.what()));
@@ -194,15 +197,10 @@ int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
   if (inputs.size() > 1 && cfg->qc_outname())
     cfg->usage_error("argument --outputname: not allowed with more than one input");
 
-  // The compile stage enters the output folder; each input's relative paths
-  // are meant from the folder the run started in.
-  const std::string start_dir = hostfs::current_dir();
   const ReaderSettings readers = reader_settings(*cfg, log);
   int status = 0;
-  for (const LevelInput& input : inputs) {
+  for (const LevelInput& input : inputs)
     status = std::max(status, convert_one(input, *cfg, readers, log, pool));
-    hostfs::change_dir(start_dir);
-  }
   shutdown_logger(log);
   return status;
 }

@@ -16,6 +16,7 @@ struct ConversionSummary {
   std::vector<std::string> files_written;  // model sources, in the order written
                                            // (texture images: textures.written)
   std::string compile_result;              // as compile_model returns it
+  bool compile_failed = false;             // which makes the file's status 1
 };
 
 // "{input}: converted: 12 triangles; textures: 1 extracted from packages,

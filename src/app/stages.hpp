@@ -76,10 +76,17 @@ ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
                                     const PictureSize& picture_size, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg);
 
-// Runs studiomdl on each script when autocompile is on. Returns the result in
-// a few words for the run's summary ("off", "compiled box.mdl", ...; one
-// result per script, joined by commas).
-std::string compile_model(const ReaderResult& reader, const std::vector<ModelScript>& scripts,
-                          const std::string& output_dir, const ConfigUtil& cfg);
+// How the compile stage ended: its result in a few words for the run's
+// summary ("off", "compiled box.mdl", "failed (...)", ...; one result per
+// script, joined by commas), and whether that counts as the file's failure.
+struct CompileOutcome {
+  std::string result;
+  bool failed = false;
+};
+
+// Runs studiomdl on each script, in the output folder, when autocompile is
+// on; the compiler is not run for a model with missing textures.
+CompileOutcome compile_model(bool missing_textures, const std::vector<ModelScript>& scripts,
+                             const std::string& output_dir, const ConfigUtil& cfg);
 
 }  // namespace quarvel

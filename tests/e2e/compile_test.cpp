@@ -78,10 +78,10 @@ class CompileRun : public ::testing::Test {
       ++n;
     return n;
   }
-  // The run finished its work and waited at the prompt.
-  void expect_normal_end() const {
+  // The run wrote the model sources and waited at the prompt.
+  void expect_normal_end(int status = 0) const {
     EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, status) << result.err;
     EXPECT_EQ(result.out, "Press Enter to exit...");
     EXPECT_TRUE(fs::exists(out / "crate.smd"));
     EXPECT_TRUE(fs::exists(out / "crate.qc"));
@@ -115,19 +115,90 @@ TEST_F(CompileRun, CompilerFoundRelativeToTheExecutablesFolder) {
       << result.err;
 }
 
-TEST_F(CompileRun, FailedCompileIsReportedAfterItsOutput) {
+// Compiling leaves the run's working folder alone: the next input, named
+// relative to it, is still found.
+TEST_F(CompileRun, RelativeInputsAfterACompile) {
   add_texture();
-  test::write_stand_in_compiler(compiler, StandInEnd::ExitOne);
+  box.write(in / "crate2.obj", test::kCrateObj);
+  test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure(compiler.string());
-  convert();
+  result = box.run({"in/crate.obj", "in/crate2.obj", "-o", out.string()});
   expect_normal_end();
-  const auto output = result.err.find("INFO     : Compiling crate.mdl from crate.qc\nERROR: model has errors\n\n");
-  const auto verdict =
-      result.err.find("INFO     : Something went wrong. Check the compiler output above for errors.\n");
-  ASSERT_NE(output, std::string::npos) << result.err;
-  ASSERT_NE(verdict, std::string::npos) << result.err;
-  EXPECT_LT(output, verdict);
-  EXPECT_EQ(count("compiled successfully"), 0u);
+  EXPECT_EQ(box.read(out / "crate.mdl"), "IDST");
+  EXPECT_EQ(box.read(out / "crate2.mdl"), "IDST");
+}
+
+// A compiler that stops with an error fails the file: the error line names
+// the script and gives the compiler's own message, on the console and in the
+// day's log, and a model left by an earlier run is named as such.
+TEST_F(CompileRun, FailedCompileIsTheFilesFailure) {
+  struct Case {
+    StandInEnd end;
+    std::string message;  // the compiler's error line
+    bool stale_model;     // crate.mdl is there from an earlier run
+  };
+  const std::vector<Case> cases = {
+      {StandInEnd::ErrorBanner, "too many vertices in model: \"crate\"", true},
+      {StandInEnd::ExitOne, "ERROR: model has errors", false},
+  };
+  add_texture();
+  for (const Case& c : cases) {
+    fs::remove(box.todays_log());
+    fs::remove(out / "crate.mdl");
+    if (c.stale_model) box.write(out / "crate.mdl", "old");
+    test::write_stand_in_compiler(compiler, c.end);
+    configure(compiler.string());
+    convert();
+    expect_normal_end(1);
+    const std::string error_line =
+        "ERROR    : Could not compile " + (out / "crate.qc").string() + ": " + c.message + "\n";
+    // After the compiler's output, which is shown whole.
+    const auto output = result.err.find("INFO     : Compiling crate.mdl from crate.qc\n");
+    const auto verdict = result.err.find(error_line);
+    ASSERT_NE(output, std::string::npos) << result.err;
+    ASSERT_NE(verdict, std::string::npos) << result.err;
+    EXPECT_LT(output, verdict);
+    EXPECT_EQ(count("compiled successfully"), 0u);
+    EXPECT_EQ(count("; compile: failed (" + c.message + ")\n"), 1u) << result.err;
+    const std::string logged = box.read(box.todays_log());
+    EXPECT_NE(logged.find(" | " + error_line), std::string::npos) << logged;
+    const std::string stale = "WARNING  : " + (out / "crate.mdl").string() +
+                              " is left from an earlier run: this run did not write it.\n";
+    EXPECT_EQ(count(stale), c.stale_model ? 1u : 0u) << result.err;
+    if (c.stale_model) {
+      EXPECT_EQ(box.read(out / "crate.mdl"), "old");
+    }
+  }
+}
+
+// A compiler path naming a folder, or a file that is no program, fails the
+// file as a compiler that stopped would.
+TEST_F(CompileRun, CompilerThatIsNoProgramIsTheFilesFailure) {
+  add_texture();
+  box.write(tools / "notes.txt", "not a program\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // after "ERROR    : "
+    std::string summary;
+  };
+  const std::string notes = (tools / "notes.txt").string();
+  const std::vector<Case> cases = {
+      {{"-m", tools.string()},
+       "Autocompile enabled, but could not proceed. " + tools.string() +
+           " is a folder, not the compiler.",
+       "failed (" + tools.string() + " is a folder, not the compiler)"},
+      {{"-m", notes},
+       "Could not compile " + (out / "crate.qc").string() + ": Could not start " + notes +
+           ": Permission denied",
+       "failed (Could not start " + notes + ": Permission denied)"},
+  };
+  configure("");
+  for (const Case& c : cases) {
+    convert(c.args);
+    expect_normal_end(1);
+    EXPECT_EQ(count("ERROR    : " + c.error), 1u) << result.err;
+    EXPECT_EQ(count("; compile: " + c.summary + "\n"), 1u) << result.err;
+  }
 }
 
 // The exit status alone says whether compiling worked; other bytes in the
@@ -156,30 +227,33 @@ TEST_F(CompileRun, MissingTexturesKeepTheCompilerFromRunning) {
   EXPECT_FALSE(compiler_ran());
 }
 
-TEST_F(CompileRun, AbsentCompilerIsReportedByPath) {
+// A compiler that is not there is no failure of the file, but the warning
+// says how to tell the run where it is.
+TEST_F(CompileRun, AbsentCompilerIsAWarningThatSaysHowToSetIt) {
   add_texture();
+  const std::string how = " Set its path with \"studiomdl =\" in " +
+                          box.path("config.ini").string() + ", or with -m.\n";
   struct Case {
     std::optional<std::string> studiomdl;  // nothing: no config.ini, default settings
-    std::string shown;                     // empty: the default compiler path
+    std::string warning;                   // after "WARNING  : "
   };
+  const std::string absent = (tools / "absent.exe").string();
   const std::vector<Case> cases = {
-      {"", "None"},
-      {(tools / "absent.exe").string(), (tools / "absent.exe").string()},
-      // The compiler path must name a file, not a folder.
-      {tools.string(), tools.string()},
+      {"", "Autocompile enabled, but could not proceed: no compiler is set."},
+      {absent, "Autocompile enabled, but could not proceed. " + absent +
+                   " was not found or is not a file."},
       // Default settings on a machine without the SDK.
-      {std::nullopt, ""},
+      {std::nullopt, "Autocompile enabled, but could not proceed. " +
+                         hostfs::display(kDefaultCompiler) + " was not found or is not a file."},
   };
   for (const Case& c : cases) {
     fs::remove(box.path("config.ini"));
+    fs::remove(box.todays_log());
     if (c.studiomdl) configure(*c.studiomdl);
     convert();
     expect_normal_end();
-    const std::string shown = c.shown.empty() ? hostfs::display(kDefaultCompiler) : c.shown;
-    EXPECT_EQ(count("INFO     : Autocompile enabled, but could not proceed. " + shown +
-                    " was not found or is not a file.\n"),
-              1u)
-        << result.err;
+    EXPECT_EQ(count("WARNING  : " + c.warning + how), 1u) << result.err;
+    EXPECT_NE(box.read(box.todays_log()).find(c.warning), std::string::npos);
   }
 }
 

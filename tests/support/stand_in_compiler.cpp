@@ -29,6 +29,10 @@ echo "a note on the error stream" >&2
     case StandInEnd::ExitOne:
       text += "echo \"ERROR: model has errors\"\nexit 1\n";
       break;
+    case StandInEnd::ErrorBanner:
+      text += "echo '************ ERROR ************'\n"
+              "echo \"too many vertices in model: \\\"$model\\\"\"\necho\nexit 1\n";
+      break;
     case StandInEnd::NonAscii:
       text += "printf 'caf\\351\\n'\n" + success;
       break;

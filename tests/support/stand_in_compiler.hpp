@@ -14,6 +14,8 @@ namespace quarvel::test {
 enum class StandInEnd {
   Success,      // writes <model>.mdl, prints "Done.", exit status 0
   ExitOne,      // prints "ERROR: model has errors", exit status 1
+  ErrorBanner,  // prints studiomdl's banner "************ ERROR ************", then
+                // 'too many vertices in model: "<model>"' and a blank line, exit status 1
   NonAscii,     // prints a line holding the byte 0xE9, writes <model>.mdl, status 0
   Sleep,        // sleeps 30 seconds (as the same process)
   LargeOutput,  // 1 MiB of "e" on the error stream, then 1 MiB of "o" on standard

@@ -270,15 +270,35 @@ def main():
             expect(os.path.isfile(box.c_path("quarvel", "out", "wood.mdl")), "wood.mdl written")
 
         @test
-        def failed_compile_is_reported_and_the_run_ends_normally():
+        def failed_compile_is_the_files_failure():
             box.fresh()
             box.config(compile_config())
             os.makedirs(box.c_path("quarvel", "out"))
             open(box.c_path("quarvel", "out", "fail.txt"), "w").close()
+            with open(box.c_path("quarvel", "out", base + ".mdl"), "w") as f:
+                f.write("old")
             status, out, err = box.run("C:\\quarvel\\maps\\" + name, "-o", "C:\\quarvel\\out")
-            expect(status == 0, f"status {status}: {err}")
-            expect("Something went wrong. Check the compiler output above for errors." in err, err)
+            expect(status == 1, f"status {status}: {err}")
+            error = ("ERROR    : Could not compile C:\\quarvel\\out\\" + base +
+                     ".qc: ERROR: asked to fail")
+            expect(error in err, err)
+            expect(error in box.todays_log(), box.todays_log())
+            expect(f"C:\\quarvel\\out\\{base}.mdl is left from an earlier run" in err, err)
+            expect("; compile: failed (ERROR: asked to fail)" in err, err)
             expect(out.endswith("Press Enter to exit..."), repr(out))
+
+        @test
+        def compiler_that_is_no_program_is_the_files_failure():
+            box.fresh()
+            box.config(compile_config())
+            notes = box.c_path("quarvel", "sdk", "notes.exe")
+            with open(notes, "w") as f:
+                f.write("not a program\n")
+            for compiler in ("C:\\quarvel\\sdk", "C:\\quarvel\\sdk\\notes.exe"):
+                status, _, err = box.run("C:\\quarvel\\maps\\" + name, "-o", "C:\\quarvel\\out",
+                                         "-m", compiler)
+                expect(status == 1, f"{compiler}: status {status}: {err}")
+                expect("; compile: failed (" in err, err)
 
         @test
         def sample_levels_give_the_expected_meshes():

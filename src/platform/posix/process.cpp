@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
@@ -49,31 +51,69 @@ void open_pipe(Pipe& p, const std::string& program) {
   p.write.reset(fds[1]);
 }
 
-// What the child reports through its status pipe when it cannot exec.
-struct ChildFailure {
-  int stage;  // 0: working folder, 1: standard input, 2: exec
-  int error;
+// The actions posix_spawn takes in the child before it runs the program,
+// released when the spawn is done.
+class SpawnActions {
+ public:
+  SpawnActions() {
+    if (::posix_spawn_file_actions_init(&actions_) != 0) throw std::bad_alloc();
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
 };
 
-[[noreturn]] void child_fail(int status_fd, int stage) {
-  const ChildFailure f{stage, errno};
-  [[maybe_unused]] const ssize_t n = ::write(status_fd, &f, sizeof f);
-  ::_exit(127);
-}
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    if (::posix_spawnattr_init(&attributes_) != 0) throw std::bad_alloc();
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  posix_spawnattr_t* get() { return &attributes_; }
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_child(const char* file, char* const* argv, const char* workdir, int out_fd,
-                             int err_fd, int status_fd) {
-  if (::chdir(workdir) != 0) child_fail(status_fd, 0);
-  const int null_fd = ::open("/dev/null", O_RDONLY);
-  if (null_fd < 0) child_fail(status_fd, 1);
-  if (::dup2(null_fd, STDIN_FILENO) < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0 ||
-      ::dup2(err_fd, STDERR_FILENO) < 0)
-    child_fail(status_fd, 1);
-  // Restore the default disposition of SIGPIPE, which some hosts ignore.
-  ::signal(SIGPIPE, SIG_DFL);
-  ::execvp(file, argv);
-  child_fail(status_fd, 2);
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// Starts the program in workdir with standard input empty and its output
+// streams on the given pipe ends. A relative program path is looked up after
+// entering workdir, and one without a separator on the search path.
+pid_t spawn(const std::string& program, const std::string& host_program, char* const* argv,
+            const std::string& workdir, const std::string& host_workdir, int out_fd, int err_fd) {
+  SpawnActions actions;
+  SpawnAttributes attributes;
+  // The child gets the default disposition of SIGPIPE, which some hosts
+  // ignore, and no blocked signals.
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&none);
+  int rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), host_workdir.c_str());
+  if (rc == 0)
+    rc = ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(actions.get(), out_fd, STDOUT_FILENO);
+  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(actions.get(), err_fd, STDERR_FILENO);
+  if (rc == 0) rc = ::posix_spawnattr_setsigdefault(attributes.get(), &defaults);
+  if (rc == 0) rc = ::posix_spawnattr_setsigmask(attributes.get(), &none);
+  if (rc == 0)
+    rc = ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (rc != 0) throw QuarvelError("Could not start " + program + ": " + std::strerror(rc));
+
+  pid_t pid = -1;
+  rc = ::posix_spawnp(&pid, host_program.c_str(), actions.get(), attributes.get(), argv, environ);
+  if (rc == 0) return pid;
+  // The spawn reports one error for every step in the child; a working
+  // folder that is not there is told apart by looking.
+  if (!hostfs::is_dir(workdir))
+    throw QuarvelError("Could not start " + program + " in folder " + hostfs::display(workdir) + ": " +
+                       std::strerror(rc));
+  throw QuarvelError("Could not start " + program + ": " + std::strerror(rc));
 }
 
 void kill_and_reap(pid_t pid) {
@@ -107,13 +147,14 @@ int exit_status_of(int wait_status) {
 
 }  // namespace
 
-Result run(const std::string& program, const std::vector<std::string>& args,
+Result run(const std::string& program_path, const std::vector<std::string>& args,
            const std::string& workdir, std::chrono::milliseconds limit) {
+  // Messages show the program as the host names it.
+  const std::string program = hostfs::display(program_path);
   using Clock = std::chrono::steady_clock;
-  const std::string host_program = hostfs::to_host(program).string();
+  const std::string host_program = hostfs::to_host(program_path).string();
   const std::string host_workdir = hostfs::to_host(workdir).string();
 
-  // Everything the child needs is prepared before fork.
   std::vector<std::string> argv_text;
   argv_text.push_back(host_program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -121,37 +162,16 @@ Result run(const std::string& program, const std::vector<std::string>& args,
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  Pipe out, err, status;
+  Pipe out, err;
   open_pipe(out, program);
   open_pipe(err, program);
-  open_pipe(status, program);
 
   const Clock::time_point deadline = Clock::now() + limit;
-  const pid_t pid = ::fork();
-  if (pid < 0) throw QuarvelError("Could not start " + program + ": " + std::strerror(errno));
-  if (pid == 0)
-    exec_child(host_program.c_str(), argv.data(), host_workdir.c_str(), out.write.get(),
-               err.write.get(), status.write.get());
-
+  const pid_t pid = spawn(program, host_program, argv.data(), workdir, host_workdir,
+                          out.write.get(), err.write.get());
+  // Our copies of the child's ends must go, or the pipes never report their end.
   out.write.reset();
   err.write.reset();
-  status.write.reset();
-
-  // The status pipe closes on a successful exec (close-on-exec) and carries
-  // the error otherwise.
-  ChildFailure failure{};
-  ssize_t got;
-  while ((got = ::read(status.read.get(), &failure, sizeof failure)) < 0 && errno == EINTR) {
-  }
-  if (got > 0) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    const std::string cause = std::strerror(failure.error);
-    if (failure.stage == 0)
-      throw QuarvelError("Could not start " + program + " in folder " + workdir +
-                         ": " + cause);
-    throw QuarvelError("Could not start " + program + ": " + cause);
-  }
 
   ::fcntl(out.read.get(), F_SETFL, O_NONBLOCK);
   ::fcntl(err.read.get(), F_SETFL, O_NONBLOCK);

@@ -101,9 +101,11 @@ void stop(HANDLE process) {
 
 }  // namespace
 
-Result run(const std::string& program, const std::vector<std::string>& args,
+Result run(const std::string& program_path, const std::vector<std::string>& args,
            const std::string& workdir, std::chrono::milliseconds limit) {
-  const std::wstring wprogram = hostfs::to_host(program).wstring();
+  // Messages show the program as the host names it.
+  const std::string program = hostfs::display(program_path);
+  const std::wstring wprogram = hostfs::to_host(program_path).wstring();
   const std::wstring wworkdir = hostfs::to_host(workdir).wstring();
   std::wstring cmd;
   append_quoted(cmd, wprogram);
