@@ -116,6 +116,9 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
     throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
   std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers, pool);
+  // Nothing to draw is no model: no file is written for it.
+  if (reader->allfaces.empty())
+    throw ConversionError(no_geometry_text(winpath::last_component(input_path), reader->tool_faces));
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(*reader, base_name, cfg);

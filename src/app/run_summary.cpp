@@ -28,6 +28,13 @@ std::string summary_line(const std::string& shown_input, const ConversionSummary
          "; compile: " + s.compile_result;
 }
 
+std::string no_geometry_text(const std::string& file_name, std::size_t tool_faces) {
+  std::string text = file_name + " holds no geometry to convert";
+  if (tool_faces > 0)
+    text += "; " + counted(tool_faces, "tool face was", "tool faces were") + " left out";
+  return text;
+}
+
 std::string failed_summary_line(const std::string& shown_input, const std::string& failure_text) {
   return shown_input + ": not converted: " + failure_text;
 }

@@ -24,6 +24,10 @@ struct ConversionSummary {
 // wrote box.smd, box.qc and 1 texture image; compile: off"
 std::string summary_line(const std::string& shown_input, const ConversionSummary& summary);
 
+// "{file} holds no geometry to convert", and for a level of tool faces only
+// "; 12 tool faces were left out".
+std::string no_geometry_text(const std::string& file_name, std::size_t tool_faces);
+
 // "{input}: not converted: {failure text}"
 std::string failed_summary_line(const std::string& shown_input, const std::string& failure_text);
 

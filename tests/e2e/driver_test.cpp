@@ -186,5 +186,45 @@ TEST(Driver, DuplicateKeyInConfigIsLoggedThenTheRunStops) {
   EXPECT_EQ(box.read("config.ini"), "[AppConfig]\nsmoothing = no\nsmoothing = yes\n");
 }
 
+// A level that yields no triangle is no model: the file fails and nothing is
+// written for it.
+TEST(Driver, LevelWithNothingToDrawIsAFailure) {
+  // A cube of clip faces only.
+  const std::string tool_brush = R"({
+"classname" "worldspawn"
+{
+( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CLIP [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( 64 -64 -64 ) ( 64 64 -64 ) ( -64 64 -64 ) CLIP [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( 64 64 64 ) ( 64 64 -64 ) ( 64 -64 -64 ) CLIP [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 ) CLIP [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) CLIP [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) CLIP [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+}
+}
+)";
+  struct Case {
+    std::string file, text, failure;
+  };
+  const std::vector<Case> cases{
+      {"empty.map", "", "empty.map holds no geometry to convert"},
+      {"notes.map", "# Notes\n\nA *Markdown* file, renamed.\n", "notes.map holds no geometry to convert"},
+      {"notes.obj", "Just a line of text.\n", "notes.obj holds no geometry to convert"},
+      {"clip.map", tool_brush, "clip.map holds no geometry to convert; 6 tool faces were left out"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+    box.write("maps/" + c.file, c.text);
+    const RunResult r = box.run({"maps/" + c.file, "-o", "out"});
+    EXPECT_EQ(r.status, 1) << c.file << "\n" << r.err;
+    EXPECT_EQ(r.out, kPrompt);
+    EXPECT_TRUE(contains(r.err, "Error: " + c.failure + "\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "INFO     : maps/" + c.file + ": not converted: " + c.failure + "\n"))
+        << r.err;
+    EXPECT_EQ(entries(box.path("maps/out")), std::vector<std::string>{}) << c.file;
+    EXPECT_TRUE(contains(box.read(box.todays_log()), c.failure)) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::test
