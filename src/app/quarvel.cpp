@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batch_outcome.hpp"
 #include "app/configutil.hpp"
 #include "platform/errors.hpp"
 #include "app/failure_report.hpp"
@@ -99,7 +100,8 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
 
 // One input file from reader to compiler.
 ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg,
-                               const ReaderSettings& readers, Logger& log, WorkerPool& pool) {
+                               const ReaderSettings& readers, RunOutputs& outputs, Logger& log,
+                               WorkerPool& pool) {
   const std::string typed_suffix = winpath::suffix(input_path);
   const std::string extension = text::lower_ascii(typed_suffix);
   const std::string input_dir = winpath::folder(input_path);
@@ -115,6 +117,8 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
     log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
     throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
+  const std::string shown_input = hostfs::display(input_path);
+  outputs.check_free(shown_input, output_dir, base_name);
   std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers, pool);
   // Nothing to draw is no model: no file is written for it.
   if (reader->allfaces.empty())
@@ -124,6 +128,7 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   smooth_normals(*reader, base_name, cfg);
   const ModelSources sources =
       write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
+  outputs.add(shown_input, output_dir, base_name, sources.files);
   ConversionSummary summary;
   summary.files_written = sources.files;
   const CompileOutcome compiled =
@@ -137,28 +142,38 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   return summary;
 }
 
-// Converts one input and reports how it ended; returns its status (0, 1, or
-// 2 for a type without reader).
-int convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSettings& readers,
-                Logger& log, WorkerPool& pool) {
+// How one input ended: its status (0, 1, or 2 for a type without reader)
+// and, for the run's closing list, its failure.
+struct InputEnd {
+  int status = 0;
+  FileOutcome outcome;
+};
+
+// Converts one input and reports how it ended.
+InputEnd convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSettings& readers,
+                     RunOutputs& outputs, Logger& log, WorkerPool& pool) {
   const std::string shown = hostfs::display(input.path);
-  int status = 1;
+  InputEnd end{1, {shown, {}}};
   try {
     if (!input.problem.empty()) throw QuarvelError(input.problem);
-    const ConversionSummary summary = convert_file(input.path, cfg, readers, log, pool);
+    const ConversionSummary summary = convert_file(input.path, cfg, readers, outputs, log, pool);
     log.info(summary_line(shown, summary));
-    return summary.compile_failed ? 1 : 0;
+    if (!summary.compile_failed) return {0, {shown, {}}};
+    end.outcome.failure = "compile: " + summary.compile_result;
+    return end;
   } catch (const UnsupportedFileType& failure) {
     report_failure(&log, failure, input.path);
     log.info(failed_summary_line(shown, failure.what()));
-    status = 2;
+    end.status = 2;
+    end.outcome.failure = failure.what();
   } catch (const std::exception& failure) {
     // Every failure ends this file's conversion and is reported, a fault
     // of the program included; the other inputs are still converted.
     report_failure(&log, failure, input.path);
     log.info(failed_summary_line(shown, failure.what()));
+    end.outcome.failure = failure.what();
   }
-  return status;
+  return end;
 }
 
 // The whole run; pause tells whether the final prompt is wanted.
@@ -201,9 +216,17 @@ int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
     cfg->usage_error("argument --outputname: not allowed with more than one input");
 
   const ReaderSettings readers = reader_settings(*cfg, log);
+  RunOutputs outputs;
+  std::vector<FileOutcome> outcomes;
   int status = 0;
-  for (const LevelInput& input : inputs)
-    status = std::max(status, convert_one(input, *cfg, readers, log, pool));
+  for (const LevelInput& input : inputs) {
+    InputEnd end = convert_one(input, *cfg, readers, outputs, log, pool);
+    status = std::max(status, end.status);
+    outcomes.push_back(std::move(end.outcome));
+  }
+  // The failures of a long run have scrolled out of sight: the closing lines
+  // list them.
+  if (outcomes.size() > 1) log.info(batch_outcome_text(outcomes));
   shutdown_logger(log);
   return status;
 }

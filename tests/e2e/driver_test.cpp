@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/bmp_fixture.hpp"
 #include "support/e2e.hpp"
+#include "support/obj_fixtures.hpp"
 
 namespace quarvel::test {
 namespace {
@@ -224,6 +226,59 @@ TEST(Driver, LevelWithNothingToDrawIsAFailure) {
     EXPECT_EQ(entries(box.path("maps/out")), std::vector<std::string>{}) << c.file;
     EXPECT_TRUE(contains(box.read(box.todays_log()), c.failure)) << c.file;
   }
+}
+
+constexpr const char* kCubeMap = R"({
+"classname" "worldspawn"
+{
+( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( 64 -64 -64 ) ( 64 64 -64 ) ( -64 64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
+( 64 64 64 ) ( 64 64 -64 ) ( 64 -64 -64 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
+}
+}
+)";
+
+// A dropped folder: the closing lines give the totals and every failure, and
+// a level that would write over an earlier level's files fails instead.
+TEST(Driver, FolderRunEndsWithItsTotalsAndFailures) {
+  Sandbox box;
+  box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+  box.write("maps/CRATE1.bmp", bmp_bytes(16, 16));
+  box.write("maps/crate.obj", kCrateObj);
+  box.write("maps/empty.map", "");
+  box.write("maps/zoo.map", kCubeMap);
+  box.write("maps/zoo.obj", kCrateObj);
+  const RunResult r = box.run({"maps", "-o", "out"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, kPrompt);
+  const std::string collision =
+      "maps/zoo.obj would overwrite zoo.smd and zoo.qc, which maps/zoo.map wrote in this run; "
+      "convert it into another folder with -o";
+  EXPECT_TRUE(contains(r.err, "Error: " + collision + "\n")) << r.err;
+  EXPECT_TRUE(ends_with(r.err, "INFO     : 2 converted, 2 failed\n"
+                               "  maps/empty.map: empty.map holds no geometry to convert\n"
+                               "  maps/zoo.obj: " + collision + "\n"))
+      << r.err;
+  // The first level's output stays: the cube's twelve triangles.
+  const std::string smd = box.read("maps/out/zoo.smd");
+  std::size_t triangles = 0;
+  for (auto at = smd.find("CRATE1.bmp\n"); at != std::string::npos; at = smd.find("CRATE1.bmp\n", at + 1))
+    ++triangles;
+  EXPECT_EQ(triangles, 12u);
+  EXPECT_TRUE(box.exists("maps/out/crate.smd"));
+}
+
+// One input ends with its own summary line, not with totals.
+TEST(Driver, SingleInputHasNoTotals) {
+  Sandbox box;
+  box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+  box.write("maps/crate.obj", kCrateObj);
+  const RunResult r = box.run({"maps/crate.obj", "-o", "out"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(contains(r.err, " converted, ")) << r.err;
 }
 
 }  // namespace

@@ -301,6 +301,32 @@ def main():
                 expect("; compile: failed (" in err, err)
 
         @test
+        def folder_run_ends_with_its_totals_and_failures():
+            """A dropped folder with good levels, a broken one and one whose
+            output names an earlier level's: the closing lines list the
+            failures, the earlier output stays."""
+            box.fresh()
+            box.config(no_compile)
+            maps = box.c_path("quarvel", "maps")
+            with open(os.path.join(maps, "broken.map"), "w") as f:
+                f.write('{\n"classname" "worldspawn"\n{\n( 0 0 0 ) ( 1 0 0 ) abc\n')
+            with open(os.path.join(maps, base + ".obj"), "w") as f:
+                f.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+            status, out, err = box.run("C:\\quarvel\\maps", "-o", "C:\\quarvel\\out")
+            expect(status == 1, f"status {status}: {err}")
+            collision = (f"C:\\quarvel\\maps\\{base}.obj would overwrite {base}.smd and {base}.qc, "
+                         f"which C:\\quarvel\\maps\\{name} wrote in this run; "
+                         "convert it into another folder with -o")
+            closing = ("INFO     : 2 converted, 2 failed\n"
+                       "  C:\\quarvel\\maps\\broken.map: Unexpected face data: ( 0 0 0 ) ( 1 0 0 ) abc\n"
+                       f"  C:\\quarvel\\maps\\{base}.obj: {collision}\n")
+            expect(err.replace("\r\n", "\n").endswith(closing), err[-800:])
+            smd = read_bytes(box.c_path("quarvel", "out", base + ".smd"))
+            expect(smd.replace(b"\r\n", b"\n") == host_mesh(opts.host_exe, opts.example, base),
+                   "the first level's mesh was overwritten")
+            expect(out.endswith("Press Enter to exit..."), repr(out))
+
+        @test
         def sample_levels_give_the_expected_meshes():
             """Every sample that converts gives the mesh and script whose hashes
             expected.json lists (written with LF there, CR LF here)."""
