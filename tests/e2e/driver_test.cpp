@@ -10,6 +10,7 @@
 
 #include "support/bmp_fixture.hpp"
 #include "support/e2e.hpp"
+#include "support/map_fixtures.hpp"
 #include "support/obj_fixtures.hpp"
 
 namespace quarvel::test {
@@ -191,19 +192,6 @@ TEST(Driver, DuplicateKeyInConfigIsLoggedThenTheRunStops) {
 // A level that yields no triangle is no model: the file fails and nothing is
 // written for it.
 TEST(Driver, LevelWithNothingToDrawIsAFailure) {
-  // A cube of clip faces only.
-  const std::string tool_brush = R"({
-"classname" "worldspawn"
-{
-( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CLIP [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
-( 64 -64 -64 ) ( 64 64 -64 ) ( -64 64 -64 ) CLIP [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
-( 64 64 64 ) ( 64 64 -64 ) ( 64 -64 -64 ) CLIP [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 ) CLIP [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) CLIP [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) CLIP [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
-}
-}
-)";
   struct Case {
     std::string file, text, failure;
   };
@@ -211,7 +199,7 @@ TEST(Driver, LevelWithNothingToDrawIsAFailure) {
       {"empty.map", "", "empty.map holds no geometry to convert"},
       {"notes.map", "# Notes\n\nA *Markdown* file, renamed.\n", "notes.map holds no geometry to convert"},
       {"notes.obj", "Just a line of text.\n", "notes.obj holds no geometry to convert"},
-      {"clip.map", tool_brush, "clip.map holds no geometry to convert; 6 tool faces were left out"},
+      {"clip.map", cube_map("CLIP"), "clip.map holds no geometry to convert; 6 tool faces were left out"},
   };
   for (const auto& c : cases) {
     Sandbox box;
@@ -228,19 +216,6 @@ TEST(Driver, LevelWithNothingToDrawIsAFailure) {
   }
 }
 
-constexpr const char* kCubeMap = R"({
-"classname" "worldspawn"
-{
-( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
-( 64 -64 -64 ) ( 64 64 -64 ) ( -64 64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1
-( 64 64 64 ) ( 64 64 -64 ) ( 64 -64 -64 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( -64 -64 64 ) ( -64 -64 -64 ) ( -64 64 -64 ) CRATE1 [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
-( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) CRATE1 [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1
-}
-}
-)";
-
 // A dropped folder: the closing lines give the totals and every failure, and
 // a level that would write over an earlier level's files fails instead.
 TEST(Driver, FolderRunEndsWithItsTotalsAndFailures) {
@@ -249,7 +224,7 @@ TEST(Driver, FolderRunEndsWithItsTotalsAndFailures) {
   box.write("maps/CRATE1.bmp", bmp_bytes(16, 16));
   box.write("maps/crate.obj", kCrateObj);
   box.write("maps/empty.map", "");
-  box.write("maps/zoo.map", kCubeMap);
+  box.write("maps/zoo.map", cube_map("CRATE1"));
   box.write("maps/zoo.obj", kCrateObj);
   const RunResult r = box.run({"maps", "-o", "out"});
   EXPECT_EQ(r.status, 1) << r.err;

@@ -51,35 +51,27 @@ void open_pipe(Pipe& p, const std::string& program) {
   p.write.reset(fds[1]);
 }
 
-// The actions posix_spawn takes in the child before it runs the program,
-// released when the spawn is done.
-class SpawnActions {
+// One of posix_spawn's own objects (the actions it takes in the child, its
+// attributes), released when the spawn is done.
+template <typename T, int (*Init)(T*), int (*Destroy)(T*)>
+class SpawnObject {
  public:
-  SpawnActions() {
-    if (::posix_spawn_file_actions_init(&actions_) != 0) throw std::bad_alloc();
+  SpawnObject() {
+    if (Init(&object_) != 0) throw std::bad_alloc();
   }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-  posix_spawn_file_actions_t* get() { return &actions_; }
+  SpawnObject(const SpawnObject&) = delete;
+  SpawnObject& operator=(const SpawnObject&) = delete;
+  ~SpawnObject() { Destroy(&object_); }
+  T* get() { return &object_; }
 
  private:
-  posix_spawn_file_actions_t actions_;
+  T object_;
 };
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    if (::posix_spawnattr_init(&attributes_) != 0) throw std::bad_alloc();
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
+using SpawnActions = SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
+                                 posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
 // Starts the program in workdir with standard input empty and its output
 // streams on the given pipe ends. A relative program path is looked up after
