@@ -455,7 +455,8 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
       help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const char* text :
        {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [-f] [--no_pause] "
-        "[--outputname]",
+        "[--origin {level,center,bottom}] [--outputname]",
+        "--origin {level,center,bottom} put the model's origin at the level's origin",
         "-f, --fit_studiomdl split and fit the model for studiomdl's limits",
         "[input ...]", "config.ini beside the program", "exit statuses: 0 every file",
         "Converts a .map/.rmf/.jmf or J.A.C.K .obj into goldsrc .smd files for model creation.",

@@ -117,6 +117,10 @@ void declare_options(cmdline::ArgumentParser& parser) {
   no_pause.group = general;
   parser.add_option(std::move(no_pause));
 
+  store({"--origin"}, general, ValueType::Text, {"{level,center,bottom}"},
+        "put the model's origin at the level's origin, the centre of the model's bounds or "
+        "the centre of its bottom face (an ORIGIN brush in the model wins; --offset is added)");
+
   store({"--outputname"}, qc, ValueType::Text, {""}, "filename for the finished model");
   store({"--scale"}, qc, ValueType::Number, {"1.0"}, "scale the model by this amount");
   store({"--gamma"}, qc, ValueType::Number, {"1.8"},
@@ -218,6 +222,9 @@ void ConfigUtil::parseargs(int argc, const char* const* argv) {
   inputs_ = args_->positionals;
   if (inputs_.size() > 1 && qc_outname())
     usage_error("argument --outputname: not allowed with more than one input");
+  if (const auto place = given_text("origin"); place && !origin_place_named(*place))
+    usage_error("argument --origin: invalid choice: '" + *place +
+                "' (choose from 'level', 'center', 'bottom')");
 }
 
 const ParsedArgs& ConfigUtil::args() const {
@@ -255,6 +262,22 @@ std::string ConfigUtil::qc_offset() const {
   std::string out;
   for (const std::string& text : texts) out += (out.empty() ? "" : " ") + text;
   return out;
+}
+
+std::vector<std::string> ConfigUtil::qc_offset_texts() const {
+  if (!args().given("offset")) return {"0", "0", "0"};
+  return *args().texts("offset");
+}
+
+OriginPlace ConfigUtil::origin_place() const {
+  if (const auto given = given_text("origin")) {
+    if (const auto place = origin_place_named(*given)) return *place;
+  }
+  const std::optional<std::string> word = config_->get(kAppConfig, "model origin");
+  if (!word || word->empty()) return OriginPlace::level;
+  if (const auto place = origin_place_named(text::lower_ascii(*word))) return *place;
+  throw QuarvelError("The setting 'model origin' must be level, center or bottom, not '" + *word +
+                     "'");
 }
 
 double ConfigUtil::qc_rotate() const {

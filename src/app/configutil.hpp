@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/model_origin.hpp"
 #include "platform/errors.hpp"
 
 namespace quarvel {
@@ -67,6 +68,10 @@ class ConfigUtil {
   double qc_scale() const;
   double qc_gamma() const;
   std::string qc_offset() const;
+  // --offset's three texts as typed; "0" each without it.
+  std::vector<std::string> qc_offset_texts() const;
+  // Where the model's origin goes (--origin, or the key "model origin").
+  OriginPlace origin_place() const;
   double qc_rotate() const;
   std::optional<std::string> output_dir() const;
   std::optional<std::string> game_config() const;

@@ -37,8 +37,10 @@ void write_smd(SmdChunks& text, const std::string& base_name, const std::string&
 }
 
 std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
-                           const std::string& model_name, const ConfigUtil& cfg) {
+                           const std::string& model_name, const ConfigUtil& cfg,
+                           const std::optional<std::string>& origin) {
   QcScript script;
+  script.origin = origin;
   script.model_name = model_name;
   script.masked = reader.maskedtextures;
   script.bodies.push_back({"studio", base_name});
@@ -56,9 +58,10 @@ void write_qc_file(const std::string& path, const std::string& text) {
 }
 
 void write_qc(const ReaderResult& reader, const std::string& base_name,
-              const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg) {
+              const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg,
+              const std::optional<std::string>& origin) {
   write_qc_file(winpath::join(output_dir, base_name),
-                qc_source_text(reader, base_name, model_name, cfg));
+                qc_source_text(reader, base_name, model_name, cfg, origin));
 }
 
 }  // namespace quarvel

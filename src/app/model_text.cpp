@@ -94,7 +94,8 @@ std::string qc_text(const QcScript& script, const ConfigUtil& cfg) {
   line(out, "$cd \".\"");
   line(out, "$cdtexture \".\"");
   line(out, "$scale " + shortest_text(cfg.qc_scale()));
-  line(out, "$origin " + cfg.qc_offset() + " " + shortest_text(cfg.qc_rotate()));
+  line(out, "$origin " + script.origin.value_or(cfg.qc_offset()) + " " +
+                shortest_text(cfg.qc_rotate()));
   for (const std::string& masked : script.masked)
     line(out, "$texrendermode " + qc_token(masked + ".bmp") + " masked");
   line(out, "$gamma " + shortest_text(cfg.qc_gamma()));

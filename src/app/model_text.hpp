@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ struct QcScript {
   std::string model_name;           // "$modelname <model_name>.mdl"
   std::vector<std::string> masked;  // one "$texrendermode <name>.bmp masked" each
   std::vector<QcBody> bodies;       // the first one's mesh is also the sequence
+  // "$origin <origin> <rotation>"; the settings' offset when not given.
+  std::optional<std::string> origin;
 };
 
 // A script token as written: between double quotes when it holds white
@@ -77,7 +80,8 @@ struct QcScript {
 // ("$modelname big crate.mdl" writes big.mdl); unchanged otherwise.
 std::string qc_token(const std::string& text);
 
-// The whole script, with $scale, $origin and $gamma from the settings.
+// The whole script, with $scale, $gamma and the rotation of $origin from the
+// settings.
 std::string qc_text(const QcScript& script, const ConfigUtil& cfg);
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 // the compiler run. Free operations of the driver.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,16 @@ void write_smd(const ReaderResult& reader, const std::string& extension,
 // The same from text that another thread may help to format.
 void write_smd(SmdChunks& text, const std::string& base_name, const std::string& output_dir);
 // The .qc text of the model as one .smd: the masked textures and one body.
+// origin: $origin's x y z (the settings' offset when absent).
 std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
-                           const std::string& model_name, const ConfigUtil& cfg);
+                           const std::string& model_name, const ConfigUtil& cfg,
+                           const std::optional<std::string>& origin = std::nullopt);
 // <path>.qc (path without extension) holding text, logged as it is written.
 void write_qc_file(const std::string& path, const std::string& text);
 // <base name>.qc in the output folder.
 void write_qc(const ReaderResult& reader, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
-              const ConfigUtil& cfg);
+              const ConfigUtil& cfg, const std::optional<std::string>& origin = std::nullopt);
 
 // A compile script the run wrote: <qc_base>.qc, compiled into <model_name>.mdl.
 struct ModelScript {

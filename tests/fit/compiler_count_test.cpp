@@ -49,6 +49,33 @@ TEST(CompilerCount, VerticesByPositionTruncatedToHundredths) {
   }
 }
 
+TEST(CompilerCount, VerticesCountedLessTheOriginBeforeTheScale) {
+  struct Case {
+    double a, b;  // x of two corners; the third corner is far away
+    double scale;
+    OriginShift origin;
+    std::size_t vertices;
+  };
+  const std::vector<Case> cases{
+      {0.995, 1.005, 1, {0, 0, 0}, 3},   // hundredths 99 and 100
+      {0.995, 1.005, 1, {1, 0, 0}, 2},   // -0.005 and 0.005 both truncate to 0
+      {0.995, 1.005, 1, {0, 1, 0}, 3},   // another axis
+      {-0.005, 0.005, 1, {-1, 0, 0}, 3},  // 0.995 and 1.005
+      // Less the origin, then scaled: (x - 0.5) * 2 gives 0.002 and 0.008, one
+      // hundredth; scaled first, 2x - 0.5 would give 0.502 and 0.508.
+      {0.501, 0.504, 2, {0.5, 0, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " x" << c.scale << " less "
+                                    << c.origin[0] << " " << c.origin[1]);
+    test::FitMeshBuilder b;
+    b.triangle("A", {corner(c.a, 0, 0, 0, 0), corner(c.b, 0, 0, 0, 0), corner(50, 50, 50, 0, 0)});
+    std::vector<std::uint32_t> all{0};
+    EXPECT_EQ(count_model(b.mesh, all, StudiomdlLimits{}, c.scale, c.origin).vertices,
+              c.vertices);
+  }
+}
+
 TEST(CompilerCount, NormalsMergedWithinTwoDegreesPerTexture) {
   struct Case {
     double second;            // degrees from the first normal

@@ -98,6 +98,28 @@ TEST(SplitPieces, AMeshWithinTheLimitsStaysOnePieceInFileOrder) {
   for (std::uint32_t t = 0; t < piece.size(); ++t) EXPECT_EQ(piece[t], t);
 }
 
+TEST(SplitPieces, PiecesCountedLessTheOrigin) {
+  // Two triangles of three vertices each, 0.995 and 1.005 apart on x; less
+  // the origin x = 1 those two truncate to one vertex, so the mesh is 4
+  // vertices: one piece at the limit of 4, where it is two pieces without.
+  test::FitMeshBuilder b;
+  for (const double z : {0.0, 10.0}) {
+    b.face();
+    b.triangle("A", {corner(0.995, 0, z, 0, 0), corner(1.005, 0, z, 0, 0), corner(1, 50, z, 0, 0)});
+  }
+  StudiomdlLimits limits;
+  limits.vertices_per_model = 4;
+  const std::vector<SkinEstimate> skins(b.mesh.key_count);
+  const std::vector<MdlPlan> level = split_for_studiomdl(b.mesh, skins, limits, 1.0);
+  ASSERT_EQ(level.size(), 1u);
+  EXPECT_EQ(level[0].pieces.size(), 2u);
+  const std::vector<MdlPlan> shifted = split_for_studiomdl(b.mesh, skins, limits, 1.0, {1, 0, 0});
+  ASSERT_EQ(shifted.size(), 1u);
+  ASSERT_EQ(shifted[0].pieces.size(), 1u);
+  EXPECT_EQ(shifted[0].counts[0].vertices, 4u);
+  EXPECT_EQ(count_model(b.mesh, shifted[0].pieces[0], limits, 1.0, {1, 0, 0}).vertices, 4u);
+}
+
 TEST(SplitPieces, SkinsOverTheBudgetGoToSeveralMdlFiles) {
   const FitMesh mesh = floor_mesh();
   std::vector<SkinEstimate> skins(mesh.key_count);

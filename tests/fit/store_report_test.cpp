@@ -65,7 +65,7 @@ TEST(StoreReport, PartByPartGivesTheReportOfTheWholeMesh) {
         studiomdl_report(context, {{"props", {"props_ref"}, {all}, {}, {}}});
     ASSERT_GE(expected.size(), 7u) << "every limit should be passed";
     for (const std::size_t part : {1u, 7u, 61u, 4096u})
-      EXPECT_EQ(store_report(store, table, obj_axes, sizes, "props", "props_ref", limits, 2.0, part),
+      EXPECT_EQ(store_report(store, table, obj_axes, sizes, "props", "props_ref", limits, 2.0, {}, part),
                 expected)
           << "parts of " << part << (obj_axes ? ", OBJ axes" : "");
   }

@@ -39,6 +39,14 @@ echo "a note on the error stream" >&2
     case StandInEnd::Sleep:
       text += "exec sleep 30\n";
       break;
+    case StandInEnd::Positions:
+      text += R"SH(origin=$(sed -n 's/^\$origin \([^ ]*\) \([^ ]*\) \([^ ]*\) .*$/\1 \2 \3/p' "$qc")
+sed -n 's/^\$body [^ ]* "\(.*\)"\r*$/\1/p' "$qc" | while IFS= read -r body; do
+  awk -v o="$origin" 'BEGIN { split(o, a, " ") }
+    NF == 9 && $1 == "0" { printf "%.6f %.6f %.6f\n", $2 - a[1], $3 - a[2], $4 - a[3] }' "$body.smd"
+done > "$model.positions"
+)SH" + success;
+      break;
     case StandInEnd::LargeOutput:
       text += "head -c 1048576 /dev/zero | tr '\\0' 'e' >&2\n"
               "head -c 1048576 /dev/zero | tr '\\0' 'o'\n" + success;

@@ -20,6 +20,9 @@ enum class StandInEnd {
   Sleep,        // sleeps 30 seconds (as the same process)
   LargeOutput,  // 1 MiB of "e" on the error stream, then 1 MiB of "o" on standard
                 // output, then as Success
+  Positions,    // as Success, and writes <model>.positions: the x y z of every corner
+                // of every body less $origin's x y z, as the compiler subtracts them,
+                // one "x y z" line each (six digits after the point)
 };
 
 void write_stand_in_compiler(const std::filesystem::path& script, StandInEnd end);

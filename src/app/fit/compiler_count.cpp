@@ -64,15 +64,22 @@ std::size_t CompilerCount::ExactNormalHash::operator()(const ExactNormal& n) con
   return mix(mix(mix(bits(n.x), bits(n.y)), bits(n.z)), n.texture);
 }
 
-CompilerCount::CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale)
+CompilerCount::CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale,
+                             const OriginShift& origin)
     : mesh_(mesh),
       scale_(static_cast<float>(scale)),
+      origin_{static_cast<float>(origin[0]), static_cast<float>(origin[1]),
+              static_cast<float>(origin[2])},
       merge_dot_(static_cast<float>(std::cos(limits.normal_merge_degrees * std::numbers::pi / 180.0))),
       texture_uses_(mesh.key_count, 0) {}
 
 CompilerCount::VertexKey CompilerCount::vertex_key(const FitCorner& c) const {
-  return {hundredths(as_read(c.position[0]) * scale_), hundredths(as_read(c.position[1]) * scale_),
-          hundredths(as_read(c.position[2]) * scale_)};
+  // The compiler keeps the position less $origin as a float, then scales it.
+  const auto placed = [&](int axis) {
+    const float shifted = as_read(c.position[axis]) - origin_[axis];
+    return hundredths(shifted * scale_);
+  };
+  return {placed(0), placed(1), placed(2)};
 }
 
 void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
@@ -166,8 +173,8 @@ bool CompilerCount::within(const StudiomdlLimits& limits) const {
 }
 
 ModelCounts count_model(const FitMesh& mesh, const std::vector<std::uint32_t>& triangles,
-                        const StudiomdlLimits& limits, double scale) {
-  CompilerCount count(mesh, limits, scale);
+                        const StudiomdlLimits& limits, double scale, const OriginShift& origin) {
+  CompilerCount count(mesh, limits, scale, origin);
   for (const std::uint32_t t : triangles) count.add_triangle(t);
   return count.counts();
 }

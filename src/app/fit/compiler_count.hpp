@@ -1,9 +1,9 @@
 #pragma once
 // Counting a model's vertices, normals, triangles and textures the way the
 // model compiler counts them while it reads a mesh:
-// - a vertex is a position read as 32-bit floats, scaled by $scale and
-//   truncated to hundredths, (int)(x * 100); texture coordinates and normals
-//   play no part;
+// - a vertex is a position read as 32-bit floats, less $origin's x y z,
+//   scaled by $scale and truncated to hundredths, (int)(x * 100); texture
+//   coordinates and normals play no part;
 // - a normal, normalised in single precision, is merged into the first
 //   earlier normal of the same texture whose dot product with it passes
 //   cos 2 degrees, so the count depends on the order of the triangles;
@@ -11,6 +11,7 @@
 // Triangles are added one at a time in the order they will be written; a
 // mark taken earlier lets the splitter take back what it added since.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,10 @@
 
 namespace quarvel {
 
+// $origin's x y z, which the compiler subtracts from every position (each a
+// 32-bit float) before it applies $scale.
+using OriginShift = std::array<double, 3>;
+
 struct ModelCounts {
   std::size_t vertices = 0;
   std::size_t normals = 0;
@@ -30,7 +35,8 @@ struct ModelCounts {
 
 class CompilerCount {
  public:
-  CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale);
+  CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale,
+                const OriginShift& origin = {});
 
   // Room for about this many distinct vertices, made at once.
   void expect_vertices(std::size_t count) { vertices_.expect(count); }
@@ -91,6 +97,7 @@ class CompilerCount {
 
   const FitMesh& mesh_;
   float scale_;
+  std::array<float, 3> origin_;
   float merge_dot_;
   // The distinct vertex keys.
   struct Nothing {};
@@ -111,7 +118,8 @@ class CompilerCount {
 
 // The counts of the given triangles written in that order.
 ModelCounts count_model(const FitMesh& mesh, const std::vector<std::uint32_t>& triangles,
-                        const StudiomdlLimits& limits, double scale);
+                        const StudiomdlLimits& limits, double scale,
+                        const OriginShift& origin = {});
 
 // A coordinate as the compiler gets it: the six-digit text read as a float.
 float as_read(double written);

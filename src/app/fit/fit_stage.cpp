@@ -16,6 +16,7 @@
 #include "app/fit/studiomdl_report.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
+#include "app/model_origin.hpp"
 #include "app/smd_chunks.hpp"
 #include "app/stages.hpp"
 #include "platform/parallel.hpp"
@@ -50,7 +51,8 @@ TriangleList every_triangle(const FitMesh& mesh) {
 ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
                           const std::vector<TextureSize>& sizes,
                           const std::string& base_name, const std::string& model_name,
-                          const std::string& output_dir, const ConfigUtil& cfg) {
+                          const std::string& output_dir, const ConfigUtil& cfg,
+                          const ModelOrigin& origin) {
   const StudiomdlLimits limits;
   Logger& log = driver_logger();
   const double scale = cfg.qc_scale();
@@ -77,11 +79,11 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
                 " pieces each); they are left as they are.");
   }
 
-  const FittedFiles files =
-      name_fitted_files(split_for_studiomdl(mesh, skins, limits, scale), base_name, model_name);
-  write_fitted_files(mesh, files, reader.maskedtextures, output_dir, cfg);
+  const FittedFiles files = name_fitted_files(
+      split_for_studiomdl(mesh, skins, limits, scale, origin.point), base_name, model_name);
+  write_fitted_files(mesh, files, reader.maskedtextures, output_dir, cfg, origin.text);
 
-  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported, {}};
+  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported, {}, origin.point};
   log_report(log, studiomdl_report(context, files.mdls));
   std::size_t pieces = 0;
   for (const ReportedMdl& mdl : files.mdls) pieces += mdl.pieces.size();
@@ -104,10 +106,11 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
 ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg) {
+  const ModelOrigin origin = model_origin_of(reader, extension == ".obj", cfg);
   if (cfg.fit_studiomdl()) {
     const FitMesh read = fit_mesh_from(reader, extension == ".obj");
     return write_fitted(reader, read, texture_sizes(read, output_dir, reader.picture_sizes),
-                        base_name, model_name, output_dir, cfg);
+                        base_name, model_name, output_dir, cfg, origin);
   }
 
   // The report of what studiomdl will make of the mesh is worked out beside
@@ -120,14 +123,14 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
   run_both(
       [&] {
         write_smd(smd, base_name, output_dir);
-        write_qc(reader, base_name, model_name, output_dir, cfg);
+        write_qc(reader, base_name, model_name, output_dir, cfg, origin.text);
       },
       [&] {
         const StoreTextures table = store_textures(reader);
         const std::vector<TextureSize> sizes =
             texture_sizes(table.mesh, output_dir, reader.picture_sizes);
         report = store_report(reader, table, extension == ".obj", sizes, model_name, base_name,
-                              StudiomdlLimits{}, scale);
+                              StudiomdlLimits{}, scale, origin.point);
         smd.help();
       });
   log_report(driver_logger(), report);
@@ -137,6 +140,7 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
 ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
                                     const PictureSize& picture_size, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg) {
+  const ModelOrigin origin = model_origin_of(reader, obj_axes, cfg);
   if (cfg.fit_studiomdl()) {
     const StudiomdlLimits limits;
     const FitMesh read = fit_mesh_from(reader, obj_axes);
@@ -145,14 +149,17 @@ ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
     const FitMesh& mesh = fitted.mesh;
     const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);
     const FittedFiles files = name_fitted_files(
-        split_for_studiomdl(mesh, skins, limits, cfg.qc_scale()), base_name, model_name);
-    return {fitted_file_texts(mesh, files, reader.maskedtextures, cfg), mesh.triangle_count()};
+        split_for_studiomdl(mesh, skins, limits, cfg.qc_scale(), origin.point), base_name,
+        model_name);
+    return {fitted_file_texts(mesh, files, reader.maskedtextures, cfg, origin.text),
+            mesh.triangle_count()};
   }
   ModelSourceTexts texts{{{base_name + ".smd", {}}}, reader.allfaces.size()};
   texts.files[0].text.reserve(smd_text_room(reader.allfaces.size()));
   StringSink sink(texts.files[0].text);
   write_smd_text(reader, obj_axes, sink);
-  texts.files.push_back({base_name + ".qc", qc_source_text(reader, base_name, model_name, cfg)});
+  texts.files.push_back(
+      {base_name + ".qc", qc_source_text(reader, base_name, model_name, cfg, origin.text)});
   return texts;
 }
 

@@ -26,7 +26,9 @@ void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::
   logger.info("Successfully written to " + hostfs::display(path) + ".smd");
 }
 
-void write_script(const QcScript& script, const std::string& path, const ConfigUtil& cfg) {
+void write_script(QcScript script, const std::string& path, const ConfigUtil& cfg,
+                  const std::optional<std::string>& origin) {
+  script.origin = origin;
   write_qc_file(path, qc_text(script, cfg));
 }
 
@@ -89,18 +91,19 @@ FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base
 
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
                         const std::vector<std::string>& masked, const std::string& output_dir,
-                        const ConfigUtil& cfg) {
+                        const ConfigUtil& cfg, const std::optional<std::string>& origin) {
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
       write_piece(mesh, mdl.pieces[p], winpath::join(output_dir, mdl.piece_names[p]));
   for (std::size_t m = 0; m < files.mdls.size(); ++m)
     write_script(fitted_script(mesh, files, m, masked),
-                 winpath::join(output_dir, files.scripts[m].qc_base), cfg);
+                 winpath::join(output_dir, files.scripts[m].qc_base), cfg, origin);
 }
 
 std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles& files,
                                           const std::vector<std::string>& masked,
-                                          const ConfigUtil& cfg) {
+                                          const ConfigUtil& cfg,
+                                          const std::optional<std::string>& origin) {
   std::vector<SourceText> texts;
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p) {
@@ -109,8 +112,11 @@ std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles
       StringSink sink(piece.text);
       write_piece_text(mesh, mdl.pieces[p], sink);
     }
-  for (std::size_t m = 0; m < files.mdls.size(); ++m)
-    texts.push_back({files.scripts[m].qc_base + ".qc", qc_text(fitted_script(mesh, files, m, masked), cfg)});
+  for (std::size_t m = 0; m < files.mdls.size(); ++m) {
+    QcScript script = fitted_script(mesh, files, m, masked);
+    script.origin = origin;
+    texts.push_back({files.scripts[m].qc_base + ".qc", qc_text(script, cfg)});
+  }
   return texts;
 }
 

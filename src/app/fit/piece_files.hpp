@@ -6,6 +6,7 @@
 // ... named by <base>.qc. Several .mdl files are <base>_1.qc (compiled into
 // <model>_1.mdl) with the pieces <base>_1_1.smd, <base>_1_2.smd, ...
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,15 @@ QcScript fitted_script(const FitMesh& mesh, const FittedFiles& files, std::size_
 
 // Writes every piece, then every script. masked: the reader's masked
 // textures; each script names those its pieces use (all of them when there
-// is one script).
+// is one script). origin: $origin's x y z (the settings' offset when absent).
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
                         const std::vector<std::string>& masked, const std::string& output_dir,
-                        const ConfigUtil& cfg);
+                        const ConfigUtil& cfg,
+                        const std::optional<std::string>& origin = std::nullopt);
 // The same files' names and texts in memory, in the order they are written.
 std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles& files,
                                           const std::vector<std::string>& masked,
-                                          const ConfigUtil& cfg);
+                                          const ConfigUtil& cfg,
+                                          const std::optional<std::string>& origin = std::nullopt);
 
 }  // namespace quarvel

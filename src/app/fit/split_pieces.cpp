@@ -84,8 +84,8 @@ struct Pieces {
 };
 
 Pieces fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
-                   const StudiomdlLimits& limits, double scale) {
-  CompilerCount count(mesh, limits, scale);
+                   const StudiomdlLimits& limits, double scale, const OriginShift& origin) {
+  CompilerCount count(mesh, limits, scale, origin);
   Pieces pieces;
   // File order when everything fits one piece. Counts only grow, so the
   // first triangle past a limit settles it.
@@ -183,7 +183,8 @@ std::vector<std::vector<std::uint32_t>> texture_groups(const FitMesh& mesh,
 }  // namespace
 
 std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<SkinEstimate>& skins,
-                                         const StudiomdlLimits& limits, double scale) {
+                                         const StudiomdlLimits& limits, double scale,
+                                         const OriginShift& origin) {
   const std::vector<Face> faces = faces_of(mesh);
   std::vector<std::vector<const Face*>> faces_by_key(mesh.key_count);
   for (const Face& face : faces) faces_by_key[face.key].push_back(&face);
@@ -196,7 +197,7 @@ std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<
     // Back in file order: the order the faces keep when they fit one piece.
     std::sort(group_faces.begin(), group_faces.end(),
               [](const Face* a, const Face* b) { return a->begin < b->begin; });
-    Pieces pieces = fill_pieces(mesh, std::move(group_faces), limits, scale);
+    Pieces pieces = fill_pieces(mesh, std::move(group_faces), limits, scale, origin);
     const std::size_t count = pieces.triangles.size();
     for (std::size_t first = 0; first < count; first += limits.models_per_mdl) {
       MdlPlan mdl;

@@ -28,8 +28,10 @@ struct MdlPlan {
 };
 
 // skins: per case-insensitive texture over the whole mesh (estimate_skins);
-// the skin each reaches counts against the .mdl's budget.
+// the skin each reaches counts against the .mdl's budget. Positions are
+// counted less $origin (origin), then scaled.
 std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<SkinEstimate>& skins,
-                                         const StudiomdlLimits& limits, double scale);
+                                         const StudiomdlLimits& limits, double scale,
+                                         const OriginShift& origin = {});
 
 }  // namespace quarvel

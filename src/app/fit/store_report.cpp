@@ -14,8 +14,8 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
                                       bool obj_axes, const std::vector<TextureSize>& sizes,
                                       const std::string& model_name, const std::string& base_name,
                                       const StudiomdlLimits& limits, double scale,
-                                      std::size_t part_triangles) {
-  CompilerCount counts(table.mesh, limits, scale);
+                                      const OriginShift& origin, std::size_t part_triangles) {
+  CompilerCount counts(table.mesh, limits, scale, origin);
   // A brush's corner is a corner of three faces or more.
   counts.expect_vertices(store.allpolypoints.size() / 4);
   SkinSpans skins(table.mesh, sizes, limits);
@@ -65,7 +65,7 @@ std::vector<std::string> store_report(const MeshStore& store, const StoreTexture
       squeezed.take(corners, sizes[texture], limits);
     }
   }
-  ReportContext context{model_name, table.mesh, sizes, limits, scale, false, {}, squeezed};
+  ReportContext context{model_name, table.mesh, sizes, limits, scale, false, {}, squeezed, origin};
   const ReportedMdl whole{model_name, {base_name}, {{}}, {counts.counts()}, skins.estimates()};
   return studiomdl_report(context, {whole});
 }

@@ -49,6 +49,7 @@ struct ReportContext {
   std::vector<std::uint32_t> reported_textures;
   // Counted over the mesh when not given.
   std::optional<SqueezedCount> squeezed;
+  OriginShift origin{};  // $origin's x y z
 };
 
 // The warning texts, in the order: per .mdl and piece the model limits, the

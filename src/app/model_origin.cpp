@@ -1,0 +1,88 @@
+#include "app/model_origin.hpp"
+
+#include <algorithm>
+
+#include "app/configutil.hpp"
+#include "formats/reader.hpp"
+#include "platform/errors.hpp"
+#include "platform/numtext.hpp"
+#include "platform/text.hpp"
+
+namespace quarvel {
+
+std::optional<OriginPlace> origin_place_named(std::string_view word) {
+  if (word == "level") return OriginPlace::level;
+  if (word == "center") return OriginPlace::center;
+  if (word == "bottom") return OriginPlace::bottom;
+  return std::nullopt;
+}
+
+Vector3D Bounds::centre() const {
+  return {(low.x() + high.x()) / 2.0, (low.y() + high.y()) / 2.0, (low.z() + high.z()) / 2.0};
+}
+
+Vector3D Bounds::bottom_centre() const {
+  const Vector3D middle = centre();
+  return {middle.x(), middle.y(), low.z()};
+}
+
+void Bounds::take(const Vector3D& p) {
+  if (empty) {
+    low = high = p;
+    empty = false;
+    return;
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    low[i] = std::min(low[i], p[i]);
+    high[i] = std::max(high[i], p[i]);
+  }
+}
+
+Bounds written_bounds(const MeshStore& mesh, bool obj_axes) {
+  Bounds bounds;
+  for (const MeshTriangle& triangle : mesh.allfaces)
+    for (const MeshIndex index : triangle.corners) {
+      const Vector3D& v = mesh.allpolypoints[index].v;
+      // OBJ files are y-up: (x, y, z) is written (x, -z, y).
+      bounds.take(obj_axes ? Vector3D(v.x(), -v.z(), v.y()) : v);
+    }
+  return bounds;
+}
+
+ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origin_brush,
+                         const Bounds& bounds, const std::vector<std::string>& offset) {
+  ModelOrigin origin;
+  std::string typed;
+  std::array<std::optional<double>, 3> shift;
+  for (std::size_t i = 0; i < offset.size(); ++i) {
+    typed += (i == 0 ? "" : " ") + offset[i];
+    const text::NumberRead read = text::read_number(offset[i], text::NumberDialect::ini);
+    if (i < 3 && read.ok()) shift[i] = read.value;
+  }
+  if (!origin_brush && place == OriginPlace::level) {
+    origin.text = typed;
+    for (std::size_t i = 0; i < 3; ++i) origin.point[i] = shift[i].value_or(0.0);
+    return origin;
+  }
+  if (offset.size() != 3 || !shift[0] || !shift[1] || !shift[2])
+    throw QuarvelError("The offset to add to the model's origin must be three numbers, not " +
+                       typed);
+  Vector3D at;
+  if (origin_brush)
+    at = *origin_brush;
+  else if (!bounds.empty)
+    at = place == OriginPlace::center ? bounds.centre() : bounds.bottom_centre();
+  for (std::size_t i = 0; i < 3; ++i) {
+    origin.point[i] = *shift[i] + at[i];
+    origin.text += (i == 0 ? "" : " ") + shortest_text(origin.point[i]);
+  }
+  return origin;
+}
+
+ModelOrigin model_origin_of(const ReaderResult& reader, bool obj_axes, const ConfigUtil& cfg) {
+  const OriginPlace place = cfg.origin_place();
+  const Bounds bounds = place == OriginPlace::level ? Bounds{} : written_bounds(reader, obj_axes);
+  return model_origin(place, std::nullopt, bounds, cfg.qc_offset_texts());
+}
+
+}  // namespace quarvel
