@@ -400,6 +400,7 @@ TEST_F(ConfigUtilTest, SettingsTextListsTheSettingsInForce) {
             "studiomdl = D:\\sdk\\studiomdl.exe\n"
             "autocompile = yes\n"
             "fit for studiomdl = no\n"
+            "model origin = level\n"
             "outputname = \n"
             "scale = 1.0\n"
             "gamma = 1.8\n"
@@ -407,13 +408,14 @@ TEST_F(ConfigUtilTest, SettingsTextListsTheSettingsInForce) {
             "rotate = 0.0\n");
   const auto given = settings(file, {"box.map", "-s", "30", "-o", "E:\\models", "-c", "2", "-f",
                                      "--outputname", "crate", "--scale", "2.5", "--offset", "1",
-                                     "2", "3", "--rotate", "-90", "-w", "D:\\list.txt"});
+                                     "2", "3", "--rotate", "-90", "-w", "D:\\list.txt",
+                                     "--origin", "bottom"});
   const std::string text = given->settings_text();
   for (const char* line :
        {"smoothing = yes\n", "smoothing threshold = 30.0\n", "output directory = E:\\models\n",
         "wad list = packages listed in D:\\list.txt\n", "wad cache = 2\n",
         "fit for studiomdl = yes\n", "outputname = crate\n", "scale = 2.5\n",
-        "offset = 1 2 3\n", "rotate = -90.0\n"})
+        "offset = 1 2 3\n", "rotate = -90.0\n", "model origin = bottom\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
 
   const std::string broken =

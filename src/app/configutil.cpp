@@ -396,6 +396,7 @@ std::string ConfigUtil::settings_text() const {
       {"studiomdl", [&] { return path(studiomdl()); }},
       {"autocompile", [&] { return yes_no(autocompile()); }},
       {"fit for studiomdl", [&] { return yes_no(fit_studiomdl()); }},
+      {"model origin", [&] { return std::string(origin_place_word(origin_place())); }},
       {"outputname", [&] { return path(qc_outname()); }},
       {"scale", [&] { return shortest_text(qc_scale()); }},
       {"gamma", [&] { return shortest_text(qc_gamma()); }},

@@ -1,6 +1,7 @@
 #include "app/model_origin.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/configutil.hpp"
 #include "formats/reader.hpp"
@@ -15,6 +16,18 @@ std::optional<OriginPlace> origin_place_named(std::string_view word) {
   if (word == "center") return OriginPlace::center;
   if (word == "bottom") return OriginPlace::bottom;
   return std::nullopt;
+}
+
+const char* origin_place_word(OriginPlace place) {
+  switch (place) {
+    case OriginPlace::level:
+      return "level";
+    case OriginPlace::center:
+      return "center";
+    case OriginPlace::bottom:
+      return "bottom";
+  }
+  throw std::logic_error("An origin place without a word");
 }
 
 Vector3D Bounds::centre() const {

@@ -23,6 +23,7 @@ enum class OriginPlace { level, center, bottom };
 // The setting's word ("level", "center", "bottom", as written); nothing for
 // any other text.
 std::optional<OriginPlace> origin_place_named(std::string_view word);
+const char* origin_place_word(OriginPlace place);
 
 // The box around some positions.
 struct Bounds {
