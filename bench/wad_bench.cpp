@@ -1,5 +1,5 @@
-// Cost of opening a large WAD3 package (every texture decoded at once) and
-// extracting one texture from it: time and peak memory.
+// Cost of opening a large WAD3 package (its header, directory and lump
+// headers) and extracting one texture from it: time and peak memory.
 //
 // The package is generated first; the measured work then runs in a fresh
 // child process of this program, so that its peak memory is not mixed with
@@ -62,12 +62,13 @@ int measure(const std::string& package, const std::string& out_dir) {
   if (!wad.contains(name)) return 1;
   quarvel::save_bmp8(wad[name], out_dir + "/" + name + ".bmp");
   const double extract_ms = ms_since(start);
+  const long after_extract = peak_kib();
 
-  std::printf("textures decoded:       %zu\n", wad.textures.size());
-  std::printf("open (read + decode):   %8.1f ms\n", open_ms);
-  std::printf("extract one (save BMP): %8.3f ms\n", extract_ms);
-  std::printf("peak memory:            %8.1f MiB (%.1f MiB before opening)\n", after_open / 1024.0,
-              before / 1024.0);
+  std::printf("textures listed:        %zu\n", wad.texture_count());
+  std::printf("open (read the index):  %8.1f ms\n", open_ms);
+  std::printf("extract one (read + save BMP): %8.3f ms\n", extract_ms);
+  std::printf("peak memory:            %8.1f MiB (%.1f MiB before opening, %.1f MiB after it)\n",
+              after_extract / 1024.0, before / 1024.0, after_open / 1024.0);
   return 0;
 }
 

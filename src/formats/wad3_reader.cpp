@@ -11,7 +11,44 @@
 
 namespace quarvel {
 
+// Pieces of a package by offset: the whole size, and the bytes at an offset
+// (fewer where the package ends).
+class PackageBytes {
+ public:
+  virtual ~PackageBytes() = default;
+  virtual std::uint64_t size() const = 0;
+  virtual std::string read(std::uint64_t offset, std::size_t n) = 0;
+
+ protected:
+  PackageBytes() = default;
+  PackageBytes(const PackageBytes&) = default;
+  PackageBytes& operator=(const PackageBytes&) = default;
+};
+
 namespace {
+
+class PackageInMemory final : public PackageBytes {
+ public:
+  explicit PackageInMemory(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::string read(std::uint64_t offset, std::size_t n) override {
+    if (offset >= bytes_.size()) return {};
+    return std::string(bytes_.substr(static_cast<std::size_t>(offset), n));
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+class PackageFile final : public PackageBytes {
+ public:
+  explicit PackageFile(const std::string& path) : file_(path) {}
+  std::uint64_t size() const override { return file_.size(); }
+  std::string read(std::uint64_t offset, std::size_t n) override { return file_.read(offset, n); }
+
+ private:
+  hostfs::FileReader file_;
+};
 
 namespace wad_layout {
 inline constexpr std::string_view kMagic = "WAD3";
@@ -38,6 +75,17 @@ template <class Failure>
   fail_at<InvalidFormatException>(file, offset, hostfs::display(file) + " is a damaged WAD3 file: " + why + ".");
 }
 
+// The n bytes at offset, which the directory places inside the package; a
+// package cut short since it was opened no longer holds them.
+std::string read_exactly(PackageBytes& bytes, const std::string& file, std::uint64_t offset,
+                         std::size_t n, const char* what) {
+  std::string piece = bytes.read(offset, n);
+  if (piece.size() < n)
+    damaged(file, static_cast<std::size_t>(offset),
+            std::string("it ends before ") + what + " at offset " + std::to_string(offset));
+  return piece;
+}
+
 DirEntry read_dir_entry(ByteReader& in) {
   DirEntry e;
   e.filepos = in.i32("a directory entry");
@@ -51,38 +99,42 @@ DirEntry read_dir_entry(ByteReader& in) {
   return e;
 }
 
-// Stored names are ASCII; bytes after the first NUL are leftovers and ignored.
-std::string read_lump_name(ByteReader& lump, const std::string& file) {
-  const std::size_t at = lump.offset();
-  std::string_view raw = lump.bytes(wad_layout::kNameSize, "a texture name");
-  raw = raw.substr(0, raw.find('\0'));
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (static_cast<unsigned char>(raw[i]) > 127)
-      fail_at<ConversionError>(file, at + i,
-                               "Texture name at byte offset " + std::to_string(at) + " in " + hostfs::display(file) +
-                                   " is not ASCII text");
-  }
-  return std::string(raw);
+[[noreturn]] void too_short(const std::string& file, std::size_t start, std::size_t length,
+                            std::size_t entry_index) {
+  damaged(file, start,
+          "the texture of directory entry " + std::to_string(entry_index) + " has only " +
+              std::to_string(length) + " bytes, fewer than the " +
+              std::to_string(wad_layout::kMinLumpSize) + " of a header and a palette");
 }
 
-TextureEntry read_texture_lump(ByteReader lump, const std::string& file, std::size_t entry_index) {
-  using namespace wad_layout;
-  const std::size_t start = lump.offset();
-  const std::size_t length = lump.size();
-  if (length < kMinLumpSize)
-    damaged(file, start,
-            "the texture of directory entry " + std::to_string(entry_index) + " has only " +
-                std::to_string(length) + " bytes, fewer than the " + std::to_string(kMinLumpSize) +
-                " of a header and a palette");
+// Stored names are ASCII; bytes after the first NUL are leftovers and ignored.
+LumpHeader read_lump_header(ByteReader lump) {
+  LumpHeader h;
+  const std::string_view raw = lump.bytes(wad_layout::kNameSize, "a texture name");
+  h.name = std::string(raw.substr(0, raw.find('\0')));
+  h.width = lump.u32("a texture width");
+  h.height = lump.u32("a texture height");
+  h.mipoffset0 = lump.u32("a mip offset");
+  h.mipoffset1 = lump.u32("a mip offset");
+  h.mipoffset2 = lump.u32("a mip offset");
+  h.mipoffset3 = lump.u32("a mip offset");
+  return h;
+}
 
-  TextureEntry t;
-  t.name = read_lump_name(lump, file);
-  t.width = lump.u32("a texture width");
-  t.height = lump.u32("a texture height");
-  t.mipoffset0 = lump.u32("a mip offset");
-  t.mipoffset1 = lump.u32("a mip offset");
-  t.mipoffset2 = lump.u32("a mip offset");
-  t.mipoffset3 = lump.u32("a mip offset");
+// The checks of a lump's header against its length, in the order a whole
+// lump is judged; then the image's pixels and palette are read.
+PaletteImage read_texture(PackageBytes& bytes, const std::string& file, const DirEntry& entry,
+                          const LumpHeader& t, std::size_t entry_index) {
+  using namespace wad_layout;
+  const auto start = static_cast<std::size_t>(entry.filepos);
+  const auto length = static_cast<std::size_t>(entry.disksize);
+  if (length < kMinLumpSize) too_short(file, start, length, entry_index);
+  for (std::size_t i = 0; i < t.name.size(); ++i) {
+    if (static_cast<unsigned char>(t.name[i]) > 127)
+      fail_at<ConversionError>(file, start + i,
+                               "Texture name at byte offset " + std::to_string(start) + " in " +
+                                   hostfs::display(file) + " is not ASCII text");
+  }
 
   // A texture without pixels is no image; its other side could still be
   // huge, and every later step (saving, sizing) would pay for it.
@@ -107,30 +159,42 @@ TextureEntry read_texture_lump(ByteReader lump, const std::string& file, std::si
                                  " pixel bytes, fewer than its " + std::to_string(t.width) + " x " +
                                  std::to_string(t.height) + " pixels");
 
-  t.basetexturedata = std::string(lump.bytes(block, "texture pixels"));
-  t.image.width = t.width;
-  t.image.height = t.height;
-  t.image.indices = t.basetexturedata.substr(0, static_cast<std::size_t>(pixels));
-
-  lump.seek(length - kPaletteFromEnd, "a palette");
-  const std::string_view palette = lump.bytes(PALETTE_SIZE, "a palette");
-  for (std::size_t i = 0; i < PALETTE_SIZE; ++i)
-    t.image.palette[i] = static_cast<std::uint8_t>(palette[i]);
-  return t;
+  // Only the full-size picture is read of the pixel block: the bytes after
+  // it are never part of the image.
+  PaletteImage image;
+  image.width = t.width;
+  image.height = t.height;
+  image.indices = read_exactly(bytes, file, start + kLumpHeaderSize, static_cast<std::size_t>(pixels),
+                               "the texture's pixels");
+  const std::string palette =
+      read_exactly(bytes, file, start + length - kPaletteFromEnd, PALETTE_SIZE, "a palette");
+  for (std::size_t i = 0; i < PALETTE_SIZE; ++i) image.palette[i] = static_cast<std::uint8_t>(palette[i]);
+  return image;
 }
 
 }  // namespace
 
-Wad3Reader::Wad3Reader(const std::string& file_) : Wad3Reader(hostfs::read_file(file_), file_) {}
+Wad3Reader::Wad3Reader(const std::string& file_) : file(file_) {
+  PackageFile bytes(file);
+  read_index(bytes);
+}
 
-Wad3Reader::Wad3Reader(std::string_view data, const std::string& file_) : file(file_) {
+Wad3Reader::Wad3Reader(std::string_view data, const std::string& file_)
+    : file(file_), bytes_(std::string(data)) {
+  PackageInMemory bytes(*bytes_);
+  read_index(bytes);
+}
+
+void Wad3Reader::read_index(PackageBytes& bytes) {
   using namespace wad_layout;
-  if (data.size() < kMagic.size() || std::string_view(data).substr(0, kMagic.size()) != kMagic)
+  const std::uint64_t file_size = bytes.size();
+  const std::string head = bytes.read(0, kHeaderSize);
+  if (head.size() < kMagic.size() || std::string_view(head).substr(0, kMagic.size()) != kMagic)
     throw InvalidFormatException(hostfs::display(file) + " is not a valid WAD3 file.");
-  if (data.size() < kHeaderSize)
-    damaged(file, 0, "its header has only " + std::to_string(data.size()) + " bytes");
+  if (head.size() < kHeaderSize)
+    damaged(file, 0, "its header has only " + std::to_string(head.size()) + " bytes");
 
-  ByteReader in(data);
+  ByteReader in(head);
   header.magic = std::string(in.bytes(kMagic.size(), "the magic"));
   header.num_dir_entries = in.i32("the directory size");
   header.dir_offset = in.i32("the directory offset");
@@ -138,44 +202,53 @@ Wad3Reader::Wad3Reader(std::string_view data, const std::string& file_) : file(f
 
   // The whole directory must lie in the file before anything is sized from its count.
   const std::uint64_t count = static_cast<std::uint64_t>(header.num_dir_entries);
-  if (header.dir_offset < 0 || static_cast<std::uint64_t>(header.dir_offset) > data.size() ||
-      count * kDirEntrySize > data.size() - static_cast<std::uint64_t>(header.dir_offset))
+  if (header.dir_offset < 0 || static_cast<std::uint64_t>(header.dir_offset) > file_size ||
+      count * kDirEntrySize > file_size - static_cast<std::uint64_t>(header.dir_offset))
     damaged(file, 4,
             "its directory of " + std::to_string(count) + " entries at offset " +
                 std::to_string(header.dir_offset) + " runs past the end of the file (" +
-                std::to_string(data.size()) + " bytes)");
-  ByteReader dir = in.sub(static_cast<std::size_t>(header.dir_offset),
-                          static_cast<std::size_t>(count * kDirEntrySize), "the directory");
+                std::to_string(file_size) + " bytes)");
+  const auto dir_at = static_cast<std::size_t>(header.dir_offset);
+  const std::string directory =
+      read_exactly(bytes, file, dir_at, static_cast<std::size_t>(count * kDirEntrySize), "the directory");
+  ByteReader dir(directory, dir_at);
 
   dir_entries.reserve(static_cast<std::size_t>(count));
+  lumps.reserve(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry_at = dir.offset();
     const DirEntry& entry = dir_entries.emplace_back(read_dir_entry(dir));
     if (entry.filepos < 0 || entry.disksize < 0 ||
-        static_cast<std::uint64_t>(entry.filepos) + static_cast<std::uint64_t>(entry.disksize) >
-            data.size())
+        static_cast<std::uint64_t>(entry.filepos) + static_cast<std::uint64_t>(entry.disksize) > file_size)
       damaged(file, entry_at,
               "directory entry " + std::to_string(i) + " places its texture at offset " +
                   std::to_string(entry.filepos) + " with " + std::to_string(entry.disksize) +
-                  " bytes, outside the file (" + std::to_string(data.size()) + " bytes)");
-    TextureEntry texture = read_texture_lump(
-        in.sub(static_cast<std::size_t>(entry.filepos), static_cast<std::size_t>(entry.disksize),
-               "a texture"),
-        file, i);
+                  " bytes, outside the file (" + std::to_string(file_size) + " bytes)");
+    // A lump too short for its own header has no name to be found by.
+    const auto start = static_cast<std::size_t>(entry.filepos);
+    const auto length = static_cast<std::size_t>(entry.disksize);
+    if (length < kLumpHeaderSize) too_short(file, start, length, i);
+    const std::string head_bytes = read_exactly(bytes, file, start, kLumpHeaderSize, "a texture header");
+    const LumpHeader& lump = lumps.emplace_back(read_lump_header(ByteReader(head_bytes, start)));
     // Equal names: the later lump wins.
-    std::string key = text::lower_ascii(texture.name);
-    textures.insert_or_assign(std::move(key), std::move(texture));
+    index_.insert_or_assign(text::lower_ascii(lump.name), i);
   }
 }
 
 bool Wad3Reader::contains(const std::string& texture) const {
-  return textures.find(text::lower_ascii(texture)) != textures.end();
+  return index_.find(text::lower_ascii(texture)) != index_.end();
 }
 
-const PaletteImage& Wad3Reader::operator[](const std::string& texture) const {
-  const auto it = textures.find(text::lower_ascii(texture));
-  if (it == textures.end()) throw QuarvelError("Texture " + texture + " is not in " + hostfs::display(file));
-  return it->second.image;
+PaletteImage Wad3Reader::operator[](const std::string& texture) const {
+  const auto it = index_.find(text::lower_ascii(texture));
+  if (it == index_.end()) throw QuarvelError("Texture " + texture + " is not in " + hostfs::display(file));
+  const std::size_t i = it->second;
+  if (bytes_) {
+    PackageInMemory bytes(*bytes_);
+    return read_texture(bytes, file, dir_entries[i], lumps[i], i);
+  }
+  PackageFile bytes(file);
+  return read_texture(bytes, file, dir_entries[i], lumps[i], i);
 }
 
 }  // namespace quarvel

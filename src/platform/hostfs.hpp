@@ -40,6 +40,27 @@ std::vector<std::string> regular_files(const std::string& folder);
 void copy_with_times(const std::string& from, const std::string& to);
 // Whole file as bytes; throws QuarvelError when it cannot be read.
 std::string read_file(const std::string& p);
+// A regular file held open for reading pieces of it at given offsets, so
+// that a large file is read only where it is needed. Opening fails as
+// read_file does.
+class FileReader {
+ public:
+  explicit FileReader(const std::string& p);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  // The file's size when it was opened.
+  std::uint64_t size() const { return size_; }
+  // Up to n bytes from offset on: fewer only where the file ends (it may
+  // have been cut short since it was opened). Throws QuarvelError when the
+  // file cannot be read.
+  std::string read(std::uint64_t offset, std::size_t n) const;
+
+ private:
+  std::string path_;
+  std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
+  std::uint64_t size_ = 0;
+};
 // A whole file held for reading, for the level readers: read_file's bytes.
 class FileBytes {
  public:

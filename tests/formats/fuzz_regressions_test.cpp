@@ -67,6 +67,7 @@ std::string outcome(Read&& read) {
 
 // A texture 0 pixels wide and 0x20002000 rows high needs no pixel bytes, so it
 // decoded; saving it as a BMP then wrote half a billion empty rows (minutes).
+// Its lookup fails instead.
 TEST(FuzzRegressions, WadTextureZeroWideButHalfABillionRowsHungWhenSaved) {
   std::string lump = std::string("{GRATE") + std::string(10, '\0');  // name
   lump += le32(0) + le32(0x20002000);                               // width, height
@@ -76,7 +77,7 @@ TEST(FuzzRegressions, WadTextureZeroWideButHalfABillionRowsHungWhenSaved) {
   wad += lump;
   wad += le32(12) + le32(static_cast<std::uint32_t>(lump.size())) + le32(static_cast<std::uint32_t>(lump.size()));
   wad += std::string("\x43\0\0\0", 4) + std::string("{GRATE") + std::string(10, '\0');
-  EXPECT_EQ(outcome([&] { parse_wad3(wad, {"zero.wad"}); }),
+  EXPECT_EQ(outcome([&] { (*parse_wad3(wad, {"zero.wad"}))["{grate"]; }),
             "InvalidFormatException: zero.wad is a damaged WAD3 file: texture {GRATE has no pixels (0 x 536879104).");
 
   // The image writer refuses such an image on its own as well.

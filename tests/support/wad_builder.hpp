@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarvel::test::wadkit {
@@ -75,28 +76,77 @@ inline std::string lump_bytes(const LumpFixture& t) {
   return out;
 }
 
+// One directory entry as written: where its lump lies and the name the
+// directory gives it.
+struct DirFixture {
+  std::uint32_t filepos = 0;
+  std::uint32_t disksize = 0;
+  std::string name;
+};
+
+// A package of the given bytes (from its 12-byte header on) and then the
+// directory of those entries; the header's count and directory offset are
+// set to match. Entries may place their lumps anywhere, overlapping too.
+inline std::string with_directory(std::string bytes, const std::vector<DirFixture>& entries) {
+  patch_u32(bytes, 4, static_cast<std::uint32_t>(entries.size()));
+  patch_u32(bytes, 8, static_cast<std::uint32_t>(bytes.size()));
+  for (const DirFixture& e : entries) {
+    put_u32(bytes, e.filepos);
+    put_u32(bytes, e.disksize);
+    put_u32(bytes, e.disksize);
+    bytes += '\x43';  // mip texture
+    bytes += '\0';    // not compressed
+    bytes += std::string(2, '\0');
+    bytes += padded_name(e.name);
+  }
+  return bytes;
+}
+
 // A whole package; `lump_offsets` receives each lump's position when given.
 inline std::string wad_bytes(const std::vector<LumpFixture>& lumps,
                              std::vector<std::size_t>* lump_offsets = nullptr) {
   std::string out = "WAD3";
-  put_u32(out, static_cast<std::uint32_t>(lumps.size()));
-  put_u32(out, 0);  // directory offset, patched below
-  std::string dir;
+  put_u32(out, 0);  // directory size and offset, set by with_directory
+  put_u32(out, 0);
+  std::vector<DirFixture> entries;
   for (const LumpFixture& t : lumps) {
     const std::string lump = lump_bytes(t);
     if (lump_offsets) lump_offsets->push_back(out.size());
-    put_u32(dir, static_cast<std::uint32_t>(out.size()));
-    put_u32(dir, static_cast<std::uint32_t>(lump.size()));
-    put_u32(dir, static_cast<std::uint32_t>(lump.size()));
-    dir += '\x43';  // mip texture
-    dir += '\0';    // not compressed
-    dir += std::string(2, '\0');
-    dir += padded_name(t.dir_name.empty() ? t.name : t.dir_name);
+    entries.push_back({static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(lump.size()),
+                       t.dir_name.empty() ? t.name : t.dir_name});
     out += lump;
   }
-  patch_u32(out, 8, static_cast<std::uint32_t>(out.size()));
-  out += dir;
-  return out;
+  return with_directory(std::move(out), entries);
+}
+
+// A package of `entries` lumps over one run of bytes, as a hostile package
+// might be: the lump headers lie back to back at the start of the run, and
+// lump i (named "tex<i>") reaches from its header to the end of the run, its
+// picture one row of every byte up to the shared palette. Each lump alone is
+// well formed; `filler` bytes after the headers make the pictures larger.
+inline std::string overlapping_wad_bytes(std::size_t entries, std::size_t filler) {
+  constexpr std::uint32_t kHeader = 40, kPaletteAndPadding = 770;
+  std::string out = "WAD3";
+  put_u32(out, 0);
+  put_u32(out, 0);
+  const std::size_t run_start = out.size();
+  const std::size_t run_end = run_start + entries * kHeader + filler + kPaletteAndPadding;
+  std::vector<DirFixture> dir;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const auto at = static_cast<std::uint32_t>(out.size());
+    const auto size = static_cast<std::uint32_t>(run_end - at);
+    const std::uint32_t pixels = size - kHeader - kPaletteAndPadding;
+    out += padded_name("tex" + std::to_string(i));
+    put_u32(out, pixels);  // width
+    put_u32(out, 1);       // height
+    for (const std::uint32_t mip : {kHeader, kHeader + pixels, kHeader + pixels, kHeader + pixels}) put_u32(out, mip);
+    dir.push_back({at, size, "tex" + std::to_string(i)});
+  }
+  out.append(filler, '\x5A');
+  const std::array<std::uint8_t, 768> palette = pattern_palette(1);
+  out.append(reinterpret_cast<const char*>(palette.data()), palette.size());
+  out.append(2, '\0');
+  return with_directory(std::move(out), dir);
 }
 
 }  // namespace quarvel::test::wadkit

@@ -232,6 +232,27 @@ void FileSink::close() {
   if (!ended || !closed) throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
 }
 
+FileReader::FileReader(const std::string& p) : path_(p), handle_(open_regular(p)) {
+  size_ = file_size(static_cast<int>(handle_));
+}
+
+FileReader::~FileReader() { ::close(static_cast<int>(handle_)); }
+
+std::string FileReader::read(std::uint64_t offset, std::size_t n) const {
+  std::string bytes(n, '\0');
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), bytes.data() + done, n - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw QuarvelError("Could not read " + display(path_) + ": " + errno_text());
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 std::string current_dir() {
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);

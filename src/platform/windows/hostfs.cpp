@@ -112,10 +112,13 @@ void copy_with_times(const std::string& from, const std::string& to) {
     SetFileTime(dst.h, &created, &accessed, &written);
 }
 
-std::string read_file(const std::string& p) {
-  // Only files on a disk: reading a device (CON, COM1) waits for typing, and
-  // a pipe for a writer. Paths can come from a level file's "wad" key. A
-  // device name is refused before it is opened at all.
+namespace {
+
+// Opens a file on a disk for reading; its size into size. Only files on a
+// disk: reading a device (CON, COM1) waits for typing, and a pipe for a
+// writer. Paths can come from a level file's "wad" key. A device name is
+// refused before it is opened at all.
+HANDLE open_disk_file(const std::string& p, LARGE_INTEGER& size) {
   if (winpath::names_device(winpath::last_component(p))) refuse_not_regular(p);
   Handle f{CreateFileW(native(p).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -124,8 +127,17 @@ std::string read_file(const std::string& p) {
   if (GetFileType(f.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(f.h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     refuse_not_regular(p);
-  LARGE_INTEGER size;
   if (!GetFileSizeEx(f.h, &size)) fail("Could not read ", p);
+  const HANDLE opened = f.h;
+  f.h = INVALID_HANDLE_VALUE;
+  return opened;
+}
+
+}  // namespace
+
+std::string read_file(const std::string& p) {
+  LARGE_INTEGER size;
+  const Handle f{open_disk_file(p, size)};
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t done = 0;
@@ -133,6 +145,36 @@ std::string read_file(const std::string& p) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     if (!ReadFile(f.h, bytes.data() + done, want, &got, nullptr)) fail("Could not read ", p);
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+FileReader::FileReader(const std::string& p) : path_(p) {
+  LARGE_INTEGER size;
+  handle_ = reinterpret_cast<std::intptr_t>(open_disk_file(p, size));
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileReader::~FileReader() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::string FileReader::read(std::uint64_t offset, std::size_t n) const {
+  std::string bytes(n, '\0');
+  std::size_t done = 0;
+  while (done < n) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - done, 1u << 30));
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes.data() + done, want, &got, &where)) {
+      // Reading from the end of the file on is an end, not a failure.
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      fail("Could not read ", path_);
+    }
     if (got == 0) break;
     done += got;
   }
