@@ -35,6 +35,12 @@ ScriptOutcome compile_script(Logger& log, const std::string& program, const std:
     const process::Result result =
         process::run(program, {script.qc_base + ".qc"}, work_dir, kCompileTimeLimit);
     log.info(escape_non_ascii(result.out));
+    // The console leaves the compiler's error stream out; the record keeps it.
+    if (!result.err.empty()) {
+      std::string err = escape_non_ascii(result.err);
+      if (err.back() == '\n') err.pop_back();
+      write_record_only("The compiler's error output:\n" + err);
+    }
     if (result.exit_status == 0) {
       log.info(hostfs::display(winpath::join(output_dir, script.model_name)) +
                ".mdl compiled successfully!");

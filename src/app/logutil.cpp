@@ -97,7 +97,15 @@ std::string finish_record(std::string line, const std::string& details) {
   return line;
 }
 
-void write_stderr(const std::string& text) { console::write_err(text); }
+ConsoleCopy& console_copy() {
+  static ConsoleCopy copy;
+  return copy;
+}
+
+void write_stderr(const std::string& text) {
+  console::write_err(text);
+  if (const ConsoleCopy& copy = console_copy()) copy(text);
+}
 
 std::vector<std::weak_ptr<LogHandler>>& all_handlers() {
   static std::vector<std::weak_ptr<LogHandler>> handlers;
@@ -294,6 +302,19 @@ void shutdown_logger(Logger& logger) {
     }
   }
   std::erase_if(registry, [](const std::weak_ptr<LogHandler>& w) { return w.expired(); });
+}
+
+void set_console_copy(ConsoleCopy copy) { console_copy() = std::move(copy); }
+
+void write_console(const std::string& text) { write_stderr(text); }
+
+void write_record_only(const std::string& text) {
+  if (const ConsoleCopy& copy = console_copy()) copy(text + "\n");
+}
+
+std::string local_time_text() {
+  const std::string stamp = asctime_text(now());
+  return stamp.substr(0, stamp.find(','));
 }
 
 void set_log_base_dir_for_testing(const std::string& dir) { base_dir_override() = dir; }

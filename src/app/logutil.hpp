@@ -61,6 +61,18 @@ Logger& driver_logger();
 // handler of the process (closed file handlers reopen on their next record).
 void shutdown_logger(Logger& logger);
 
+// The run's record (quarvel.log) takes a copy of every text the console
+// shows while a receiver is set; the run sets it and clears it (nullptr).
+using ConsoleCopy = std::function<void(const std::string& text)>;
+void set_console_copy(ConsoleCopy copy);
+// Text for the console (the error stream, as is) and its copy.
+void write_console(const std::string& text);
+// Text for the run's record alone (what the console does not show, such as
+// the compiler's error stream), one or more lines without the last break.
+void write_record_only(const std::string& text);
+// The local date and time now, as YYYY-MM-DD HH:MM:SS, on the log's clock.
+std::string local_time_text();
+
 // Folder that holds "logs"; the executable's folder unless a test overrides it.
 void set_log_base_dir_for_testing(const std::string& dir);
 // The clock that stamps records and dates log files; the system clock unless a

@@ -1,6 +1,7 @@
 #include "app/quarvel.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -19,12 +20,15 @@
 #include "platform/winpath.hpp"
 #include "platform/worker_pool.hpp"
 #include "app/reader_table.hpp"
+#include "app/run_record.hpp"
 #include "app/run_summary.hpp"
 #include "app/stages.hpp"
 
 namespace quarvel {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kNoInput = "Attempted to run without providing file";
 
@@ -35,16 +39,18 @@ class UnsupportedFileType : public QuarvelError {
   const char* kind() const noexcept override { return "UnsupportedFileType"; }
 };
 
-void write_console(const std::string& text) {
+// A text for the console's error stream (and the run's record), after
+// what standard output holds.
+void show(const std::string& text) {
   std::fflush(stdout);
-  console::write_err(text);
+  write_console(text);
 }
 
 // The failure on the console in plain words, and with its kind and origin in
 // the log file.
 void report_failure(Logger* log, const std::exception& failure, const std::string& input_path) {
   if (log) log->to_file(LogLevel::Error, failure.what(), failure_log_details(failure, input_path));
-  write_console(failure_console_report(failure, input_path));
+  show(failure_console_report(failure, input_path));
 }
 
 // --no_pause as typed, for runs that end before the command line is parsed
@@ -98,10 +104,19 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
   return inputs;
 }
 
+// What every input of a run is converted with.
+struct RunContext {
+  const ConfigUtil& cfg;
+  const ReaderSettings& readers;
+  Logger& log;
+  WorkerPool& pool;
+  RunOutputs& outputs;
+  RunRecord& record;
+};
+
 // One input file from reader to compiler.
-ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& cfg,
-                               const ReaderSettings& readers, RunOutputs& outputs, Logger& log,
-                               WorkerPool& pool) {
+ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
+  const ConfigUtil& cfg = run.cfg;
   const std::string typed_suffix = winpath::suffix(input_path);
   const std::string extension = text::lower_ascii(typed_suffix);
   const std::string input_dir = winpath::folder(input_path);
@@ -110,16 +125,18 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   const std::string output_dir =
       winpath::normpath(winpath::join(input_dir, cfg.output_dir().value_or(".")));
   if (!hostfs::is_dir(output_dir)) hostfs::make_dir(output_dir);
+  run.record.begin_file(output_dir);
 
   const auto& table = reader_table();
   const auto row = table.find(extension);
   if (row == table.end()) {
-    log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
+    run.log.info("Invalid file type. Must be .map, .obj, .rmf, or .jmf, but was " + typed_suffix);
     throw UnsupportedFileType("File type must be .map, .obj, .rmf, or .jmf!");
   }
   const std::string shown_input = hostfs::display(input_path);
-  outputs.check_free(shown_input, output_dir, base_name);
-  std::unique_ptr<LevelReader> reader = row->second(input_path, output_dir, readers, pool);
+  run.outputs.check_free(shown_input, output_dir, base_name);
+  std::unique_ptr<LevelReader> reader =
+      row->second(input_path, output_dir, run.readers, run.pool);
   // Nothing to draw is no model: no file is written for it.
   if (reader->allfaces.empty())
     throw ConversionError(no_geometry_text(winpath::last_component(input_path), reader->tool_faces));
@@ -128,7 +145,7 @@ ConversionSummary convert_file(const std::string& input_path, const ConfigUtil& 
   smooth_normals(*reader, base_name, cfg);
   const ModelSources sources =
       write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
-  outputs.add(shown_input, output_dir, base_name, sources.files);
+  run.outputs.add(shown_input, output_dir, base_name, sources.files);
   ConversionSummary summary;
   summary.files_written = sources.files;
   const CompileOutcome compiled =
@@ -150,17 +167,18 @@ struct InputEnd {
 };
 
 // Converts one input and reports how it ended.
-InputEnd convert_one(const LevelInput& input, const ConfigUtil& cfg, const ReaderSettings& readers,
-                     RunOutputs& outputs, Logger& log, WorkerPool& pool) {
+InputEnd convert_one(const LevelInput& input, RunContext& run) {
+  Logger& log = run.log;
   const std::string shown = hostfs::display(input.path);
   InputEnd end{1, {shown, {}}};
   try {
     if (!input.problem.empty()) throw QuarvelError(input.problem);
-    const ConversionSummary summary = convert_file(input.path, cfg, readers, outputs, log, pool);
+    const ConversionSummary summary = convert_file(input.path, run);
     log.info(summary_line(shown, summary));
-    if (!summary.compile_failed) return {0, {shown, {}}};
-    end.outcome.failure = "compile: " + summary.compile_result;
-    return end;
+    if (summary.compile_failed)
+      end.outcome.failure = "compile: " + summary.compile_result;
+    else
+      end.status = 0;
   } catch (const UnsupportedFileType& failure) {
     report_failure(&log, failure, input.path);
     log.info(failed_summary_line(shown, failure.what()));
@@ -176,8 +194,17 @@ InputEnd convert_one(const LevelInput& input, const ConfigUtil& cfg, const Reade
   return end;
 }
 
+// Ends the console's copy into the run's record, which goes when the run does.
+struct ConsoleCopyEnd {
+  ConsoleCopyEnd() = default;
+  ConsoleCopyEnd(const ConsoleCopyEnd&) = delete;
+  ConsoleCopyEnd& operator=(const ConsoleCopyEnd&) = delete;
+  ~ConsoleCopyEnd() { set_console_copy(nullptr); }
+};
+
 // The whole run; pause tells whether the final prompt is wanted.
 int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
+  const auto run_began = Clock::now();
   init_config();
   Logger& log = get_logger("quarvel");
   ConfigUtil* cfg = config();
@@ -202,13 +229,18 @@ int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
     // The prompt comes first here, then the reason, as it always has.
     if (!cfg->no_pause()) console::prompt();
     pause = false;
-    write_console(kNoInput);
+    show(kNoInput);
     return 2;
   } catch (const QuarvelError& failure) {
     report_failure(&log, failure, {});
     return 1;
   }
   pause = !cfg->no_pause();
+  // From here on every text the console shows is kept for the record too.
+  const std::vector<std::string> words(argv, argv + argc);
+  RunRecord record(run_banner(local_time_text(), words, cfg->settings_path(), cfg->settings_text()));
+  set_console_copy([&record](const std::string& text) { record.add(text); });
+  const ConsoleCopyEnd copy_end;
   save_defaults();
 
   const std::vector<LevelInput> inputs = level_inputs(cfg->inputs());
@@ -217,16 +249,20 @@ int convert_inputs(int argc, char** argv, bool& pause, WorkerPool& pool) {
 
   const ReaderSettings readers = reader_settings(*cfg, log);
   RunOutputs outputs;
+  RunContext run{*cfg, readers, log, pool, outputs, record};
   std::vector<FileOutcome> outcomes;
   int status = 0;
   for (const LevelInput& input : inputs) {
-    InputEnd end = convert_one(input, *cfg, readers, outputs, log, pool);
+    const auto began = Clock::now();
+    InputEnd end = convert_one(input, run);
+    record.end_file(end.outcome.shown_input, Clock::now() - began);
     status = std::max(status, end.status);
     outcomes.push_back(std::move(end.outcome));
   }
   // The failures of a long run have scrolled out of sight: the closing lines
   // list them.
   if (outcomes.size() > 1) log.info(batch_outcome_text(outcomes));
+  record.finish(Clock::now() - run_began);
   shutdown_logger(log);
   return status;
 }

@@ -162,6 +162,13 @@ TEST_F(CompileRun, FailedCompileIsTheFilesFailure) {
     EXPECT_EQ(count("; compile: failed (" + c.message + ")\n"), 1u) << result.err;
     const std::string logged = box.read(box.todays_log());
     EXPECT_NE(logged.find(" | " + error_line), std::string::npos) << logged;
+    // The run's record has it too, and the compiler's error stream, which
+    // the console leaves out.
+    const std::string record = box.read(out / "quarvel.log");
+    EXPECT_NE(record.find(error_line), std::string::npos) << record;
+    EXPECT_NE(record.find("The compiler's error output:\na note on the error stream\n"),
+              std::string::npos)
+        << record;
     const std::string stale = "WARNING  : " + (out / "crate.mdl").string() +
                               " is left from an earlier run: this run did not write it.\n";
     EXPECT_EQ(count(stale), c.stale_model ? 1u : 0u) << result.err;

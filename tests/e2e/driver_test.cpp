@@ -28,9 +28,11 @@ bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
 }
 
-std::vector<std::string> entries(const fs::path& folder) {
+// The names in a folder, but the one left out.
+std::vector<std::string> entries(const fs::path& folder, const std::string& left_out = {}) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename() != left_out) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -124,7 +126,7 @@ TEST(Driver, OutputFolderIsResolvedAgainstTheInputFolderAndCreated) {
     EXPECT_EQ(r.status, 2) << c.name << "\n" << r.err;
     EXPECT_EQ(r.out, kPrompt) << c.name;
     if (c.created.empty())
-      EXPECT_EQ(entries(box.path("maps")), before) << c.name;
+      EXPECT_EQ(entries(box.path("maps"), "quarvel.log"), before) << c.name;
     else
       EXPECT_TRUE(fs::is_directory(box.path(c.created))) << c.name;
   }
@@ -151,7 +153,7 @@ TEST(Driver, EmptyOutputDirectoryInConfigMeansTheInputFolder) {
   fs::create_directories(box.path("maps"));
   const RunResult r = box.run({"maps/box.txt"});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(entries(box.path("maps")), std::vector<std::string>{});
+  EXPECT_EQ(entries(box.path("maps"), "quarvel.log"), std::vector<std::string>{});
 }
 
 TEST(Driver, OutputFolderWithMissingParentIsAFailure) {
@@ -211,7 +213,8 @@ TEST(Driver, LevelWithNothingToDrawIsAFailure) {
     EXPECT_TRUE(contains(r.err, "Error: " + c.failure + "\n")) << r.err;
     EXPECT_TRUE(contains(r.err, "INFO     : maps/" + c.file + ": not converted: " + c.failure + "\n"))
         << r.err;
-    EXPECT_EQ(entries(box.path("maps/out")), std::vector<std::string>{}) << c.file;
+    // The run's record alone.
+    EXPECT_EQ(entries(box.path("maps/out")), std::vector<std::string>{"quarvel.log"}) << c.file;
     EXPECT_TRUE(contains(box.read(box.todays_log()), c.failure)) << c.file;
   }
 }
@@ -254,6 +257,63 @@ TEST(Driver, SingleInputHasNoTotals) {
   const RunResult r = box.run({"maps/crate.obj", "-o", "out"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(contains(r.err, " converted, ")) << r.err;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Each output folder keeps a record of every run that wrote there: the
+// settings in force, the lines of its own files, the closing lines and the
+// time taken; a second run appends its own.
+TEST(Driver, EveryRunIsRecordedInItsOutputFolders) {
+  Sandbox box;
+  box.write("config.ini", "[AppConfig]\nautocompile = no\nsmoothing = yes\n");
+  box.write("one/crate.obj", kCrateObj);
+  box.write("two/empty.map", "");
+  const std::string date = local_date();
+  const RunResult r = box.run({"one/crate.obj", "two/empty.map", "-o", "out", "--scale", "2"});
+  ASSERT_EQ(r.status, 1) << r.err;
+  const std::string one = box.read("one/out/quarvel.log");
+  const std::string two = box.read("two/out/quarvel.log");
+  for (const std::string& record : {one, two}) {
+    EXPECT_TRUE(record.starts_with("==== GoldSrc Quarvel 0.8.6-beta, run of " + date + " ")) << record;
+    EXPECT_TRUE(contains(record, "\nCommand line: ")) << record;
+    EXPECT_TRUE(contains(record, " one/crate.obj two/empty.map -o out --scale 2\n")) << record;
+    // The settings after config.ini and the command line.
+    for (const char* setting : {"  smoothing = yes\n", "  autocompile = no\n",
+                                "  output directory = out\n", "  scale = 2.0\n"})
+      EXPECT_TRUE(contains(record, setting)) << setting << "\n" << record;
+    EXPECT_TRUE(contains(record, "INFO     : 1 converted, 1 failed\n"
+                                 "  two/empty.map: empty.map holds no geometry to convert\n"))
+        << record;
+    EXPECT_TRUE(ends_with(record, " ms\n\n") || ends_with(record, " s\n\n")) << record;
+    EXPECT_TRUE(contains(record, "\nThe run took ")) << record;
+  }
+  // Each file's lines, as the console showed them, in its own folder's record.
+  EXPECT_TRUE(contains(one, "INFO     : Writing .smd file\n")) << one;
+  EXPECT_TRUE(contains(one, "INFO     : one/crate.obj: converted: 1 triangle; ")) << one;
+  EXPECT_TRUE(contains(one, "\none/crate.obj took ")) << one;
+  EXPECT_FALSE(contains(one, "Error: empty.map")) << one;
+  EXPECT_TRUE(contains(two, "Error: empty.map holds no geometry to convert\n")) << two;
+  EXPECT_TRUE(contains(two, "\ntwo/empty.map took ")) << two;
+  EXPECT_FALSE(contains(two, "Writing .smd file")) << two;
+  // Every console line is in one of the records.
+  for (std::size_t at = 0; at < r.err.size();) {
+    const std::size_t end = r.err.find('\n', at);
+    const std::string line = r.err.substr(at, end - at + 1);
+    EXPECT_TRUE(contains(one, line) || contains(two, line)) << line;
+    at = end + 1;
+  }
+
+  // The next run appends its own record.
+  ASSERT_EQ(box.run({"one/crate.obj", "-o", "out"}).status, 0);
+  const std::string again = box.read("one/out/quarvel.log");
+  EXPECT_TRUE(again.starts_with(one)) << again;
+  EXPECT_EQ(count_of(again, "==== GoldSrc Quarvel"), 2u) << again;
+  EXPECT_EQ(count_of(again, "  scale = 1.0\n"), 1u) << again;
 }
 
 }  // namespace
