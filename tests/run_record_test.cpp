@@ -13,6 +13,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// A record's text with its lines ended by line feeds (they end as the
+// platform ends lines in text files).
+std::string record_text(const std::filesystem::path& file) {
+  std::string text = test::read_text(file);
+  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.erase(at, 1);
+  return text;
+}
+
 // Each folder's record holds the banner, what was shown before the first
 // file, its own files' lines and what was shown outside any file after them.
 TEST(RunRecord, LinesGoToTheRecordOfTheFileBeingConverted) {
@@ -38,10 +47,10 @@ TEST(RunRecord, LinesGoToTheRecordOfTheFileBeingConverted) {
     record.add("totals\n");
     record.finish(milliseconds(2500));
   }
-  EXPECT_EQ(test::read_text(dir / "a" / "quarvel.log"),
+  EXPECT_EQ(record_text(dir / "a" / "quarvel.log"),
             "an earlier run\nBANNER\nbefore\none in a\none.map took 1.50 s\n"
             "between\ntotals\nThe run took 2.50 s\n\n");
-  EXPECT_EQ(test::read_text(dir / "b" / "quarvel.log"),
+  EXPECT_EQ(record_text(dir / "b" / "quarvel.log"),
             "BANNER\nbefore\ntwo in b\ntwo.map took 12.0 ms\nthree in b\nthree.map took 3.0 ms\n"
             "between\ntotals\nThe run took 2.50 s\n\n");
 }
