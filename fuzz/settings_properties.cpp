@@ -23,6 +23,7 @@ void read_every_property(const ConfigUtil& s) {
   read([&] { return s.smoothing(); });
   read([&] { return s.smoothing_treshhold(); });
   read([&] { return s.no_pause(); });
+  read([&] { return s.settings_text(); });
   read([&] { return s.input(); });
   read([&] { return s.inputs(); });
 }

@@ -149,11 +149,17 @@ TEST_F(ConfigUtilTest, ModelScriptValuesComeFromTheCommandLine) {
       {{"box.map", "--rotate", "-300"}, 1.0, 1.8, 330.0, "0 0 0", std::nullopt},
       {{"box.map", "--rotate", "45.5"}, 1.0, 1.8, 315.5, "0 0 0", std::nullopt},
       // 0 and empty texts count as not given
-      {{"box.map", "--rotate", "0", "--scale", "0", "--gamma", "0", "--outputname", ""},
+      {{"box.map", "--rotate", "0", "--gamma", "0", "--outputname", ""},
        1.0, 1.8, 270.0, "0 0 0", std::nullopt},
       {{"--scale", "2", "--gamma", "2.2", "--outputname", "crate", "--offset", "1", "2.50", "-3",
         "box.map"},
        2.0, 2.2, 270.0, "1 2.50 -3", "crate"},
+      // The compiler adds ".mdl" itself; white space around a number stays
+      // out of the script line.
+      {{"box.map", "--outputname", "crate.MDL", "--offset", " 1\n", "\t2", "3 "},
+       1.0, 1.8, 270.0, "1 2 3", "crate"},
+      {{"box.map", "--outputname", "crate.mdl.mdl"}, 1.0, 1.8, 270.0, "0 0 0", "crate.mdl"},
+      {{"box.map", "--outputname", "mdl"}, 1.0, 1.8, 270.0, "0 0 0", "mdl"},
   };
   for (const Case& c : cases) {
     const auto cfg = settings("[AppConfig]\n", c.argv);
@@ -206,6 +212,9 @@ game config = svencoop
 studiomdl = %(game config)s\studiomdl.exe
 wad cache = 4
 autocompile = no
+[cstrike]
+game = Half-Life
+mod = cstrike
 )";
   const auto from_file = settings(file);
   EXPECT_EQ(from_file->output_dir(), "models");
@@ -456,9 +465,10 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
     if (!std::isspace(static_cast<unsigned char>(c)) || (!help.empty() && help.back() != ' '))
       help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const char* text :
-       {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [-f] [--no_pause] "
-        "[--origin {level,center,bottom}] [--outputname]",
+       {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [--no_autocompile] "
+        "[-f] [--no_pause] [--origin {level,center,bottom}] [--outputname]",
         "--origin {level,center,bottom} put the model's origin at the level's origin",
+        "--no_autocompile do not compile model after conversion, whatever config.ini says",
         "-f, --fit_studiomdl split and fit the model for studiomdl's limits",
         "[input ...]", "config.ini beside the program", "exit statuses: 0 every file",
         "Converts a .map/.rmf/.jmf or J.A.C.K .obj into goldsrc .smd files for model creation.",
@@ -478,10 +488,6 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
                 "ambiguous option: --s could match --studiomdl, --smoothing, --scale"),
             std::string::npos);
 
-  EXPECT_EQ(failure_text<ConversionError>([&] { parse(cfg, {"box.map", "--scale", "abc"}); }),
-            "argument --scale: invalid number value: 'abc'");
-  EXPECT_EQ(failure_text<QuarvelError>([&] { parse(cfg, {"box.map", "--offset", "1", "2"}); }),
-            "argument --offset: expected 3 arguments");
   EXPECT_EQ(failure_text<NoInputError>([&] { parse(cfg, {"--sc", "2"}); }),
             "Attempted to run without providing file");
 
@@ -500,6 +506,59 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
                 "GoldSrc Quarvel: error: argument --outputname: not allowed with more than one "
                 "input\n"),
             std::string::npos);
+}
+
+// Mistakes that need the settings or more than one option to see are usage
+// errors all the same: the usage line, the option named, status 2.
+TEST_F(ConfigUtilTest, UsageMistakesBeyondTheParserEndWithStatus2) {
+  const std::string file =
+      "[AppConfig]\nsteam directory = C:\\Steam\ngame config = halflife\n"
+      "[halflife]\ngame = Half-Life\nmod = valve\n[half]\ngame = Half-Life\n";
+  struct Case {
+    Argv argv;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"box.map", "-g", "tfc"},
+       "argument -g/--game_config: 'tfc' names no section of config.ini with both 'game' and "
+       "'mod' (choose from halflife)"},
+      {{"box.map", "-g", "half"},
+       "argument -g/--game_config: 'half' names no section of config.ini with both 'game' and "
+       "'mod' (choose from halflife)"},
+      {{"box.map", "-g", "AppConfig"},
+       "argument -g/--game_config: 'AppConfig' names no section of config.ini with both 'game' "
+       "and 'mod' (choose from halflife)"},
+      {{"box.map", "-a", "--no_autocompile"},
+       "argument --no_autocompile: not allowed with argument -a/--autocompile"},
+      {{"box.map", "--outputname", ".MDL"}, "argument --outputname: names no model: '.MDL'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write("config.ini", file);
+    ConfigUtil cfg(path("config.ini"));
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      parse(cfg, c.argv);
+    } catch (const ExitRequest& exit) {
+      status = exit.status;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("usage: GoldSrc Quarvel"), std::string::npos) << err;
+    EXPECT_NE(err.find("GoldSrc Quarvel: error: " + c.message + "\n"), std::string::npos) << err;
+  }
+  EXPECT_EQ(settings(file, {"box.map", "-g", "halflife"})->mod_path(),
+            "C:\\Steam\\steamapps\\common\\Half-Life\\valve");
+}
+
+// --no_autocompile wins over the file, and leaves its value unread.
+TEST_F(ConfigUtilTest, NoAutocompileWinsOverTheFile) {
+  EXPECT_TRUE(settings("[AppConfig]\nautocompile = yes\n")->autocompile());
+  EXPECT_FALSE(settings("[AppConfig]\nautocompile = yes\n", {"box.map", "--no_autocompile"})
+                   ->autocompile());
+  EXPECT_FALSE(settings("[AppConfig]\nautocompile = sometimes\n", {"box.map", "--no_auto"})
+                   ->autocompile());
 }
 
 // Paths in config.ini are meant from its folder (the executable's), wherever

@@ -184,7 +184,7 @@ TEST(SmoothingStage, SettingsAndBaseNameChooseTheSmoothing) {
       {"smoothing = yes\nsmoothing threshold = 60.0\n", {}, "crate", false},
       {"smoothing = yes\nsmoothing threshold = 90\n", {}, "crate", true},
       {"smoothing = yes\nsmoothing threshold = 90\n", {}, "crate_smooth45", false},
-      {"smoothing = no\n", {"--smoothing", "-5"}, "crate", true},
+      {"smoothing = no\n", {"--smoothing", "0"}, "crate", true},
       // The threshold is not read while smoothing is off.
       {"smoothing = no\nsmoothing threshold = abc\n", {}, "crate", false},
       {"smoothing = no\nsmoothing threshold = abc\n", {}, "crate_smooth", true},

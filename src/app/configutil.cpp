@@ -57,9 +57,10 @@ void declare_options(cmdline::ArgumentParser& parser) {
   using cmdline::ValueType;
   const std::string general = "general arguments";
   const std::string qc = ".qc options";
-  const auto store = [&parser](std::vector<std::string> names, const std::string& group,
-                               ValueType type, std::vector<std::string> value_names,
-                               std::string help, std::optional<std::string> default_text = {}) {
+  // Returns the option, so that a number option can be given its range.
+  const auto store = [](std::vector<std::string> names, const std::string& group, ValueType type,
+                        std::vector<std::string> value_names, std::string help,
+                        std::optional<std::string> default_text = {}) {
     Option option;
     option.names = std::move(names);
     option.type = type;
@@ -68,7 +69,16 @@ void declare_options(cmdline::ArgumentParser& parser) {
     option.help = std::move(help);
     option.default_text = std::move(default_text);
     option.group = group;
-    parser.add_option(std::move(option));
+    return option;
+  };
+  const auto flag = [](std::vector<std::string> names, const std::string& group,
+                       std::string help) {
+    Option option;
+    option.names = std::move(names);
+    option.action = Action::Flag;
+    option.help = std::move(help);
+    option.group = group;
+    return option;
   };
 
   parser.set_positional("input",
@@ -85,48 +95,50 @@ void declare_options(cmdline::ArgumentParser& parser) {
   version.version = std::string(kProgramName) + " " + VERSION;
   parser.add_option(std::move(version));
 
-  store({"-o", "--output"}, general, ValueType::Text, {""}, "specify an output directory");
-  store({"-g", "--game_config"}, general, ValueType::Text, {""},
-        "game setup to use from config.ini");
-  store({"-m", "--studiomdl"}, general, ValueType::Text, {""}, "path to SC studiomdl.exe");
-  store({"-w", "--wad_list"}, general, ValueType::Text, {""},
-        "path to text file listing .wad files");
-  store({"-c", "--wad_cache"}, general, ValueType::Whole, {""},
-        "max number of .wad files to keep in memory");
-  store({"-s", "--smoothing"}, general, ValueType::Number, {""},
-        "angle threshold for applying smoothing (use %(default)s to smooth all edges)", "0.0");
+  parser.add_option(
+      store({"-o", "--output"}, general, ValueType::Text, {""}, "specify an output directory"));
+  parser.add_option(store({"-g", "--game_config"}, general, ValueType::Text, {""},
+                          "game setup to use from config.ini"));
+  parser.add_option(
+      store({"-m", "--studiomdl"}, general, ValueType::Text, {""}, "path to SC studiomdl.exe"));
+  parser.add_option(store({"-w", "--wad_list"}, general, ValueType::Text, {""},
+                          "path to text file listing .wad files"));
+  Option wad_cache = store({"-c", "--wad_cache"}, general, ValueType::Whole, {""},
+                           "max number of .wad files to keep in memory");
+  wad_cache.at_least = 0.0;
+  parser.add_option(std::move(wad_cache));
+  Option smoothing =
+      store({"-s", "--smoothing"}, general, ValueType::Number, {""},
+            "angle threshold for applying smoothing (use %(default)s to smooth all edges)", "0.0");
+  smoothing.at_least = 0.0;
+  smoothing.at_most = 180.0;
+  parser.add_option(std::move(smoothing));
+  parser.add_option(flag({"-a", "--autocompile"}, general, "compile model after conversion"));
+  parser.add_option(flag({"--no_autocompile"}, general,
+                         "do not compile model after conversion, whatever config.ini says"));
+  parser.add_option(flag({"-f", "--fit_studiomdl"}, general,
+                         "split and fit the model for studiomdl's limits"));
+  parser.add_option(
+      flag({"--no_pause"}, general,
+           "do not wait for Enter at the end (for scripts and batch files)"));
 
-  Option autocompile;
-  autocompile.names = {"-a", "--autocompile"};
-  autocompile.action = Action::Flag;
-  autocompile.help = "compile model after conversion";
-  autocompile.group = general;
-  parser.add_option(std::move(autocompile));
+  parser.add_option(store({"--origin"}, general, ValueType::Text, {"{level,center,bottom}"},
+                          "put the model's origin at the level's origin, the centre of the "
+                          "model's bounds or the centre of its bottom face (an ORIGIN brush in "
+                          "the model wins; --offset is added)"));
 
-  Option fit;
-  fit.names = {"-f", "--fit_studiomdl"};
-  fit.action = Action::Flag;
-  fit.help = "split and fit the model for studiomdl's limits";
-  fit.group = general;
-  parser.add_option(std::move(fit));
-
-  Option no_pause;
-  no_pause.names = {"--no_pause"};
-  no_pause.action = Action::Flag;
-  no_pause.help = "do not wait for Enter at the end (for scripts and batch files)";
-  no_pause.group = general;
-  parser.add_option(std::move(no_pause));
-
-  store({"--origin"}, general, ValueType::Text, {"{level,center,bottom}"},
-        "put the model's origin at the level's origin, the centre of the model's bounds or "
-        "the centre of its bottom face (an ORIGIN brush in the model wins; --offset is added)");
-
-  store({"--outputname"}, qc, ValueType::Text, {""}, "filename for the finished model");
-  store({"--scale"}, qc, ValueType::Number, {"1.0"}, "scale the model by this amount");
-  store({"--gamma"}, qc, ValueType::Number, {"1.8"},
-        "darken/brighten textures (default %(default)s)", "1.8");
-  store({"--offset"}, qc, ValueType::Text, {"x", "y", "z"}, "X Y Z offset to apply to the model");
-  store({"--rotate"}, qc, ValueType::Number, {"0.0"}, "rotate the model by this many degrees");
+  parser.add_option(
+      store({"--outputname"}, qc, ValueType::Text, {""}, "filename for the finished model"));
+  Option scale =
+      store({"--scale"}, qc, ValueType::Number, {"1.0"}, "scale the model by this amount");
+  scale.above_zero = true;
+  parser.add_option(std::move(scale));
+  parser.add_option(store({"--gamma"}, qc, ValueType::Number, {"1.8"},
+                          "darken/brighten textures (default %(default)s)", "1.8"));
+  parser.add_option(store({"--offset"}, qc, ValueType::Number, {"x", "y", "z"},
+                          "X Y Z offset to apply to the model"));
+  parser.add_option(store({"--rotate"}, qc, ValueType::Number, {"0.0"},
+                          "rotate the model by this many degrees"));
 
   parser.set_epilog(
       "Drop a level file (or several, or a folder of them) on the program, or pass\n"
@@ -225,6 +237,23 @@ void ConfigUtil::parseargs(int argc, const char* const* argv) {
   if (const auto place = given_text("origin"); place && !origin_place_named(*place))
     usage_error("argument --origin: invalid choice: '" + *place +
                 "' (choose from 'level', 'center', 'bottom')");
+  if (args_->given("autocompile") && args_->given("no_autocompile"))
+    usage_error("argument --no_autocompile: not allowed with argument -a/--autocompile");
+  if (const auto name = given_text("outputname"); name && !qc_outname())
+    usage_error("argument --outputname: names no model: '" + *name + "'");
+  if (const auto section = given_text("game_config")) check_game_section(*section);
+}
+
+void ConfigUtil::check_game_section(const std::string& section) const {
+  std::vector<std::string> complete;
+  for (const std::string& name : config_->sections())
+    if (config_->get_raw(name, "game") && config_->get_raw(name, "mod")) complete.push_back(name);
+  if (std::find(complete.begin(), complete.end(), section) != complete.end()) return;
+  std::string names;
+  for (const std::string& name : complete) names += (names.empty() ? "" : ", ") + name;
+  usage_error("argument -g/--game_config: '" + section +
+              "' names no section of config.ini with both 'game' and 'mod'" +
+              (names.empty() ? std::string(" (it has none)") : " (choose from " + names + ")"));
 }
 
 const ParsedArgs& ConfigUtil::args() const {
@@ -250,23 +279,36 @@ std::optional<long long> ConfigUtil::given_whole(const char* dest) const {
   return whole;
 }
 
-std::optional<std::string> ConfigUtil::qc_outname() const { return given_text("outputname"); }
+// The compiler adds ".mdl" to the model name itself, so a name typed with
+// it would end in ".mdl.mdl".
+std::optional<std::string> ConfigUtil::qc_outname() const {
+  std::optional<std::string> name = given_text("outputname");
+  constexpr std::string_view kSuffix = ".mdl";
+  if (name && name->size() >= kSuffix.size() &&
+      text::equals_ignoring_case(std::string_view(*name).substr(name->size() - kSuffix.size()),
+                                 kSuffix))
+    name->resize(name->size() - kSuffix.size());
+  if (name && name->empty()) name.reset();
+  return name;
+}
 
 double ConfigUtil::qc_scale() const { return given_number("scale").value_or(1.0); }
 
 double ConfigUtil::qc_gamma() const { return given_number("gamma").value_or(1.8); }
 
 std::string ConfigUtil::qc_offset() const {
-  if (!args().given("offset")) return "0 0 0";
-  const std::vector<std::string> texts = *args().texts("offset");
   std::string out;
-  for (const std::string& text : texts) out += (out.empty() ? "" : " ") + text;
+  for (const std::string& text : qc_offset_texts()) out += (out.empty() ? "" : " ") + text;
   return out;
 }
 
+// Each number as typed, less the white space the number grammar allows
+// around it: a line break would end the script's line.
 std::vector<std::string> ConfigUtil::qc_offset_texts() const {
   if (!args().given("offset")) return {"0", "0", "0"};
-  return *args().texts("offset");
+  std::vector<std::string> texts = *args().texts("offset");
+  for (std::string& text : texts) text = std::string(text::trim(text, text::Spaces::c_locale));
+  return texts;
 }
 
 OriginPlace ConfigUtil::origin_place() const {
@@ -348,7 +390,9 @@ long long ConfigUtil::wad_cache() const {
   return config_->get_whole(kAppConfig, "wad cache").value_or(10);
 }
 
+// --no_autocompile leaves the file's value unread.
 bool ConfigUtil::autocompile() const {
+  if (args().given("no_autocompile")) return false;
   return args().given("autocompile") || config_->get_bool(kAppConfig, "autocompile").value_or(false);
 }
 

@@ -48,7 +48,9 @@ class ConfigUtil {
 
   // Parses the command line (argv[0] is the program). --help/--version and
   // unrecognised arguments end with ExitRequest; no input path → NoInputError.
-  // --outputname with more than one input path is a usage error (status 2).
+  // Usage errors (status 2): --outputname with more than one input path or
+  // naming nothing but ".mdl", -a with --no_autocompile, and a -g naming no
+  // section of the settings with both 'game' and 'mod'.
   void parseargs(int argc, const char* const* argv);
   // The first input path, and all of them in the order given.
   const std::string& input() const { return input_; }
@@ -64,11 +66,13 @@ class ConfigUtil {
   // run with status 2 (throws ExitRequest).
   [[noreturn]] void usage_error(const std::string& message) const;
 
+  // --outputname without a trailing ".mdl" (any letter case).
   std::optional<std::string> qc_outname() const;
   double qc_scale() const;
   double qc_gamma() const;
   std::string qc_offset() const;
-  // --offset's three texts as typed; "0" each without it.
+  // --offset's three numbers as typed (white space around them left out);
+  // "0" each without it.
   std::vector<std::string> qc_offset_texts() const;
   // Where the model's origin goes (--origin, or the key "model origin").
   OriginPlace origin_place() const;
@@ -99,6 +103,8 @@ class ConfigUtil {
 
  private:
   const ParsedArgs& args() const;
+  // A usage error unless section names a game section with 'game' and 'mod'.
+  void check_game_section(const std::string& section) const;
   // Command-line values that count as given: a text that is not empty, a
   // number that is not 0.
   std::optional<std::string> given_text(const char* dest) const;

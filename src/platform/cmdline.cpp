@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
-#include "platform/errors.hpp"
+#include "platform/numtext.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel {
@@ -106,27 +107,54 @@ std::vector<std::string> wrap(std::string_view text, std::size_t width) {
   return lines;
 }
 
-// Stores the texts in value, read as the option's type.
-void convert(const Option& option, const std::vector<std::string>& texts,
-             ParsedArgs::Value& value) {
+// "0 or more", as the range of a value is told to the user.
+std::string range_text(const Option& option) {
+  // Whole bounds read best without a point: "0 to 180".
+  const auto shown = [](double bound) {
+    const auto whole = static_cast<long long>(bound);
+    return static_cast<double>(whole) == bound ? std::to_string(whole) : shortest_text(bound);
+  };
+  if (option.at_least && option.at_most)
+    return "from " + shown(*option.at_least) + " to " + shown(*option.at_most);
+  if (option.above_zero) return option.at_most ? "above 0, at most " + shown(*option.at_most)
+                                               : std::string("greater than 0");
+  if (option.at_least) return shown(*option.at_least) + " or more";
+  if (option.at_most) return shown(*option.at_most) + " or less";
+  return {};
+}
+
+bool in_range(const Option& option, double value) {
+  return !(option.at_least && value < *option.at_least) &&
+         !(option.at_most && value > *option.at_most) && !(option.above_zero && value <= 0.0);
+}
+
+// Stores the texts in value, read as the option's type; the reason when one
+// is not of that type or not in the option's range.
+std::optional<std::string> convert(const Option& option, const std::vector<std::string>& texts,
+                                   ParsedArgs::Value& value) {
   value.texts = texts;
   value.numbers.clear();
   value.wholes.clear();
+  const std::string lead = "argument " + names_text(option) + ": ";
   for (const std::string& text : texts) {
+    double number = 0.0;
     if (option.type == ValueType::Number) {
-      const text::NumberRead number = text::read_number(text, text::NumberDialect::ini);
-      if (!number.ok())
-        throw ConversionError("argument " + names_text(option) + ": invalid number value: '" +
-                              text + "'");
-      value.numbers.push_back(number.value);
+      const text::NumberRead read = text::read_number(text, text::NumberDialect::ini);
+      if (!read.ok()) return lead + "invalid number value: '" + text + "'";
+      number = read.value;
+      value.numbers.push_back(number);
     } else if (option.type == ValueType::Whole) {
       const auto whole = text::read_whole(text, text::NumberDialect::ini);
-      if (!whole)
-        throw ConversionError("argument " + names_text(option) +
-                              ": invalid whole number value: '" + text + "'");
+      if (!whole) return lead + "invalid whole number value: '" + text + "'";
+      number = static_cast<double>(*whole);
       value.wholes.push_back(*whole);
+    } else {
+      continue;
     }
+    if (!in_range(option, number))
+      return lead + "invalid value: '" + text + "' (must be " + range_text(option) + ")";
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -270,10 +298,10 @@ ParsedArgs ArgumentParser::parse(const std::vector<std::string>& arguments) cons
             texts.push_back(words[i++].text);
         }
         if (texts.size() != static_cast<std::size_t>(option->count))
-          throw QuarvelError("argument " + names_text(*option) + ": expected " +
-                             (option->count == 1 ? std::string("one argument")
-                                                 : std::to_string(option->count) + " arguments"));
-        convert(*option, texts, value);
+          fail_usage("argument " + names_text(*option) + ": expected " +
+                     (option->count == 1 ? std::string("one argument")
+                                         : std::to_string(option->count) + " arguments"));
+        if (const auto problem = convert(*option, texts, value)) fail_usage(*problem);
         value.given = true;
         break;
       }
@@ -286,8 +314,8 @@ ParsedArgs ArgumentParser::parse(const std::vector<std::string>& arguments) cons
             short_name && !attached->empty() ? find_exact(std::string("-") + attached->front())
                                              : nullptr;
         if (!follower)
-          throw QuarvelError("argument " + names_text(*option) + ": ignored explicit argument '" +
-                             *attached + "'");
+          fail_usage("argument " + names_text(*option) + ": ignored explicit argument '" +
+                     *attached + "'");
         next.emplace(follower, std::string("-") + attached->front());
       }
       if (option->action == Action::Help) {
@@ -313,7 +341,8 @@ ParsedArgs ArgumentParser::parse(const std::vector<std::string>& arguments) cons
 
   for (const Option& option : options_) {
     ParsedArgs::Value& value = result.values[option.dest];
-    if (!value.given && option.default_text) convert(option, {*option.default_text}, value);
+    if (!value.given && option.default_text && convert(option, {*option.default_text}, value))
+      throw std::logic_error("the default of " + names_text(option) + " is not a valid value");
   }
   return result;
 }

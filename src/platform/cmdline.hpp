@@ -2,9 +2,10 @@
 // A small command-line parser of our own: named options with short and long
 // forms, option groups for the generated help, typed values, a help and a
 // version option, long options shortened to any unambiguous prefix, and
-// "-<number>" words taken as values. Bad values and missing values are raised
-// to the caller; unrecognised words end parsing with status 2 after the usage
-// line and an error message.
+// "-<number>" words taken as values, number values checked against a range.
+// Every mistake (an unrecognised or ambiguous word, a missing value, a value
+// not of its option's type or outside its range) ends parsing with status 2
+// after the usage line and an error message naming the option.
 
 #include <iostream>
 #include <map>
@@ -57,10 +58,15 @@ struct Option {
   std::optional<std::string> default_text;   // value when the option is not given
   std::string version;                       // what a Version option prints
   std::string group;                         // group title; empty: the parser's own list
+  // Number and whole-number values must lie in [at_least, at_most]; with
+  // above_zero they must also be greater than 0.
+  std::optional<double> at_least;
+  std::optional<double> at_most;
+  bool above_zero = false;
 };
 
 // Parsing ended the run with this status after writing its output
-// (--help, --version: 0; unrecognised or ambiguous words: 2).
+// (--help, --version: 0; a usage mistake: 2).
 struct ParserExit {
   int status;
 };
@@ -77,9 +83,7 @@ class ArgumentParser {
   void add_group(std::string title);
   void add_option(Option option);
 
-  // Parses the words after the program name. Throws ParserExit, ConversionError
-  // (a value not of its option's type) or QuarvelError (missing values, a
-  // value given to an option that takes none).
+  // Parses the words after the program name. Throws ParserExit.
   ParsedArgs parse(const std::vector<std::string>& words) const;
 
   std::string format_usage() const;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.hpp"
 
 namespace quarvel::cmdline {
 namespace {
@@ -25,9 +24,14 @@ class CmdlineTest : public ::testing::Test {
     version.version = "Tool 1.2";
     parser_.add_option(version);
     add({"-o", "--output"}, ValueType::Text, {""}, "output folder");
-    add({"-c", "--wad_cache"}, ValueType::Whole, {""}, "cache size");
-    add({"-s", "--smoothing"}, ValueType::Number, {""}, "threshold (use %(default)s for all)",
-        "0.0");
+    Option cache = make({"-c", "--wad_cache"}, ValueType::Whole, {""}, "cache size");
+    cache.at_least = 0;
+    parser_.add_option(cache);
+    Option smoothing = make({"-s", "--smoothing"}, ValueType::Number, {""},
+                            "threshold (use %(default)s for all)", "0.0");
+    smoothing.at_least = 0;
+    smoothing.at_most = 180;
+    parser_.add_option(smoothing);
     Option flag;
     flag.names = {"-a", "--autocompile"};
     flag.action = Action::Flag;
@@ -35,12 +39,20 @@ class CmdlineTest : public ::testing::Test {
     flag.group = "general arguments";
     parser_.add_option(flag);
     add({"--outputname"}, ValueType::Text, {""}, "model name");
-    add({"--scale"}, ValueType::Number, {"1.0"}, "scale");
-    add({"--offset"}, ValueType::Text, {"x", "y", "z"}, "offset");
+    Option scale = make({"--scale"}, ValueType::Number, {"1.0"}, "scale");
+    scale.above_zero = true;
+    parser_.add_option(scale);
+    add({"--offset"}, ValueType::Number, {"x", "y", "z"}, "offset");
   }
 
   void add(std::vector<std::string> names, ValueType type, std::vector<std::string> value_names,
            std::string help, std::optional<std::string> default_text = {}) {
+    parser_.add_option(make(std::move(names), type, std::move(value_names), std::move(help),
+                            std::move(default_text)));
+  }
+  static Option make(std::vector<std::string> names, ValueType type,
+                     std::vector<std::string> value_names, std::string help,
+                     std::optional<std::string> default_text = {}) {
     Option option;
     option.names = std::move(names);
     option.type = type;
@@ -49,7 +61,7 @@ class CmdlineTest : public ::testing::Test {
     option.help = std::move(help);
     option.default_text = std::move(default_text);
     option.group = "general arguments";
-    parser_.add_option(std::move(option));
+    return option;
   }
 
   ParsedArgs parse(std::vector<std::string> words) { return parser_.parse(words); }
@@ -64,30 +76,20 @@ class CmdlineTest : public ::testing::Test {
     return -1;
   }
 
-  template <class E>
-  std::string failure_text(std::vector<std::string> words) {
-    try {
-      parser_.parse(words);
-    } catch (const E& e) {
-      return e.what();
-    }
-    return "<nothing raised>";
-  }
-
   std::ostringstream out_, err_;
   ArgumentParser parser_;
 };
 
 TEST_F(CmdlineTest, ReadsOptionsInEveryForm) {
   const ParsedArgs args = parse({"-o", "out", "box.map", "--scale=2.5", "--wad_c", "4",
-                                 "--outputn=crate", "-as", "-0.5", "--offset", "-1", "2.50", "-3"});
+                                 "--outputn=crate", "-as", "0.5", "--offset", "-1", "2.50", "-3"});
   EXPECT_EQ(args.positional, "box.map");
   EXPECT_EQ(args.text("output"), "out");
   EXPECT_EQ(args.number("scale"), 2.5);
   EXPECT_EQ(args.whole("wad_cache"), 4);
   EXPECT_EQ(args.text("outputname"), "crate");
   EXPECT_TRUE(args.given("autocompile"));
-  EXPECT_EQ(args.number("smoothing"), -0.5);
+  EXPECT_EQ(args.number("smoothing"), 0.5);
   EXPECT_EQ(args.texts("offset"), (std::vector<std::string>{"-1", "2.50", "-3"}));
 
   const ParsedArgs attached = parse({"-s30", "-o=a=b", "--output", "last wins", "--", "-x.map"});
@@ -111,22 +113,49 @@ TEST_F(CmdlineTest, TellsGivenOptionsFromDefaults) {
   EXPECT_EQ(zero.text("output"), "");
 }
 
-TEST_F(CmdlineTest, RaisesBadAndMissingValuesToTheCaller) {
-  EXPECT_EQ(failure_text<ConversionError>({"box.map", "--scale", "abc"}),
-            "argument --scale: invalid number value: 'abc'");
-  EXPECT_EQ(failure_text<ConversionError>({"-c", "1.5"}),
-            "argument -c/--wad_cache: invalid whole number value: '1.5'");
-  EXPECT_EQ(failure_text<QuarvelError>({"box.map", "--scale"}),
-            "argument --scale: expected one argument");
-  EXPECT_EQ(failure_text<QuarvelError>({"--output", "-a", "box.map"}),
-            "argument -o/--output: expected one argument");
-  EXPECT_EQ(failure_text<QuarvelError>({"--offset", "1", "2", "box.map"}), "<nothing raised>");
-  EXPECT_EQ(failure_text<QuarvelError>({"--offset", "1", "2", "-a"}),
-            "argument --offset: expected 3 arguments");
-  EXPECT_EQ(failure_text<QuarvelError>({"--offset=1"}), "argument --offset: expected 3 arguments");
-  EXPECT_EQ(failure_text<QuarvelError>({"--autocompile=yes"}),
-            "argument -a/--autocompile: ignored explicit argument 'yes'");
-  EXPECT_EQ(err_.str(), "");
+// A value missing, not of its type or out of its range is a usage mistake
+// like an unknown word: the usage line, the option named, status 2.
+TEST_F(CmdlineTest, EndsWithStatus2OnBadOrMissingValues) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"box.map", "--scale", "abc"}, "argument --scale: invalid number value: 'abc'"},
+      {{"box.map", "--scale", "nan"}, "argument --scale: invalid number value: 'nan'"},
+      {{"box.map", "--scale", "1e999"}, "argument --scale: invalid number value: '1e999'"},
+      {{"box.map", "--scale", "0"}, "argument --scale: invalid value: '0' (must be greater than 0)"},
+      {{"box.map", "--scale=-2"},
+       "argument --scale: invalid value: '-2' (must be greater than 0)"},
+      {{"-c", "1.5"}, "argument -c/--wad_cache: invalid whole number value: '1.5'"},
+      {{"-c", "-1", "box.map"}, "argument -c/--wad_cache: invalid value: '-1' (must be 0 or more)"},
+      {{"-s", "-0.5"}, "argument -s/--smoothing: invalid value: '-0.5' (must be from 0 to 180)"},
+      {{"-s180.5"}, "argument -s/--smoothing: invalid value: '180.5' (must be from 0 to 180)"},
+      {{"box.map", "--scale"}, "argument --scale: expected one argument"},
+      {{"--output", "-a", "box.map"}, "argument -o/--output: expected one argument"},
+      {{"box.map", "-o"}, "argument -o/--output: expected one argument"},
+      {{"--offset", "1", "2", "-a"}, "argument --offset: expected 3 arguments"},
+      {{"--offset=1"}, "argument --offset: expected 3 arguments"},
+      {{"--offset", "1", "2", "abc"}, "argument --offset: invalid number value: 'abc'"},
+      // The input path is not taken for a missing number.
+      {{"--offset", "1", "2", "level.map"}, "argument --offset: invalid number value: 'level.map'"},
+      {{"--autocompile=yes"}, "argument -a/--autocompile: ignored explicit argument 'yes'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    err_.str("");
+    EXPECT_EQ(exit_status(c.words), 2);
+    EXPECT_EQ(err_.str(), parser_.format_usage() + "Tool: error: " + c.message + "\n");
+  }
+  // The ends of each range are values, and a number keeps the text as typed.
+  const ParsedArgs ends = parse({"-s", "180", "-c", "0", "--scale", "1e-9", "--offset", "-1",
+                                 "2.50", "+3", "box.map"});
+  EXPECT_EQ(ends.number("smoothing"), 180.0);
+  EXPECT_EQ(ends.whole("wad_cache"), 0);
+  EXPECT_EQ(ends.number("scale"), 1e-9);
+  EXPECT_EQ(ends.texts("offset"), (std::vector<std::string>{"-1", "2.50", "+3"}));
+  EXPECT_EQ(parse({"-s0"}).number("smoothing"), 0.0);
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(CmdlineTest, EndsWithStatus2OnUnrecognisedOrAmbiguousWords) {
