@@ -75,8 +75,56 @@ class ConfigUtilTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// The settings file every version has written: 23 lines. The compiler
+// path and autocompile are the Windows ones only there; elsewhere the SDKs'
+// compilers have no place, and the file leaves compiling to the user.
+#ifdef _WIN32
+constexpr const char* kLineBreak = "\r\n";
 constexpr const char* kStudiomdlDefault =
     "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe";
+const std::vector<std::string> kFirstFileLines{
+    "[AppConfig]",
+    "smoothing = no",
+    "smoothing threshold = 60.0",
+    "output directory = \\converted",
+    "steam directory = C:\\Program Files (x86)\\Steam",
+    "game config = halflife",
+    "wad cache = 10",
+    "studiomdl = %(steam directory)s\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe",
+    "autocompile = yes",
+#else
+constexpr const char* kLineBreak = "\n";
+const std::vector<std::string> kFirstFileLines{
+    "[AppConfig]",
+    "smoothing = no",
+    "smoothing threshold = 60.0",
+    "output directory = converted",
+    "steam directory = C:\\Program Files (x86)\\Steam",
+    "game config = halflife",
+    "wad cache = 10",
+    "studiomdl = ",
+    "autocompile = no",
+#endif
+    "wad list = ",
+    "",
+    "[halflife]",
+    "game = Half-Life",
+    "mod = valve",
+    "",
+    "[svencoop]",
+    "game = Sven Co-op",
+    "mod = svencoop",
+    "",
+    "[cstrike]",
+    "game = Half-Life",
+    "mod = cstrike",
+    ""};
+
+std::string first_file_text() {
+  std::string text;
+  for (const std::string& line : kFirstFileLines) text += line + "\n";
+  return text;
+}
 
 TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
   ConfigUtil cfg(path("config.ini"));
@@ -85,54 +133,60 @@ TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
   // write nothing).
   EXPECT_FALSE(fs::exists(dir_ / "config.ini"));
   EXPECT_EQ(cfg.write_default_file(), std::nullopt);
-#ifdef _WIN32
-  const std::string br = "\r\n", output_line = "output directory = \\converted";
-#else
-  const std::string br = "\n", output_line = "output directory = converted";
-#endif
-  const std::vector<std::string> lines{
-      "[AppConfig]",
-      "smoothing = no",
-      "smoothing threshold = 60.0",
-      output_line,
-      "steam directory = C:\\Program Files (x86)\\Steam",
-      "game config = halflife",
-      "wad cache = 10",
-      "studiomdl = %(steam directory)s\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe",
-      "autocompile = yes",
-      "wad list = ",
-      "",
-      "[halflife]",
-      "game = Half-Life",
-      "mod = valve",
-      "",
-      "[svencoop]",
-      "game = Sven Co-op",
-      "mod = svencoop",
-      "",
-      "[cstrike]",
-      "game = Half-Life",
-      "mod = cstrike",
-      ""};
-  std::string expected;
-  for (const std::string& line : lines) expected += line + br;
-  EXPECT_EQ(read_all(dir_ / "config.ini"), expected);
 
-  // The written file reads back to the same settings.
-  auto again = std::make_unique<ConfigUtil>(path("config.ini"));
+  // The file holds the 23 lines in their order; every key beyond them is in
+  // [AppConfig], after a comment line of its own.
+  const std::string written = read_all(dir_ / "config.ini");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = written.find(kLineBreak, at)) != std::string::npos;
+       at = end + std::string_view(kLineBreak).size())
+    lines.push_back(written.substr(at, end - at));
+  std::string rejoined;
+  for (const std::string& line : lines) rejoined += line + kLineBreak;
+  ASSERT_EQ(rejoined, written);  // every line ends with the host's line break
+  std::vector<std::string> first_lines, added_keys;
+  bool in_app_config = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].empty() && lines[i].front() == '[') in_app_config = lines[i] == "[AppConfig]";
+    if (!lines[i].empty() && lines[i].front() == ';') {
+      ASSERT_LT(i + 1, lines.size());
+      EXPECT_TRUE(in_app_config) << lines[i + 1];
+      EXPECT_NE(lines[i + 1].find(" = "), std::string::npos) << lines[i + 1];
+      added_keys.push_back(lines[++i]);
+      continue;
+    }
+    first_lines.push_back(lines[i]);
+  }
+  EXPECT_EQ(first_lines, kFirstFileLines);
+  EXPECT_EQ(added_keys, (std::vector<std::string>{"fit for studiomdl = no"}));
+
+  // The file read back, and the 23 lines alone, give the same settings as
+  // those built in memory.
+  const auto again = std::make_unique<ConfigUtil>(path("config.ini"));
   parse(*again, {"box.map"});
-  for (const ConfigUtil* c : {&cfg, again.get()}) {
+  ConfigUtil first(path("config.ini"), first_file_text());
+  parse(first, {"box.map"});
+  EXPECT_EQ(again->settings_text(), cfg.settings_text());
+  EXPECT_EQ(first.settings_text(), cfg.settings_text());
+  for (const ConfigUtil* c : {&cfg, again.get(), &first}) {
     EXPECT_EQ(c->input(), "box.map");
-    EXPECT_TRUE(c->autocompile());
     EXPECT_FALSE(c->smoothing());
     EXPECT_EQ(c->smoothing_treshhold(), 60.0);
-    EXPECT_EQ(c->studiomdl(), kStudiomdlDefault);
-    EXPECT_EQ(c->output_dir(), output_line.substr(output_line.find("= ") + 2));
     EXPECT_EQ(c->game_config(), "halflife");
     EXPECT_EQ(c->wad_cache(), 10);
     EXPECT_TRUE(c->wad_list().empty());
+    EXPECT_FALSE(c->fit_studiomdl());
     EXPECT_EQ(c->qc_outname(), std::nullopt);
     EXPECT_EQ(c->mod_path(), "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Half-Life\\valve");
+#ifdef _WIN32
+    EXPECT_TRUE(c->autocompile());
+    EXPECT_EQ(c->studiomdl(), kStudiomdlDefault);
+    EXPECT_EQ(c->output_dir(), "\\converted");
+#else
+    EXPECT_FALSE(c->autocompile());
+    EXPECT_EQ(c->studiomdl(), std::nullopt);
+    EXPECT_EQ(c->output_dir(), "converted");
+#endif
   }
 }
 
@@ -584,8 +638,9 @@ TEST_F(ConfigUtilTest, DefaultFileThatCannotBeWrittenLeavesTheDefaultsInMemory) 
   const std::optional<std::string> problem = cfg.write_default_file();
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->rfind("Could not create ", 0), 0u) << *problem;
-  EXPECT_TRUE(cfg.autocompile());
-  EXPECT_EQ(cfg.studiomdl(), kStudiomdlDefault);
+  ConfigUtil first(path("missing/config.ini"), first_file_text());
+  parse(first, {"box.map"});
+  EXPECT_EQ(cfg.settings_text(), first.settings_text());
 }
 
 TEST_F(ConfigUtilTest, AppExitWritesItsMessageUnchanged) {

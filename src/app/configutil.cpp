@@ -23,6 +23,10 @@ constexpr const char* kProgramName = "GoldSrc Quarvel";
 constexpr const char* kDescription =
     "Converts a .map/.rmf/.jmf or J.A.C.K .obj into goldsrc .smd files for model creation.";
 
+// The settings file written on the first run. Its first nine keys are the
+// ones every version of the file has held; each key the program reads beyond
+// them follows with a comment line saying what it does, inside [AppConfig],
+// where a key appended at the end of the file would not land.
 IniFile default_settings() {
   IniFile ini;
   ini.set(kAppConfig, "smoothing", "no");
@@ -38,10 +42,19 @@ IniFile default_settings() {
   ini.set(kAppConfig, "steam directory", "C:\\Program Files (x86)\\Steam");
   ini.set(kAppConfig, "game config", "halflife");
   ini.set(kAppConfig, "wad cache", "10");
+#ifdef _WIN32
   ini.set(kAppConfig, "studiomdl",
           "%(steam directory)s\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe");
   ini.set(kAppConfig, "autocompile", "yes");
+#else
+  // The SDKs' compilers are Windows programs with no place on this host: the
+  // user names one (or a stand-in) and turns compiling on.
+  ini.set(kAppConfig, "studiomdl", "");
+  ini.set(kAppConfig, "autocompile", "no");
+#endif
   ini.set(kAppConfig, "wad list", "");
+  ini.set(kAppConfig, "fit for studiomdl", "no",
+          "Split and fit the model for the Half-Life SDK studiomdl's limits (as -f does): yes or no");
   ini.set("halflife", "game", "Half-Life");
   ini.set("halflife", "mod", "valve");
   ini.set("svencoop", "game", "Sven Co-op");

@@ -1,6 +1,7 @@
 #include "platform/ini.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/text.hpp"
 
@@ -128,7 +129,7 @@ IniFile::Section& IniFile::section_for_write(std::string_view name) {
   if (name == kDefaultSection) return defaults_;
   for (Section& section : sections_)
     if (section.name == name) return section;
-  sections_.push_back(Section{std::string(name), {}});
+  sections_.push_back(Section{std::string(name), {}, {}});
   return sections_.back();
 }
 
@@ -227,9 +228,20 @@ std::optional<double> IniFile::get_number(std::string_view section,
   return value.value;
 }
 
-void IniFile::set(std::string_view section, std::string_view key, std::string value) {
+void IniFile::set(std::string_view section, std::string_view key, std::string value,
+                  std::string comment) {
   Section& target = section_for_write(section);
   const std::string lower = tv::lower_ascii(key);
+  if (comment.find('\n') != std::string::npos)
+    throw std::logic_error("a settings comment spans more than one line");
+  if (!comment.empty()) {
+    const auto same = std::find_if(target.comments.begin(), target.comments.end(),
+                                   [&](const auto& entry) { return entry.first == lower; });
+    if (same != target.comments.end())
+      same->second = std::move(comment);
+    else
+      target.comments.emplace_back(lower, std::move(comment));
+  }
   for (auto& entry : target.entries)
     if (entry.first == lower) {
       entry.second = std::move(value);
@@ -244,6 +256,12 @@ std::string IniFile::write(std::string_view line_break) const {
     out += "[" + section.name + "]";
     out += line_break;
     for (const auto& [key, value] : section.entries) {
+      const auto comment = std::find_if(section.comments.begin(), section.comments.end(),
+                                        [&](const auto& entry) { return entry.first == key; });
+      if (comment != section.comments.end()) {
+        out += "; " + comment->second;
+        out += line_break;
+      }
       out += key + " = ";
       for (char c : value) {
         if (c == '\n') {

@@ -62,17 +62,22 @@ class IniFile {
   std::optional<double> get_number(std::string_view section, std::string_view key) const;
 
   // Adds or replaces a key (lower-cased), creating the section when needed.
-  void set(std::string_view section, std::string_view key, std::string value);
+  // A comment that is not empty is written as a "; " line before the key's
+  // line (a parsed text keeps no comments).
+  void set(std::string_view section, std::string_view key, std::string value,
+           std::string comment = {});
 
   // The file text: DEFAULT first when it holds keys, then each section as
-  // "[name]", "key = value" lines and an empty line; line breaks inside a
-  // value become an indented continuation line. Lines end with line_break.
+  // "[name]", "key = value" lines (each after its comment line, if any) and
+  // an empty line; line breaks inside a value become an indented
+  // continuation line. Lines end with line_break.
   std::string write(std::string_view line_break) const;
 
  private:
   struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;  // key (lower case), value
+    std::vector<std::pair<std::string, std::string>> comments;  // key (lower case), comment
   };
 
   const Section* find_section(std::string_view name) const;
@@ -81,7 +86,7 @@ class IniFile {
   void interpolate(const Section& section, std::string_view key, std::string_view raw,
                    std::string_view rest, int depth, std::string& out) const;
 
-  Section defaults_{std::string(kDefaultSection), {}};
+  Section defaults_{std::string(kDefaultSection), {}, {}};
   std::vector<Section> sections_;
 };
 

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/hostfs.hpp"
 #include "support/e2e.hpp"
 #include "support/obj_fixtures.hpp"
 #include "support/stand_in_compiler.hpp"
@@ -19,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::StandInEnd;
-
-constexpr const char* kDefaultCompiler =
-    "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Sven Co-op SDK\\modelling\\studiomdl.exe";
 
 // A sandbox holding the executable and its config.ini, the level in in/, the
 // output folder out/ and the stand-in compiler in tools/.
@@ -241,27 +236,35 @@ TEST_F(CompileRun, AbsentCompilerIsAWarningThatSaysHowToSetIt) {
   const std::string how = " Set its path with \"studiomdl =\" in " +
                           box.path("config.ini").string() + ", or with -m.\n";
   struct Case {
-    std::optional<std::string> studiomdl;  // nothing: no config.ini, default settings
-    std::string warning;                   // after "WARNING  : "
+    std::string studiomdl;
+    std::string warning;  // after "WARNING  : "
   };
   const std::string absent = (tools / "absent.exe").string();
   const std::vector<Case> cases = {
       {"", "Autocompile enabled, but could not proceed: no compiler is set."},
       {absent, "Autocompile enabled, but could not proceed. " + absent +
                    " was not found or is not a file."},
-      // Default settings on a machine without the SDK.
-      {std::nullopt, "Autocompile enabled, but could not proceed. " +
-                         hostfs::display(kDefaultCompiler) + " was not found or is not a file."},
   };
   for (const Case& c : cases) {
     fs::remove(box.path("config.ini"));
     fs::remove(box.todays_log());
-    if (c.studiomdl) configure(*c.studiomdl);
+    configure(c.studiomdl);
     convert();
     expect_normal_end();
     EXPECT_EQ(count("WARNING  : " + c.warning + how), 1u) << result.err;
     EXPECT_NE(box.read(box.todays_log()).find(c.warning), std::string::npos);
   }
+}
+
+// The first settings file here names no compiler and leaves compiling off:
+// the SDKs' compilers are Windows programs.
+TEST_F(CompileRun, DefaultSettingsCompileNothing) {
+  add_texture();
+  convert();
+  expect_normal_end();
+  EXPECT_EQ(count("Autocompile"), 0u) << result.err;
+  EXPECT_EQ(count("; compile: off\n"), 1u) << result.err;
+  EXPECT_NE(box.read("config.ini").find("\nautocompile = no\n"), std::string::npos);
 }
 
 TEST_F(CompileRun, AutocompileOffLeavesTheCompilerAlone) {

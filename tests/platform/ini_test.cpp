@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,8 @@ TEST(IniFile, WritesValuesUnreplacedAndReadsThemBack) {
   ini.set("AppConfig", "steam directory", "C:\\Steam");
   ini.set("AppConfig", "wad list", "");
   ini.set("halflife", "wad list", "a.wad,\nb.wad");
+  ini.set("halflife", "fit", "no", "first words");
+  ini.set("halflife", "Fit", "yes", "Fit: yes or no");  // one comment line, the last one set
   const std::string text = ini.write("\r\n");
   EXPECT_EQ(text,
             "[AppConfig]\r\n"
@@ -197,10 +200,14 @@ TEST(IniFile, WritesValuesUnreplacedAndReadsThemBack) {
             "[halflife]\r\n"
             "wad list = a.wad,\r\n"
             "\tb.wad\r\n"
+            "; Fit: yes or no\r\n"
+            "fit = yes\r\n"
             "\r\n");
   const IniFile back = IniFile::parse(text);
   EXPECT_EQ(back.get("AppConfig", "studiomdl"), "C:\\Steam\\studiomdl.exe");
   EXPECT_EQ(back.get("halflife", "wad list"), "a.wad,\nb.wad");
+  EXPECT_EQ(back.get_bool("halflife", "fit"), true);
+  EXPECT_THROW(ini.set("halflife", "fit", "no", "two\nlines"), std::logic_error);
 }
 
 }  // namespace

@@ -207,8 +207,14 @@ def main():
             ini = read_bytes(box.c_path("quarvel", "bin", "config.ini"))
             expect(all_lines_crlf(ini), "config.ini lines end in CR LF")
             lines = ini.decode("latin-1").split("\r\n")[:-1]
-            expect(len(lines) == 23, f"{len(lines)} lines")
-            expect(lines[3] == r"output directory = \converted", lines[3])
+            # The 23 lines every version wrote, and after them in [AppConfig]
+            # each further key below its comment line.
+            first = [line for i, line in enumerate(lines)
+                     if not line.startswith(";") and not (i and lines[i - 1].startswith(";"))]
+            expect(len(first) == 23, f"{len(first)} lines")
+            expect(first[3] == r"output directory = \converted", first[3])
+            expect(first[8] == "autocompile = yes", first[8])
+            expect("fit for studiomdl = no" in lines[:lines.index("[halflife]")], repr(lines))
 
         @test
         def absolute_input_goes_to_converted_on_its_drive():
