@@ -203,8 +203,10 @@ TEST_F(StudiomdlRun, ReportOfALargeLevelWithoutFitting) {
       << r.err;
   EXPECT_EQ(count_of(r.err, "normals; studiomdl takes at most 2,048 per model."), 1u) << r.err;
   EXPECT_EQ(count_of(r.err, "triangles; studiomdl takes at most 20,000 per model."), 1u) << r.err;
-  EXPECT_EQ(count_of(r.err, " have texture coordinates outside studiomdl's range [-1, 2]: their "
-                            "textures will be drawn squeezed. Use --fit_studiomdl to move and cut them.\n"),
+  EXPECT_EQ(count_of(r.err, " have texture coordinates outside [-1, 2]: the Half-Life SDK's "
+                            "studiomdl clamps them, so their textures will be drawn squeezed. Use "
+                            "--fit_studiomdl to move and cut them. Compilers that tile texture "
+                            "coordinates (Sven Co-op's) need no fitting.\n"),
             1u)
       << r.err;
   // The report comes after the files are written, before any compiling.

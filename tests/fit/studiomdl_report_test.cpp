@@ -54,8 +54,10 @@ TEST(StudiomdlReport, EveryLimitPassedWithItsWayOut) {
       "takes at most 307,200 bytes per skin. Use --fit_studiomdl to fit it.",
       "crate uses 3 textures; studiomdl takes at most 1 per .mdl file. Use --fit_studiomdl to "
       "split it into several .mdl files.",
-      "1 of 3 triangles of crate (33.3%) have texture coordinates outside studiomdl's range "
-      "[-1, 2]: their textures will be drawn squeezed. Use --fit_studiomdl to move and cut them.",
+      "1 of 3 triangles of crate (33.3%) have texture coordinates outside [-1, 2]: the Half-Life "
+      "SDK's studiomdl clamps them, so their textures will be drawn squeezed. Use --fit_studiomdl "
+      "to move and cut them. Compilers that tile texture coordinates (Sven Co-op's) need no "
+      "fitting.",
       "Texture name " + std::string(60, 'n') +
           ".bmp has 64 characters; studiomdl takes at most 63. Rename the texture.",
       "Model name " + std::string(61, 'm') +

@@ -128,9 +128,11 @@ std::vector<std::string> studiomdl_report(const ReportContext& context,
     out.push_back(count_text(squeezed_count) + " of " + count_text(drawn) + " triangles of " +
                   context.model_name + " (" +
                   share_text(squeezed_count, drawn) +
-                  ") have texture coordinates outside studiomdl's range " +
-                  range_text(context.limits) + ": their textures will be drawn squeezed." +
-                  (context.fitted ? "" : " Use --fit_studiomdl to move and cut them."));
+                  ") have texture coordinates outside " + range_text(context.limits) +
+                  ": the Half-Life SDK's studiomdl clamps them, so their textures will be drawn "
+                  "squeezed." +
+                  (context.fitted ? "" : " Use --fit_studiomdl to move and cut them.") +
+                  " Compilers that tile texture coordinates (Sven Co-op's) need no fitting.");
   }
 
   std::unordered_set<std::string> seen;
