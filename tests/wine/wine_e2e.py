@@ -276,6 +276,31 @@ def main():
             expect(os.path.isfile(box.c_path("quarvel", "out", "wood.mdl")), "wood.mdl written")
 
         @test
+        def no_autocompile_wins_over_the_settings():
+            box.fresh()
+            box.config(compile_config())
+            status, _, err = box.run("C:\\quarvel\\maps\\" + name, "-o", "C:\\quarvel\\out",
+                                     "--no_autocompile")
+            expect(status == 0, f"status {status}: {err}")
+            expect("; compile: off" in err, err)
+            expect(not os.path.exists(box.c_path("quarvel", "out", base + ".mdl")), "compiled")
+
+        @test
+        def bad_option_values_are_usage_errors():
+            for options, error in [
+                    (["--offset", "1", "2", "abc"], "argument --offset: invalid number value: 'abc'"),
+                    (["-s", "200"],
+                     "argument -s/--smoothing: invalid value: '200' (must be from 0 to 180)"),
+                    (["-o"], "argument -o/--output: expected one argument")]:
+                box.fresh()
+                box.config(no_compile)
+                status, out, err = box.run("C:\\quarvel\\maps\\" + name, *options)
+                expect(status == 2, f"{options}: status {status}: {err}")
+                expect("GoldSrc Quarvel: error: " + error in err, err)
+                expect(out.endswith("Press Enter to exit..."), repr(out))
+                expect(not os.path.exists(box.c_path("converted")), "output written")
+
+        @test
         def failed_compile_is_the_files_failure():
             box.fresh()
             box.config(compile_config())
