@@ -27,9 +27,10 @@
 #                          smallest inputs that reach all of its code edges
 #                          (libFuzzer -merge=1 into an empty folder, without
 #                          hit counts); named regression inputs always stay.
-#   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536; 2048 with
-#                          QUARVEL_FUZZ_MERGE=1, so that the kept corpus stays
-#                          a few hundred KiB in all: longer seeds are cut)
+#   QUARVEL_FUZZ_MAX_LEN   largest input in bytes (default 65536, 1 MiB for the
+#                          WAD3 reader; 2048 with QUARVEL_FUZZ_MERGE=1, so that
+#                          the kept corpus stays a few hundred KiB in all:
+#                          longer seeds are cut)
 #   QUARVEL_SAMPLES_DIR    sample levels (default ../shared/samples beside the repository)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -100,6 +101,20 @@ fi
 # 12 s with the sanitizers; honest files take milliseconds.
 max_len="${QUARVEL_FUZZ_MAX_LEN:-$([ -n "$merge" ] && echo 2048 || echo 65536)}"
 limits=(-timeout=25 -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512)
+# A reader alone holds little more than its input and what it read from it,
+# so a reader target may take 64 MiB at once: a size taken from the input
+# without the bytes behind it crosses that. The WAD3 reader takes inputs up to
+# 1 MiB, among its seeds a package of 14,500 lumps over one run of bytes: a
+# reader that copied each lump when opening would take gigabytes on it and
+# cross the 2 GiB limit on the whole process at once.
+target_limits() {  # target name
+  local name="$1" len="$max_len" malloc=512
+  case "$name" in
+    *_reader) malloc=64 ;;
+  esac
+  [ "$name" = wad3_reader ] && [ -z "$merge" ] && [ -z "${QUARVEL_FUZZ_MAX_LEN:-}" ] && len=1048576
+  echo -timeout=25 -max_len="$len" -rss_limit_mb=2048 -malloc_limit_mb="$malloc"
+}
 bound=(-max_total_time="$seconds")
 [ -n "$runs_wanted" ] && bound+=(-runs="$runs_wanted")
 # Inputs are chosen for mutation with weights that fall with their run time.
@@ -160,9 +175,10 @@ for target in "${targets[@]}"; do
   log="$work/$target.log"
   status=0
   started=$SECONDS
+  read -r -a own_limits <<<"$(target_limits "$name")"
   TMPDIR="$work/tmp" QUARVEL_FUZZ_TEXTURES="examples${samples:+:$samples/$seeds_format}" \
     "$build/fuzz/$target" "$new" "$kept" "$seeds" "${dict[@]}" "${bound[@]}" \
-    "${scheduling[@]}" "${limits[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+    "${scheduling[@]}" "${own_limits[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
     >"$log" 2>&1 || status=$?
   took=$((SECONDS - started))
   cp "$log" "$build/logs/"      # the run's record outlives the scratch folder

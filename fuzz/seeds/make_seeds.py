@@ -301,8 +301,30 @@ def wad_package(lumps):
     return bytes(out + directory)
 
 
+def overlapping_package(entries):
+    """Lumps over one run of bytes: the headers back to back, lump i reaching
+    from its header to the end of the run, its picture one row of every byte
+    up to the shared palette. Each lump is well formed; a reader that copied
+    every lump's pixels when opening would need about entries * size / 2
+    bytes (7 GB here, from 1 MB)."""
+    out = bytearray(b"WAD3" + struct.pack("<ii", entries, 0))
+    run_end = len(out) + entries * 40 + 770
+    directory = b""
+    for i in range(entries):
+        at, size = len(out), run_end - len(out)
+        pixels = size - 40 - 770
+        name = fixed("tex%d" % i, 16)
+        out += name + struct.pack("<6I", pixels, 1, 40, 40 + pixels, 40 + pixels, 40 + pixels)
+        directory += struct.pack("<iiibbh", at, size, size, 0x43, 0, 0) + name
+    out += bytes((i * 13) % 256 for i in range(768)) + b"\0\0"
+    struct.pack_into("<i", out, 8, len(out))
+    return bytes(out + directory)
+
+
 def wad_seeds():
     yield "two.wad", wad_package([("CRATE", 16, 16, 0), ("{fence", 8, 4, 3)])
+    # The largest input the target takes (1 MiB, see scripts/fuzz.sh).
+    yield "overlapping.wad", overlapping_package(14500)
     yield "same-names.wad", wad_package([("Metal", 4, 4, 0), ("METAL", 8, 8, 0), ("sixteen_letters!", 2, 2, 0)])
     yield "empty.wad", b"WAD3" + struct.pack("<ii", 0, 12)
 
