@@ -184,6 +184,10 @@ TEST_F(CompileRun, CompilerThatIsNoProgramIsTheFilesFailure) {
     std::string summary;
   };
   const std::string notes = (tools / "notes.txt").string();
+  // Allowed to run, but no program the system can start.
+  const std::string garbage = (tools / "garbage").string();
+  box.write(garbage, std::string("\x7f" "ELF\x01\x02", 6));
+  fs::permissions(garbage, fs::perms::owner_all);
   const std::vector<Case> cases = {
       {{"-m", tools.string()},
        "Autocompile enabled, but could not proceed. " + tools.string() +
@@ -193,6 +197,10 @@ TEST_F(CompileRun, CompilerThatIsNoProgramIsTheFilesFailure) {
        "Could not compile " + (out / "crate.qc").string() + ": Could not start " + notes +
            ": Permission denied",
        "failed (Could not start " + notes + ": Permission denied)"},
+      {{"-m", garbage},
+       "Could not compile " + (out / "crate.qc").string() + ": Could not start " + garbage +
+           ": Exec format error",
+       "failed (Could not start " + garbage + ": Exec format error)"},
   };
   configure("");
   for (const Case& c : cases) {
@@ -220,6 +228,7 @@ TEST_F(CompileRun, NonAsciiOutputIsShownEscaped) {
 TEST_F(CompileRun, MissingTexturesKeepTheCompilerFromRunning) {
   test::write_stand_in_compiler(compiler, StandInEnd::Success);
   configure(compiler.string());
+  box.write(out / "crate.mdl", "old");
   convert();
   expect_normal_end();
   EXPECT_EQ(count("INFO     : Autocompile enabled, but could not proceed. Model has missing textures. "
@@ -227,6 +236,11 @@ TEST_F(CompileRun, MissingTexturesKeepTheCompilerFromRunning) {
             1u)
       << result.err;
   EXPECT_FALSE(compiler_ran());
+  // The model there is not this run's.
+  EXPECT_EQ(count("WARNING  : " + (out / "crate.mdl").string() +
+                  " is left from an earlier run: this run did not write it.\n"),
+            1u)
+      << result.err;
 }
 
 // A compiler that is not there is no failure of the file, but the warning
