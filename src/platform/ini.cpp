@@ -256,12 +256,11 @@ std::string IniFile::write(std::string_view line_break) const {
     out += "[" + section.name + "]";
     out += line_break;
     for (const auto& [key, value] : section.entries) {
-      const auto comment = std::find_if(section.comments.begin(), section.comments.end(),
-                                        [&](const auto& entry) { return entry.first == key; });
-      if (comment != section.comments.end()) {
-        out += "; " + comment->second;
-        out += line_break;
-      }
+      for (const auto& [commented, comment] : section.comments)
+        if (commented == key) {
+          out += "; " + comment;
+          out += line_break;
+        }
       out += key + " = ";
       for (char c : value) {
         if (c == '\n') {
