@@ -29,7 +29,7 @@ void write_smd(SmdChunks& text, const std::string& base_name, const std::string&
   const std::string path = winpath::join(output_dir, base_name);
   const std::string file = path + ".smd";
   Logger& logger = driver_logger();
-  hostfs::FileSink sink(file);  // created (and emptied) before anything is reported
+  hostfs::FileSink sink(file);  // created before anything is reported
   logger.info("Writing .smd file");
   text.write(sink);
   sink.close();

@@ -36,8 +36,6 @@ std::vector<std::string> list_wads(const std::string& folder);
 // Names of the regular files directly in folder (not in its subfolders),
 // sorted by their bytes; throws QuarvelError when the folder cannot be read.
 std::vector<std::string> regular_files(const std::string& folder);
-// Copies a file keeping its timestamps; throws QuarvelError on failure.
-void copy_with_times(const std::string& from, const std::string& to);
 // Whole file as bytes; throws QuarvelError when it cannot be read.
 std::string read_file(const std::string& p);
 // A regular file held open for reading pieces of it at given offsets, so
@@ -70,15 +68,17 @@ class FileBytes {
  private:
   std::string bytes_;
 };
-// Writes bytes, replacing the file's; throws QuarvelError on failure.
+// Writes bytes over the file in place (created when missing, cut to their
+// length); throws QuarvelError on failure.
 void write_file(const std::string& p, const std::string& bytes);
-// A file opened for replacing its bytes when the sink is made (created when
-// missing), then written piece by piece. When the sink is closed, or dropped
-// unclosed, the file holds just what was written. (On POSIX the old bytes
-// are written over and what is left of them is cut off at the end, instead
-// of emptying the file first: see the source.) close() reports a failure to
-// finish the file; dropping the sink unclosed closes it without a word.
-// Failures throw QuarvelError.
+// A file written whole or not at all. The bytes go to a new file beside it
+// (see temporary_name.hpp), which close() renames over the old one: until
+// then the old file stays as it was, and a run that ends early (a failure,
+// a full disk, the process killed) leaves either the old file or the new
+// one, never a mix. Other names of the old file (hard links) keep the old
+// bytes; the new file gets the permissions of a new one. A sink dropped
+// unclosed removes its new file without a word; a failed write or close
+// removes it too. Failures throw QuarvelError naming the file itself.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::string& p);
@@ -89,11 +89,15 @@ class FileSink : public ByteSink {
   void close();
 
  private:
-  std::string path_;
-  std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
-  std::uint64_t written_ = 0;
+  std::string path_;       // as given, for messages
+  std::string host_;       // the file, in the host's form
+  std::string temporary_;  // the new bytes' file, in the host's form
+  std::intptr_t handle_;   // a descriptor on POSIX, a HANDLE on Windows
   bool open_ = true;
 };
+// Copies a file keeping its timestamps, whole or not at all as FileSink
+// writes; throws QuarvelError on failure.
+void copy_with_times(const std::string& from, const std::string& to);
 // The working folder as a Windows-rule path text (on POSIX, "/a/b").
 std::string current_dir();
 // Throws QuarvelError on failure.

@@ -94,7 +94,9 @@ std::string encode_bmp8(const PaletteImage& image) {
 }
 
 void save_bmp8(const PaletteImage& image, const std::string& path) {
-  hostfs::write_file(path, encode_bmp8(image));
+  hostfs::FileSink file(path);
+  file.write(encode_bmp8(image));
+  file.close();
 }
 
 std::pair<int, int> image_size(const std::string& path) {

@@ -21,7 +21,8 @@ struct PaletteImage {
 // The BMP file bytes: BITMAPFILEHEADER, 40-byte info header, 256-entry colour
 // table, rows bottom-up padded to 4 bytes.
 std::string encode_bmp8(const PaletteImage& image);
-// Writes encode_bmp8 to path; throws QuarvelError on failure.
+// Writes encode_bmp8 to path, whole or not at all (hostfs::FileSink);
+// throws QuarvelError on failure.
 void save_bmp8(const PaletteImage& image, const std::string& path);
 // Width and height of an image file; throws QuarvelError when it is not one.
 std::pair<int, int> image_size(const std::string& path);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/errors.hpp"
 #include "platform/winpath.hpp"
@@ -82,12 +83,24 @@ TEST(HostFs, FileBytesHoldTheWholeFile) {
   }
 }
 
+// The names of the entries of a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostfs::to_host(folder)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A written file holds just the new bytes, whatever was there before: longer,
-// shorter or as long; also when the writing stops early (a sink dropped
-// unclosed after a failure keeps what it wrote, nothing of the old file).
+// shorter or as long. A sink's file is replaced whole when it is closed: until
+// then the old bytes stay as they were, a sink dropped unclosed (a writing
+// that failed half-way) leaves them so, and either way nothing else remains
+// in the folder. Another name of the old file keeps the old bytes.
 TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
   const test::ScratchDir scratch;
-  const std::string file = winpath::join(scratch.path().string(), "box.smd");
+  const std::string folder = scratch.path().string();
+  const std::string file = winpath::join(folder, "box.smd");
   const std::string old_bytes(100000, 'o');
   struct Case {
     const char* name;
@@ -97,6 +110,7 @@ TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
                         {"as long", std::string(old_bytes.size(), 'n')},
                         {"longer", std::string(old_bytes.size() + 4097, 'n')},
                         {"empty", ""}};
+  const std::vector<std::string> just_the_file{"box.smd"};
   for (const Case& c : cases) {
     hostfs::write_file(file, old_bytes);
     hostfs::write_file(file, c.bytes);
@@ -105,24 +119,64 @@ TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
     hostfs::write_file(file, old_bytes);
     {
       hostfs::FileSink sink(file);
-#ifndef _WIN32
-      // Not emptied at once: the old bytes are written over.
-      EXPECT_EQ(hostfs::read_file(file).size(), old_bytes.size());
-#endif
       const std::size_t half = c.bytes.size() / 2;
       sink.write(std::string_view(c.bytes).substr(0, half));
       sink.write(std::string_view(c.bytes).substr(half));
+      EXPECT_TRUE(hostfs::read_file(file) == old_bytes) << "before closing, " << c.name;
       sink.close();
     }
     EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "FileSink, " << c.name;
+    EXPECT_EQ(names_in(folder), just_the_file) << c.name;
 
     hostfs::write_file(file, old_bytes);
     {
       hostfs::FileSink sink(file);
       sink.write(std::string_view(c.bytes).substr(0, 3));
     }
-    EXPECT_TRUE(hostfs::read_file(file) == c.bytes.substr(0, 3)) << "dropped, " << c.name;
+    EXPECT_TRUE(hostfs::read_file(file) == old_bytes) << "dropped, " << c.name;
+    EXPECT_EQ(names_in(folder), just_the_file) << "dropped, " << c.name;
   }
+#ifndef _WIN32
+  // A hard link to the old file: replaced, the file no longer changes it.
+  const std::filesystem::path link = scratch.path() / "copy.smd";
+  hostfs::write_file(file, old_bytes);
+  std::filesystem::create_hard_link(hostfs::to_host(file), link);
+  hostfs::FileSink sink(file);
+  sink.write("new");
+  sink.close();
+  EXPECT_EQ(hostfs::read_file(file), "new");
+  EXPECT_TRUE(hostfs::read_file(link.string()) == old_bytes);
+#endif
+}
+
+// A file that cannot be replaced fails as it did when files were opened to
+// be written over: at once, with the reason, leaving nothing behind. A
+// texture copied is written whole too.
+TEST(HostFs, FilesThatCannotBeReplacedFailAtOnce) {
+  const test::ScratchDir scratch;
+  const std::string folder = scratch.path().string();
+  const std::string in_the_way = winpath::join(folder, "box.smd");
+  hostfs::make_dir(in_the_way);
+  const std::string missing = winpath::join(winpath::join(folder, "nowhere"), "box.smd");
+  for (const std::string& p : {in_the_way, missing}) {
+    try {
+      hostfs::FileSink sink(p);
+      ADD_FAILURE() << p << " was opened";
+    } catch (const QuarvelError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Could not create " + hostfs::display(p) + ": ", 0), 0u)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"box.smd"});
+
+  const std::string from = winpath::join(folder, "CRATE.bmp");
+  const std::string to = winpath::join(folder, "copy.bmp");
+  hostfs::write_file(from, "BM picture");
+  hostfs::write_file(to, "an older and longer picture");
+  hostfs::copy_with_times(from, to);
+  EXPECT_EQ(hostfs::read_file(to), "BM picture");
+  EXPECT_THROW(hostfs::copy_with_times(from, in_the_way), QuarvelError);
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"CRATE.bmp", "box.smd", "copy.bmp"}));
 }
 
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ Sandbox::~Sandbox() {
 }
 
 RunResult Sandbox::run(const std::vector<std::string>& args, const fs::path& workdir, Stdin input,
-                       int timeout_seconds) const {
+                       int timeout_seconds, std::optional<FileSizeLimit> file_size_limit) const {
   // Everything the child needs is prepared before fork: after it only
   // async-signal-safe calls are made.
   const std::string exe_path = exe().string();
@@ -78,6 +79,11 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const fs::path& wor
       if (null_fd < 0 || ::dup2(null_fd, 0) < 0) ::_exit(126);
     }
     if (::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) ::_exit(126);
+    if (file_size_limit) {
+      const rlimit limit{file_size_limit->bytes, file_size_limit->bytes};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+      ::signal(SIGXFSZ, file_size_limit->kills ? SIG_DFL : SIG_IGN);
+    }
     ::execv(exe_path.c_str(), argv.data());
     ::_exit(127);
   }

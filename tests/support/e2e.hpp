@@ -16,7 +16,9 @@
 // Arguments are passed as they are (no shell). Standard input is closed
 // unless asked otherwise; standard output and error are captured apart.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,14 @@ struct RunResult {
 };
 
 enum class Stdin { Closed, DevNull };
+
+// A limit on the size of every file the run writes (RLIMIT_FSIZE). A write
+// past it ends the run by SIGXFSZ, as a kill in the middle of writing would
+// (kills), or, the signal ignored, fails with EFBIG, as on a full disk.
+struct FileSizeLimit {
+  std::uint64_t bytes = 0;
+  bool kills = true;
+};
 
 class Sandbox {
  public:
@@ -45,7 +55,8 @@ class Sandbox {
   // Runs the executable with args in workdir (relative to dir(); empty = dir()).
   // A run longer than timeout_seconds is killed and marked timed_out.
   RunResult run(const std::vector<std::string>& args, const std::filesystem::path& workdir = {},
-                Stdin input = Stdin::Closed, int timeout_seconds = 60) const;
+                Stdin input = Stdin::Closed, int timeout_seconds = 60,
+                std::optional<FileSizeLimit> file_size_limit = {}) const;
 
   // Files by path relative to dir() (absolute paths also work). write()
   // creates missing parent folders and writes the bytes unchanged.

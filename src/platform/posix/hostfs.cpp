@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <system_error>
 
 #include "platform/errors.hpp"
+#include "platform/temporary_name.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
@@ -75,18 +77,6 @@ std::vector<std::string> list_wads(const std::string& folder) {
   }
   ::closedir(dir);
   return out;
-}
-
-void copy_with_times(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const auto src = to_host(from), dst = to_host(to);
-  std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " + ec.message());
-  struct stat st{};
-  if (::stat(src.c_str(), &st) == 0) {
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
-  }
 }
 
 namespace {
@@ -202,34 +192,81 @@ void write_file(const std::string& p, const std::string& bytes) {
   if (::close(fd) != 0 || !ended) throw QuarvelError("Could not write " + display(p));
 }
 
-FileSink::FileSink(const std::string& p) : path_(p) {
-  const int fd = open_replacing(p);
+namespace {
+
+// Creates the file that is to hold the new bytes of the file at host, named
+// into temporary; its descriptor, or -1 with errno set.
+int create_beside(const std::string& host, std::string& temporary) {
+  for (;;) {
+    temporary = host + temporary_suffix(static_cast<unsigned long>(::getpid()));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+}
+
+// Refuses, as opening it to write would, a file that cannot be replaced: a
+// folder or a file the user may not write. (Renaming over a read-only file
+// would succeed, and a folder is met only when the new bytes are written.)
+void refuse_unreplaceable(const std::string& host, const std::string& p) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return;  // missing: made anew
+  if (S_ISDIR(st.st_mode))
+    errno = EISDIR;
+  else if (::access(host.c_str(), W_OK) == 0)
+    return;
+  throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
+}
+
+}  // namespace
+
+FileSink::FileSink(const std::string& p) : path_(p), host_(host_string(p)) {
+  refuse_unreplaceable(host_, p);
+  const int fd = create_beside(host_, temporary_);
   if (fd < 0) throw QuarvelError("Could not create " + display(p) + ": " + errno_text());
   handle_ = fd;
 }
 
 FileSink::~FileSink() {
   if (!open_) return;
-  end_replacing(static_cast<int>(handle_), written_);
   ::close(static_cast<int>(handle_));
+  ::unlink(temporary_.c_str());
 }
 
 void FileSink::write(std::string_view bytes) {
-  const std::size_t done = write_all(static_cast<int>(handle_), bytes);
-  written_ += done;
-  if (done < bytes.size())
+  if (write_all(static_cast<int>(handle_), bytes) < bytes.size())
     throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
 }
 
 void FileSink::close() {
   if (!open_) return;
   open_ = false;
-  const int fd = static_cast<int>(handle_);
-  const bool ended = end_replacing(fd, written_);
+  if (::close(static_cast<int>(handle_)) == 0 && ::rename(temporary_.c_str(), host_.c_str()) == 0)
+    return;
   const int cause = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!ended) errno = cause;
-  if (!ended || !closed) throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
+  ::unlink(temporary_.c_str());
+  errno = cause;
+  throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
+}
+
+void copy_with_times(const std::string& from, const std::string& to) {
+  const std::string src = host_string(from), dst = host_string(to);
+  std::string temporary;
+  const int fd = create_beside(dst, temporary);
+  std::error_code ec(errno, std::generic_category());
+  if (fd >= 0) {
+    ::close(fd);
+    ec.clear();
+    std::filesystem::copy_file(src, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    struct stat st {};
+    if (!ec && ::stat(src.c_str(), &st) == 0) {
+      const struct timespec times[2] = {st.st_atim, st.st_mtim};
+      ::utimensat(AT_FDCWD, temporary.c_str(), times, 0);
+    }
+    if (!ec && ::rename(temporary.c_str(), dst.c_str()) != 0)
+      ec.assign(errno, std::generic_category());
+    if (ec) ::unlink(temporary.c_str());
+  }
+  if (ec) throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " + ec.message());
 }
 
 FileReader::FileReader(const std::string& p) : path_(p), handle_(open_regular(p)) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/errors.hpp"
+#include "platform/temporary_name.hpp"
 #include "platform/windows/wide.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
@@ -96,22 +97,6 @@ std::vector<std::string> list_wads(const std::string& folder) {
   return out;
 }
 
-void copy_with_times(const std::string& from, const std::string& to) {
-  if (!CopyFileW(native(from).c_str(), native(to).c_str(), FALSE)) {
-    const std::string cause = wide::last_error_text();
-    throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " + cause);
-  }
-  // CopyFile keeps the modification time; carry the creation and access times too.
-  Handle src{CreateFileW(native(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  Handle dst{CreateFileW(native(to).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  FILETIME created, accessed, written;
-  if (src.h != INVALID_HANDLE_VALUE && dst.h != INVALID_HANDLE_VALUE &&
-      GetFileTime(src.h, &created, &accessed, &written))
-    SetFileTime(dst.h, &created, &accessed, &written);
-}
-
 namespace {
 
 // Opens a file on a disk for reading; its size into size. Only files on a
@@ -196,15 +181,54 @@ void write_file(const std::string& p, const std::string& bytes) {
   }
 }
 
-FileSink::FileSink(const std::string& p) : path_(p) {
-  const HANDLE h = CreateFileW(native(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Refuses, as opening it to write would, a file that cannot be replaced: a
+// folder or a read-only file. (Such a file is met only at the renaming,
+// after the new bytes are written.)
+void refuse_unreplaceable(const std::string& p) {
+  const DWORD a = attributes(p);
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return;
+  SetLastError(ERROR_ACCESS_DENIED);
+  fail("Could not create ", p);
+}
+
+// Creates the file that is to hold the new bytes of the file p, named into
+// temporary; INVALID_HANDLE_VALUE (the last error set) when it cannot.
+HANDLE create_beside(const std::string& p, std::string& temporary) {
+  for (;;) {
+    temporary = p + temporary_suffix(GetCurrentProcessId());
+    const HANDLE h = CreateFileW(native(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
+  }
+}
+
+// Puts the finished file temporary in the place of to; false (the last
+// error set, temporary removed) when that fails.
+bool replace_with(const std::string& temporary, const std::string& to) {
+  if (MoveFileExW(native(temporary).c_str(), native(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  const DWORD cause = GetLastError();
+  DeleteFileW(native(temporary).c_str());
+  SetLastError(cause);
+  return false;
+}
+
+}  // namespace
+
+FileSink::FileSink(const std::string& p) : path_(p), host_(p) {
+  refuse_unreplaceable(p);
+  const HANDLE h = create_beside(p, temporary_);
   if (h == INVALID_HANDLE_VALUE) fail("Could not create ", p);
   handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 
 FileSink::~FileSink() {
-  if (open_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (!open_) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  DeleteFileW(native(temporary_).c_str());
 }
 
 void FileSink::write(std::string_view bytes) {
@@ -220,7 +244,42 @@ void FileSink::write(std::string_view bytes) {
 void FileSink::close() {
   if (!open_) return;
   open_ = false;
-  if (!CloseHandle(reinterpret_cast<HANDLE>(handle_))) fail("Could not write ", path_);
+  if (!CloseHandle(reinterpret_cast<HANDLE>(handle_))) {
+    const std::string cause = wide::last_error_text();
+    DeleteFileW(native(temporary_).c_str());
+    throw QuarvelError("Could not write " + display(path_) + ": " + cause);
+  }
+  if (!replace_with(temporary_, host_)) fail("Could not write ", path_);
+}
+
+void copy_with_times(const std::string& from, const std::string& to) {
+  std::string temporary;
+  const HANDLE made = create_beside(to, temporary);
+  bool copied = made != INVALID_HANDLE_VALUE;
+  if (copied) {
+    CloseHandle(made);
+    copied = CopyFileW(native(from).c_str(), native(temporary).c_str(), FALSE) != 0;
+    if (copied) {
+      // CopyFile keeps the modification time; carry the creation and access times too.
+      Handle src{CreateFileW(native(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+      Handle dst{CreateFileW(native(temporary).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+      FILETIME created, accessed, written;
+      if (src.h != INVALID_HANDLE_VALUE && dst.h != INVALID_HANDLE_VALUE &&
+          GetFileTime(src.h, &created, &accessed, &written))
+        SetFileTime(dst.h, &created, &accessed, &written);
+    } else {
+      const DWORD cause = GetLastError();
+      DeleteFileW(native(temporary).c_str());
+      SetLastError(cause);
+    }
+    copied = copied && replace_with(temporary, to);
+  }
+  if (!copied) {
+    const std::string cause = wide::last_error_text();
+    throw QuarvelError("Could not copy " + display(from) + " to " + display(to) + ": " + cause);
+  }
 }
 
 std::string current_dir() {
