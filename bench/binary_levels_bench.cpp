@@ -34,10 +34,12 @@ namespace fs = std::filesystem;
 const fs::path kSamples = QUARVEL_SAMPLES_DIR;
 const fs::path kExe = QUARVEL_EXE_PATH;
 
-std::unique_ptr<quarvel::LevelReader> read_level(const fs::path& input, const fs::path& out) {
+quarvel::Level read_level(const fs::path& input, const fs::path& out) {
   if (input.extension() == ".rmf")
-    return std::make_unique<quarvel::RmfReader>(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{});
-  return std::make_unique<quarvel::JmfReader>(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{});
+    return quarvel::RmfReader(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{})
+        .take_level();
+  return quarvel::JmfReader(input.string(), out.string(), quarvel::WadSettings{}, quarvel::LogSink{})
+      .take_level();
 }
 
 // Reader construction with an empty output folder each time, so every
@@ -56,9 +58,9 @@ void BM_ReadLevel(benchmark::State& state, const char* sample) {
     const fs::path out = scratch / std::to_string(round++);
     fs::create_directory(out);
     state.ResumeTiming();
-    const auto reader = read_level(input, out);
-    triangles = reader->allfaces.size();
-    benchmark::DoNotOptimize(reader.get());
+    const quarvel::Level level = read_level(input, out);
+    triangles = level.mesh.allfaces.size();
+    benchmark::DoNotOptimize(&level);
   }
   state.counters["triangles"] = static_cast<double>(triangles);
 }

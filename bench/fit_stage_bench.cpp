@@ -61,9 +61,11 @@ void BM_Convert(benchmark::State& state) {
   const std::string out = (scratch().path / "out").string();
   for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry.path());
   for (auto _ : state) {
-    quarvel::MapReader reader(kLevel.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
+    const quarvel::Level level =
+        quarvel::MapReader(kLevel.string(), out, quarvel::WadSettings{}, quarvel::LogSink{})
+            .take_level();
     benchmark::DoNotOptimize(
-        quarvel::write_model_sources(reader, ".map", "msr_orc_for", "msr_orc_for", out, *cfg));
+        quarvel::write_model_sources(level, ".map", "msr_orc_for", "msr_orc_for", out, *cfg));
   }
   std::uintmax_t written = 0;
   for (const auto& entry : fs::directory_iterator(out))

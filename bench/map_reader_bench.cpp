@@ -93,8 +93,8 @@ void read_level(benchmark::State& state, const std::string& text) {
   std::size_t triangles = 0;
   for (auto _ : state) {
     quarvel::MemoryTextures textures = quarvel::MemoryTextures::all_at(64, 64);
-    const auto reader = quarvel::parse_map(text, textures);
-    triangles = reader->allfaces.size();
+    const quarvel::Level level = quarvel::parse_map(text, textures);
+    triangles = level.mesh.allfaces.size();
     benchmark::DoNotOptimize(triangles);
   }
   state.counters["triangles"] = static_cast<double>(triangles);

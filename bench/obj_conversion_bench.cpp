@@ -125,11 +125,11 @@ void BM_ReadObj(benchmark::State& state) {
   double teardown = 0;
   for (auto _ : state) {
     quarvel::MemoryTextures textures = quarvel::MemoryTextures::all_at(64, 64);
-    auto reader = quarvel::parse_obj(text, textures);
-    benchmark::DoNotOptimize(reader->allfaces.data());
+    auto level = std::make_unique<quarvel::Level>(quarvel::parse_obj(text, textures));
+    benchmark::DoNotOptimize(level->mesh.allfaces.data());
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
-    reader.reset();
+    level.reset();
     teardown +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
@@ -144,7 +144,7 @@ void BM_WriteSmd(benchmark::State& state) {
   const std::string out = (folder().root / "out").string();
   const ObjReader reader(input.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
   reset_peak();
-  for (auto _ : state) quarvel::write_smd(reader, ".obj", "grid", out);
+  for (auto _ : state) quarvel::write_smd(reader.level.mesh, ".obj", "grid", out);
   state.counters["smd_MiB"] =
       double(fs::file_size(folder().root / "out" / "grid.smd")) / (1024.0 * 1024.0);
   report(state, triangles, peak_mib());
@@ -157,7 +157,7 @@ void BM_ConvertObj(benchmark::State& state) {
   reset_peak();
   for (auto _ : state) {
     ObjReader reader(input.string(), out, quarvel::WadSettings{}, quarvel::LogSink{});
-    quarvel::write_smd(reader, ".obj", "grid", out);
+    quarvel::write_smd(reader.level.mesh, ".obj", "grid", out);
   }
   report(state, triangles, peak_mib());
 }

@@ -25,10 +25,10 @@ const std::vector<std::string> kSmdHeader{"version 1",     "nodes",    "0 \"root
                                           "end",           "skeleton", "time 0",
                                           "0 0 0 0 0 0 0", "end",      "triangles"};
 
-ReaderResult one_triangle(const Vector3D& v, const Vector3D& t, const Vector3D& n) {
-  ReaderResult result;
-  const MeshIndex corner = result.add_corner(v, t, result.add_normal(n));
-  result.add_triangle(corner, corner, corner, result.texture_index("CRATE"));
+Level one_triangle(const Vector3D& v, const Vector3D& t, const Vector3D& n) {
+  Level result;
+  const MeshIndex corner = result.mesh.add_corner(v, t, result.mesh.add_normal(n));
+  result.mesh.add_triangle(corner, corner, corner, result.mesh.texture_index("CRATE"));
   return result;
 }
 
@@ -59,7 +59,7 @@ TEST(ModelFiles, SmdCornerLinesFollowTheInputAxes) {
   for (const auto& c : cases) {
     test::ScratchDir folder;
     test::ScopedLogDir logs(folder);
-    write_smd(one_triangle(c.v, c.t, c.n), c.extension, "box", folder.text());
+    write_smd(one_triangle(c.v, c.t, c.n).mesh, c.extension, "box", folder.text());
     std::vector<std::string> expected = kSmdHeader;
     expected.insert(expected.end(), {"CRATE.bmp", c.corner, c.corner, c.corner, "end"});
     EXPECT_EQ(folder.read("box.smd"), lines(expected)) << c.extension;
@@ -70,20 +70,20 @@ TEST(ModelFiles, SmdWithoutTrianglesIsHeaderAndEnd) {
   test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
   folder.write("box.smd", "old content that must go");
-  write_smd(ReaderResult{}, ".map", "box", folder.text());
+  write_smd(MeshStore{}, ".map", "box", folder.text());
   std::vector<std::string> expected = kSmdHeader;
   expected.push_back("end");
   EXPECT_EQ(folder.read("box.smd"), lines(expected));
 }
 
 TEST(ModelFiles, SmdShowsReplacedNormalsAndKeepsTriangleOrder) {
-  ReaderResult result = one_triangle({0, 0, 0}, {0, 0, 0}, {0, 0, 1});
-  const MeshIndex second = result.add_corner({1, 1, 1}, {0, 0, 0}, result.add_normal({1, 0, 0}));
-  result.add_triangle(second, 0, second, result.texture_index("{fence"));
-  result.allpolypoints[0].n = result.add_normal({0, 1, 0});  // as smoothing does
+  Level result = one_triangle({0, 0, 0}, {0, 0, 0}, {0, 0, 1});
+  const MeshIndex second = result.mesh.add_corner({1, 1, 1}, {0, 0, 0}, result.mesh.add_normal({1, 0, 0}));
+  result.mesh.add_triangle(second, 0, second, result.mesh.texture_index("{fence"));
+  result.mesh.allpolypoints[0].n = result.mesh.add_normal({0, 1, 0});  // as smoothing does
   test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
-  write_smd(result, ".map", "box", folder.text());
+  write_smd(result.mesh, ".map", "box", folder.text());
   const std::string a =
       "0\t0.000000 0.000000 0.000000\t0.000000 1.000000 0.000000\t0.000000 1.000000";
   const std::string b =
@@ -96,7 +96,7 @@ TEST(ModelFiles, SmdShowsReplacedNormalsAndKeepsTriangleOrder) {
 // Far more text than the writer's buffer holds: the same bytes whether they
 // go to memory or to the file, with every line where it belongs.
 TEST(ModelFiles, SmdTextIntoMemoryEqualsTheFileAcrossManyBufferFills) {
-  ReaderResult mesh;
+  MeshStore mesh;
   std::vector<std::string> expected = kSmdHeader;
   const std::string texture(300, 'T');  // a long name may straddle a buffer's end
   for (int i = 0; i < 2000; ++i) {
@@ -154,7 +154,7 @@ TEST(ModelFiles, QcTakesItsNumbersFromTheSettings) {
   for (const auto& c : cases) {
     test::ScratchDir folder;
     test::ScopedSettings settings(folder, c.args);
-    write_qc(ReaderResult{}, "box", "box", folder.text(), *config());
+    write_qc(Level{}, "box", "box", folder.text(), *config());
     EXPECT_EQ(folder.read("box.qc"), lines(qc_lines(c.scale, c.origin, {}, "box", "box")));
   }
 }
@@ -162,8 +162,8 @@ TEST(ModelFiles, QcTakesItsNumbersFromTheSettings) {
 TEST(ModelFiles, QcListsMaskedTexturesAndNamesTheModelApartFromTheMesh) {
   test::ScratchDir folder;
   test::ScopedSettings settings(folder);
-  ReaderResult result;
-  result.maskedtextures = {"{fence", "{grate"};
+  Level result;
+  result.tally.masked_textures = {"{fence", "{grate"};
   write_qc(result, "crate", "wood", folder.text(), *config());
   EXPECT_EQ(folder.read("crate.qc"),
             lines(qc_lines("1.0", "0 0 0 270.0", {"{fence", "{grate"}, "wood", "crate")));
@@ -173,8 +173,8 @@ TEST(ModelFiles, QcQuotesNamesHoldingWhiteSpace) {
   // Unquoted, the compiler takes "big crate.mdl" for big and writes big.mdl.
   test::ScratchDir folder;
   test::ScopedSettings settings(folder);
-  ReaderResult result;
-  result.maskedtextures = {"{big fence", "{tab\tbed", "{plain"};
+  Level result;
+  result.tally.masked_textures = {"{big fence", "{tab\tbed", "{plain"};
   write_qc(result, "big crate", "big crate", folder.text(), *config());
   std::vector<std::string> expected = qc_lines("1.0", "0 0 0 270.0", {}, "x", "big crate");
   expected[4] = "$modelname \"big crate.mdl\"";
@@ -187,7 +187,7 @@ TEST(ModelFiles, QcQuotesNamesHoldingWhiteSpace) {
 TEST(ModelFiles, FolderThatCannotBeWrittenFailsUncaught) {
   test::ScratchDir folder;
   test::ScopedLogDir logs(folder);
-  EXPECT_THROW(write_smd(ReaderResult{}, ".map", "box", folder.text("missing")), QuarvelError);
+  EXPECT_THROW(write_smd(MeshStore{}, ".map", "box", folder.text("missing")), QuarvelError);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(PipelineRun, SmallLevelsKeepTheContractUnderEveryChoice) {
     EXPECT_EQ(test::contract_breach(run), "");
     EXPECT_GE(run.sources.triangles, c.at_least);
     if (c.choices.fit && c.format == LevelFormat::Map) {
-      EXPECT_GT(run.sources.triangles, run.level->allfaces.size()) << "the top was not cut";
+      EXPECT_GT(run.sources.triangles, run.level.mesh.allfaces.size()) << "the top was not cut";
     }
   }
 }
@@ -70,13 +70,13 @@ TEST(PipelineRun, ContractCatchesEachKindOfBreach) {
     const char* says;
   };
   const std::vector<Case> cases{
-      {"corner out of range", [](PipelineRun& r) { r.level->allfaces[0].corners[1] = 1000; },
+      {"corner out of range", [](PipelineRun& r) { r.level.mesh.allfaces[0].corners[1] = 1000; },
        "corner out of range"},
-      {"normal out of range", [](PipelineRun& r) { r.level->allpolypoints[0].n = 1000; },
+      {"normal out of range", [](PipelineRun& r) { r.level.mesh.allpolypoints[0].n = 1000; },
        "has no normal"},
-      {"texture out of range", [](PipelineRun& r) { r.level->allfaces[0].texture = 1000; },
+      {"texture out of range", [](PipelineRun& r) { r.level.mesh.allfaces[0].texture = 1000; },
        "texture out of range"},
-      {"normal not finite", [](PipelineRun& r) { r.level->normals[0][0] = std::nan(""); },
+      {"normal not finite", [](PipelineRun& r) { r.level.mesh.normals[0][0] = std::nan(""); },
        "not finite"},
       {"texture never provided", [](PipelineRun& r) { r.textures.provided.clear(); },
        "never provided"},
@@ -119,7 +119,7 @@ TEST(PipelineRun, SourcesInMemoryAreTheFilesWritten) {
     folder.write("{FENCE.bmp", test::bmp_bytes(64, 64));
     const PipelineRun run = test::run_pipeline(LevelFormat::Map, kCubeMap, {std::nullopt, fit, 64, 64});
     const ModelSources written =
-        write_model_sources(*run.level, ".map", "level", "level", folder.text(), *config());
+        write_model_sources(run.level, ".map", "level", "level", folder.text(), *config());
     std::vector<std::string> names;
     for (const SourceText& file : run.sources.files) {
       names.push_back(file.name);

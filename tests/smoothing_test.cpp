@@ -55,7 +55,7 @@ TEST(SmoothingDecision, SettingsAndNameSuffix) {
 // A reader result built corner by corner; a normal record may be held by
 // several corners.
 struct Mesh {
-  ReaderResult r;
+  MeshStore r;
   MeshIndex normal(const Vector3D& value) { return r.add_normal(value); }
   MeshIndex add(const Vector3D& position, MeshIndex normal) {
     return r.add_corner(position, Vector3D(0, 0, 0), normal);

@@ -15,9 +15,9 @@ void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink) {
   SmdChunks(mesh, obj_axes).write(sink);
 }
 
-void write_smd(const ReaderResult& reader, const std::string& extension,
+void write_smd(const MeshStore& mesh, const std::string& extension,
                const std::string& base_name, const std::string& output_dir) {
-  SmdChunks text(reader, extension == ".obj");
+  SmdChunks text(mesh, extension == ".obj");
   write_smd(text, base_name, output_dir);
 }
 
@@ -36,13 +36,13 @@ void write_smd(SmdChunks& text, const std::string& base_name, const std::string&
   logger.info("Successfully written to " + hostfs::display(path) + ".smd");
 }
 
-std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
+std::string qc_source_text(const Level& level, const std::string& base_name,
                            const std::string& model_name, const ConfigUtil& cfg,
                            const std::optional<std::string>& origin) {
   QcScript script;
   script.origin = origin;
   script.model_name = model_name;
-  script.masked = reader.maskedtextures;
+  script.masked = level.tally.masked_textures;
   script.bodies.push_back({"studio", base_name});
   return qc_text(script, cfg);
 }
@@ -57,11 +57,11 @@ void write_qc_file(const std::string& path, const std::string& text) {
   logger.info("Successfully written to " + hostfs::display(path) + ".qc");
 }
 
-void write_qc(const ReaderResult& reader, const std::string& base_name,
+void write_qc(const Level& level, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir, const ConfigUtil& cfg,
               const std::optional<std::string>& origin) {
   write_qc_file(winpath::join(output_dir, base_name),
-                qc_source_text(reader, base_name, model_name, cfg, origin));
+                qc_source_text(level, base_name, model_name, cfg, origin));
 }
 
 }  // namespace quarvel

@@ -92,9 +92,9 @@ ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origi
   return origin;
 }
 
-ModelOrigin model_origin_of(const ReaderResult& reader, bool obj_axes, const ConfigUtil& cfg) {
+ModelOrigin model_origin_of(const MeshStore& mesh, bool obj_axes, const ConfigUtil& cfg) {
   const OriginPlace place = cfg.origin_place();
-  const Bounds bounds = place == OriginPlace::level ? Bounds{} : written_bounds(reader, obj_axes);
+  const Bounds bounds = place == OriginPlace::level ? Bounds{} : written_bounds(mesh, obj_axes);
   return model_origin(place, std::nullopt, bounds, cfg.qc_offset_texts());
 }
 

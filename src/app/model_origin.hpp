@@ -56,10 +56,10 @@ ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origi
                          const Bounds& bounds, const std::vector<std::string>& offset);
 
 class ConfigUtil;
-struct ReaderResult;
+class MeshStore;
 
 // The origin of the model made of the whole of what was read, by the
 // settings.
-ModelOrigin model_origin_of(const ReaderResult& reader, bool obj_axes, const ConfigUtil& cfg);
+ModelOrigin model_origin_of(const MeshStore& mesh, bool obj_axes, const ConfigUtil& cfg);
 
 }  // namespace quarvel

@@ -135,27 +135,27 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
   }
   const std::string shown_input = hostfs::display(input_path);
   run.outputs.check_free(shown_input, output_dir, base_name);
-  std::unique_ptr<LevelReader> reader =
-      row->second(input_path, output_dir, run.readers, run.pool);
+  Level level = row->second(input_path, output_dir, run.readers, run.pool);
   // Nothing to draw is no model: no file is written for it.
-  if (reader->allfaces.empty())
-    throw ConversionError(no_geometry_text(winpath::last_component(input_path), reader->tool_faces));
+  if (level.mesh.allfaces.empty())
+    throw ConversionError(
+        no_geometry_text(winpath::last_component(input_path), level.tally.tool_faces));
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
-  smooth_normals(*reader, base_name, cfg);
+  smooth_normals(level.mesh, base_name, cfg);
   const ModelSources sources =
-      write_model_sources(*reader, extension, base_name, model_name, output_dir, cfg);
+      write_model_sources(level, extension, base_name, model_name, output_dir, cfg);
   run.outputs.add(shown_input, output_dir, base_name, sources.files);
   ConversionSummary summary;
   summary.files_written = sources.files;
   const CompileOutcome compiled =
-      compile_model(reader->missing_textures, sources.scripts, output_dir, cfg);
+      compile_model(level.tally.missing_textures, sources.scripts, output_dir, cfg);
   summary.compile_result = compiled.result;
   summary.compile_failed = compiled.failed;
 
   summary.triangles = sources.triangles;
-  summary.textures = reader->texture_tally;
-  summary.tool_faces = reader->tool_faces;
+  summary.textures = level.tally.textures;
+  summary.tool_faces = level.tally.tool_faces;
   return summary;
 }
 

@@ -7,6 +7,8 @@
 #include "app/configutil.hpp"
 #include "app/logutil.hpp"
 
+#include <utility>
+
 namespace quarvel {
 
 ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log) {
@@ -27,26 +29,24 @@ ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log) {
   return settings;
 }
 
-namespace {
-
-// The factory of one reader type; extra arguments are passed after the
-// settings (a conversion keeps no more of a .map scene than the mesh).
-template <typename Reader, typename... Extra>
-ReaderFactory make_reader(Extra... extra) {
-  return [=](const std::string& input, const std::string& output, const ReaderSettings& settings,
-             WorkerPool&) -> std::unique_ptr<LevelReader> {
-    return std::make_unique<Reader>(input, output, settings.wad, settings.log, extra...);
-  };
-}
-
-}  // namespace
-
 const std::map<std::string, ReaderFactory>& reader_table() {
   static const std::map<std::string, ReaderFactory> table{
-      {".map", make_reader<MapReader>(MapScene::without_faces)},
-      {".obj", make_reader<ObjReader>()},
-      {".rmf", make_reader<RmfReader>()},
-      {".jmf", make_reader<JmfReader>()},
+      // A conversion keeps no more of a .map scene than the mesh needs.
+      {".map",
+       [](const std::string& input, const std::string& output, const ReaderSettings& settings,
+          WorkerPool& pool) {
+         return MapReader(input, output, settings.wad, settings.log, MapScene::without_faces, &pool)
+             .take_level();
+       }},
+      {".obj",
+       [](const std::string& input, const std::string& output, const ReaderSettings& settings,
+          WorkerPool&) { return std::move(ObjReader(input, output, settings.wad, settings.log).level); }},
+      {".rmf",
+       [](const std::string& input, const std::string& output, const ReaderSettings& settings,
+          WorkerPool&) { return RmfReader(input, output, settings.wad, settings.log).take_level(); }},
+      {".jmf",
+       [](const std::string& input, const std::string& output, const ReaderSettings& settings,
+          WorkerPool&) { return JmfReader(input, output, settings.wad, settings.log).take_level(); }},
   };
   return table;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/log_sink.hpp"
-#include "formats/reader.hpp"
+#include "formats/level.hpp"
 #include "formats/wad_settings.hpp"
 
 namespace quarvel {
@@ -26,7 +26,7 @@ ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log);
 
 // A reader of one type: the level at input_path, its textures placed in
 // output_dir; the pool may build its pieces.
-using ReaderFactory = std::function<std::unique_ptr<LevelReader>(
+using ReaderFactory = std::function<Level(
     const std::string& input_path, const std::string& output_dir, const ReaderSettings& settings,
     WorkerPool& pool)>;
 

@@ -94,12 +94,12 @@ void apply_smoothing(MeshStore& mesh, double threshold_degrees) {
     smooth_all_edges(mesh);
 }
 
-void smooth_normals(ReaderResult& reader, const std::string& base_name, const ConfigUtil& cfg) {
+void smooth_normals(MeshStore& mesh, const std::string& base_name, const ConfigUtil& cfg) {
   const bool settings_smoothing = cfg.smoothing();
   // The threshold setting is read only when the settings ask for smoothing.
   const double settings_threshold = settings_smoothing ? cfg.smoothing_treshhold() : 0.0;
   if (const auto threshold = smoothing_threshold(base_name, settings_smoothing, settings_threshold))
-    apply_smoothing(reader, *threshold);
+    apply_smoothing(mesh, *threshold);
 }
 
 }  // namespace quarvel

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/fit/texture_skins.hpp"
-#include "formats/reader.hpp"
+#include "formats/level.hpp"
 #include "platform/byte_sink.hpp"
 
 namespace quarvel {
@@ -18,7 +18,7 @@ class SmdChunks;
 
 // Replaces corner normals by smoothed ones when the settings or the base name
 // ask for it.
-void smooth_normals(ReaderResult& reader, const std::string& base_name, const ConfigUtil& cfg);
+void smooth_normals(MeshStore& mesh, const std::string& base_name, const ConfigUtil& cfg);
 
 // The .smd text of a mesh into a sink (OBJ meshes are turned from y-up).
 void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink);
@@ -26,19 +26,19 @@ void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink);
 // three corner lines each), for making room for it in memory at once.
 inline std::size_t smd_text_room(std::size_t triangles) { return 256 + 300 * triangles; }
 // <base name>.smd in the output folder.
-void write_smd(const ReaderResult& reader, const std::string& extension,
+void write_smd(const MeshStore& mesh, const std::string& extension,
                const std::string& base_name, const std::string& output_dir);
 // The same from text that another thread may help to format.
 void write_smd(SmdChunks& text, const std::string& base_name, const std::string& output_dir);
 // The .qc text of the model as one .smd: the masked textures and one body.
 // origin: $origin's x y z (the settings' offset when absent).
-std::string qc_source_text(const ReaderResult& reader, const std::string& base_name,
+std::string qc_source_text(const Level& level, const std::string& base_name,
                            const std::string& model_name, const ConfigUtil& cfg,
                            const std::optional<std::string>& origin = std::nullopt);
 // <path>.qc (path without extension) holding text, logged as it is written.
 void write_qc_file(const std::string& path, const std::string& text);
 // <base name>.qc in the output folder.
-void write_qc(const ReaderResult& reader, const std::string& base_name,
+void write_qc(const Level& level, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
               const ConfigUtil& cfg, const std::optional<std::string>& origin = std::nullopt);
 
@@ -58,7 +58,7 @@ struct ModelSources {
 // The model source files: <base name>.smd and <base name>.qc, or, when the
 // settings ask to fit the model for studiomdl, the pieces and scripts that
 // takes; then the report of what studiomdl will make of them.
-ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
+ModelSources write_model_sources(const Level& level, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg);
 
@@ -75,7 +75,7 @@ struct ModelSourceTexts {
   std::vector<SourceText> files;  // in the order written
   std::size_t triangles = 0;      // in the written meshes
 };
-ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
+ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
                                     const PictureSize& picture_size, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg);
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "formats/reader.hpp"
+#include "formats/face_view.hpp"
 #include "geometry/geoutil.hpp"
 #include "formats/texture_record.hpp"
 

@@ -71,6 +71,12 @@ const JGroup* JmfReader::getgroup(std::int32_t id) const {
   return it == first_group_with_id_.end() ? nullptr : &groups[it->second];
 }
 
+Level JmfReader::take_level() && {
+  level.scene = JmfSceneRecords{std::move(groups), std::move(group_parents), std::move(entities),
+                                std::move(brushes), std::move(properties)};
+  return std::move(level);
+}
+
 void JmfReader::readfile(ByteReader& r) {
   // A file too short for the signature has a wrong signature, not a short one.
   if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
@@ -216,14 +222,20 @@ std::shared_ptr<Brush> JmfReader::readbrush(ByteReader& r) {
 
   const std::int32_t face_count = read_int(r);
   std::vector<std::unique_ptr<BrushFace>> faces;
+  std::vector<std::unique_ptr<BrushFace>> tool_faces;
   for (std::int32_t i = 0; i < face_count; ++i) {
     std::unique_ptr<JFace> face = readface(r);
-    if (take_in_face(face->view())) faces.push_back(std::move(face));
+    if (take_in_face(face->view())) {
+      faces.push_back(std::move(face));
+    } else {
+      tool_faces.push_back(std::move(face));
+    }
   }
   require_records(r, curve_count, kCurveRecordSize, "a curve");
   for (std::int32_t i = 0; i < curve_count; ++i) readcurve(r);
 
   auto brush = std::make_shared<Brush>(std::move(faces), colour);
+  brush->tool_faces = std::move(tool_faces);
   if (const JGroup* g = getgroup(group_id)) brush->group = g;
   return brush;
 }

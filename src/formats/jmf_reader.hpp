@@ -39,6 +39,10 @@ class JmfReader : public BrushReader {
   // The first group in file order with that id, or nullptr.
   const JGroup* getgroup(std::int32_t id) const;
 
+  // The level read, its scene made of the records above (which are left
+  // empty).
+  Level take_level() &&;
+
  private:
   // The textures are made before the file is read.
   JmfReader(const std::string& input_path, FolderTextures&& provider);

@@ -144,6 +144,8 @@ RebuildBuffers::~RebuildBuffers() = default;
 void BrushGeometry::clear() {
   corners.clear();
   corner_ends.clear();
+  polygon_ends.clear();
+  face_polygon_ends.clear();
   triangles.clear();
   triangle_ends.clear();
   ordered = 0;
@@ -200,15 +202,47 @@ void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geomet
     // Room for every face at once: a brush's arrays are made once each.
     geometry.corners.reserve(gathered);
     geometry.corner_ends.reserve(n);
+    geometry.polygon_ends.reserve(n);
+    geometry.face_polygon_ends.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       std::vector<Vector3D>& ordered = work.collectors[i];
       sort_vertices_in_place(ordered, planes[i].normal);
       geometry.corners.insert(geometry.corners.end(), ordered.begin(), ordered.end());
-      geometry.corner_ends.push_back(static_cast<std::uint32_t>(geometry.corners.size()));
+      const auto end = static_cast<std::uint32_t>(geometry.corners.size());
+      geometry.corner_ends.push_back(end);
+      geometry.polygon_ends.push_back(end);
+      geometry.face_polygon_ends.push_back(static_cast<std::uint32_t>(i + 1));
       geometry.ordered = i + 1;
     }
   } catch (...) {
     geometry.order_failure = std::current_exception();
+  }
+}
+
+void set_face_polygons(BrushGeometry& geometry, std::size_t face,
+                       const std::vector<std::vector<Vector3D>>& polygons) {
+  if (face >= geometry.ordered) throw std::logic_error("set_face_polygons: no such ordered face");
+  BrushGeometry before = std::move(geometry);
+  geometry.clear();
+  geometry.ordered = before.ordered;
+  geometry.order_failure = before.order_failure;
+  for (std::size_t f = 0; f < before.ordered; ++f) {
+    if (f == face) {
+      for (const std::vector<Vector3D>& polygon : polygons) {
+        geometry.corners.insert(geometry.corners.end(), polygon.begin(), polygon.end());
+        geometry.polygon_ends.push_back(static_cast<std::uint32_t>(geometry.corners.size()));
+      }
+    } else {
+      for (std::size_t p = before.polygon_begin(f); p < before.face_polygon_ends[f]; ++p) {
+        geometry.corners.insert(
+            geometry.corners.end(),
+            before.corners.begin() + static_cast<std::ptrdiff_t>(before.polygon_corner_begin(p)),
+            before.corners.begin() + static_cast<std::ptrdiff_t>(before.polygon_ends[p]));
+        geometry.polygon_ends.push_back(static_cast<std::uint32_t>(geometry.corners.size()));
+      }
+    }
+    geometry.corner_ends.push_back(static_cast<std::uint32_t>(geometry.corners.size()));
+    geometry.face_polygon_ends.push_back(static_cast<std::uint32_t>(geometry.polygon_ends.size()));
   }
 }
 
@@ -222,22 +256,25 @@ void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const Textur
   for (std::size_t f = 0; f < geometry.ordered; ++f) {
     try {
       if (!skip(planes[f].texture)) {
-        const auto begin = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_begin(f));
-        const auto end = geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.corner_ends[f]);
-        polygon.assign(begin, end);
-        triangulate_face(polygon, work.triangles, work.outline);
-        for (const Triangle& triangle : work.triangles) {
-          std::array<std::uint32_t, 3> corners{};
-          for (std::size_t k = 0; k < 3; ++k) {
-            // The first corner at that position: a face that holds a position
-            // twice always answers with the earlier corner.
-            std::size_t found = 0;
-            while (found < polygon.size() && !(polygon[found] == triangle[k])) ++found;
-            if (found == polygon.size())
-              throw std::logic_error("A triangle corner is not one of the face's corners");
-            corners[k] = static_cast<std::uint32_t>(found);
+        const std::size_t face_first = geometry.corner_begin(f);
+        for (std::size_t p = geometry.polygon_begin(f); p < geometry.face_polygon_ends[f]; ++p) {
+          const std::size_t first = geometry.polygon_corner_begin(p);
+          polygon.assign(geometry.corners.begin() + static_cast<std::ptrdiff_t>(first),
+                         geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.polygon_ends[p]));
+          triangulate_face(polygon, work.triangles, work.outline);
+          for (const Triangle& triangle : work.triangles) {
+            std::array<std::uint32_t, 3> corners{};
+            for (std::size_t k = 0; k < 3; ++k) {
+              // The first corner at that position: a polygon that holds a
+              // position twice always answers with the earlier corner.
+              std::size_t found = 0;
+              while (found < polygon.size() && !(polygon[found] == triangle[k])) ++found;
+              if (found == polygon.size())
+                throw std::logic_error("A triangle corner is not one of the face's corners");
+              corners[k] = static_cast<std::uint32_t>(first - face_first + found);
+            }
+            geometry.triangles.push_back(corners);
           }
-          geometry.triangles.push_back(corners);
         }
       }
     } catch (...) {

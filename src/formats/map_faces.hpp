@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/brush_plane.hpp"
-#include "formats/reader.hpp"
+#include "formats/face_view.hpp"
 #include "geometry/geoutil.hpp"
 
 namespace quarvel::map {
@@ -59,17 +59,21 @@ PolyPoint face_corner(const Vector3D& p, const TextureRecord& texture, const Vec
 
 // What a brush's planes alone decide, worked out without its textures: every
 // face's corners in order and, for faces that are not skipped for their tool
-// texture, the triangles as corner numbers within the face. A failure is
-// kept, not raised, so that the brush can be rebuilt on another thread and
-// its failure raised when the brush's turn comes:
+// texture, the triangles as corner numbers within the face. A face is one
+// polygon as built; a stage between building and cutting may make it several
+// (set_face_polygons) or none. A failure is kept, not raised, so that the
+// brush can be built on any thread and its failure raised when the brush's
+// turn comes:
 // - order_failure, met while finding or ordering the corners: the faces
 //   before `ordered` are complete, and building Face records raises it after
 //   theirs;
 // - triangle_failure, met while cutting face `triangle_failed` into
 //   triangles: taking in the faces raises it there.
 struct BrushGeometry {
-  std::vector<Vector3D> corners;               // face after face
+  std::vector<Vector3D> corners;               // polygon after polygon, face after face
   std::vector<std::uint32_t> corner_ends;      // one past each ordered face's last corner
+  std::vector<std::uint32_t> polygon_ends;     // one past each polygon's last corner
+  std::vector<std::uint32_t> face_polygon_ends;  // one past each ordered face's last polygon
   std::vector<std::array<std::uint32_t, 3>> triangles;  // face after face
   std::vector<std::uint32_t> triangle_ends;    // one past each face's last triangle
   std::size_t ordered = 0;
@@ -81,10 +85,22 @@ struct BrushGeometry {
   void clear();
 
   std::size_t corner_begin(std::size_t face) const { return face == 0 ? 0 : corner_ends[face - 1]; }
+  std::size_t polygon_begin(std::size_t face) const {
+    return face == 0 ? 0 : face_polygon_ends[face - 1];
+  }
+  std::size_t polygon_corner_begin(std::size_t polygon) const {
+    return polygon == 0 ? 0 : polygon_ends[polygon - 1];
+  }
   std::size_t triangle_begin(std::size_t face) const {
     return face == 0 ? 0 : triangle_ends[face - 1];
   }
 };
+
+// Replaces the polygons of an ordered face (before cutting: the triangles are
+// emptied); each polygon's corners in order, as seen from the tip of the
+// plane's normal. No polygon leaves the face out of the mesh.
+void set_face_polygons(BrushGeometry& geometry, std::size_t face,
+                       const std::vector<std::vector<Vector3D>>& polygons);
 
 // Working buffers of brush rebuilding, kept from brush to brush by the one
 // thread that owns them. (Owned, not thread_local: thread-local objects of
@@ -106,14 +122,16 @@ class RebuildBuffers {
 // (its buffers reused; the triangles emptied).
 void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry,
                          RebuildBuffers& buffers);
-// Cuts every ordered face into triangles, but for faces whose plane has a
-// tool texture (skip(texture) true), until the first face that fails.
+// Cuts every polygon of every ordered face into triangles, but for faces
+// whose plane has a tool texture (skip(texture) true), until the first face
+// that fails.
 void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const TextureRecord&),
                      BrushGeometry& geometry, RebuildBuffers& buffers);
 
-// The Face records of geometry built by rebuild_brush from these planes (now
-// with their texture sizes), raising the order failure after the faces it
-// lets be built.
+// The Face records of geometry built from these planes (now with their
+// texture sizes; a face of several polygons holds their corners one polygon
+// after another), raising the order failure after the faces it lets be
+// built.
 std::vector<Face> faces_of(const std::vector<Plane>& planes, const BrushGeometry& geometry);
 
 // True when p lies in front of some plane (planes tested in order).

@@ -1,12 +1,9 @@
 #include "formats/map_reader.hpp"
 
+#include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -17,9 +14,9 @@
 #include "formats/texture_scale.hpp"
 #include "formats/valve_line.hpp"
 #include "platform/hostfs.hpp"
-#include "platform/parallel.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -46,412 +43,189 @@ std::shared_ptr<const map::Brush> no_face_record() {
   return {std::shared_ptr<const map::Brush>(), &kEmptyBrush};
 }
 
-// Levels with fewer brushes are rebuilt on the reading thread alone: a
-// second thread would cost more than it saves.
-constexpr std::size_t kBrushesForTwoThreads = 64;
-// The plan is carried out whenever it holds this many brushes, so that the
-// planes of only so many are held at once.
-constexpr std::size_t kBrushesPerPlan = 128;
-// From this much text on, a second thread plans the text while the reading
-// thread carries the plans out.
-constexpr std::size_t kTextToPlanBeside = 256 * 1024;
+// A batch is built and taken in whenever it holds this many brushes, so that
+// the planes of only so many are held at once.
+constexpr std::size_t kBrushesPerBatch = 256;
+// Each thread of the pool takes pieces of a batch of about this many
+// brushes: fewer pieces would leave threads idle behind a slow brush, more
+// would cost more in handing them out than they save.
+constexpr std::size_t kBrushesPerPiece = 16;
+
+// Builds the brush from its planes alone: corners found, welded and ordered,
+// then (with cut) the faces cut into triangles. Nothing escapes: a failure
+// is kept with the brush and raised when the brush is taken in.
+void order_corners(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
+  if (brush.partial) return;
+  try {
+    map::order_brush_corners(brush.planes, brush.geometry, buffers);
+  } catch (...) {
+    brush.geometry.order_failure = std::current_exception();
+  }
+}
+
+void cut_faces(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
+  if (brush.partial || brush.geometry.order_failure) return;
+  try {
+    map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry, buffers);
+  } catch (...) {
+    brush.geometry.order_failure = std::current_exception();
+  }
+}
 
 }  // namespace
 
-// A brush as planned: its planes, the textures its plane lines name (in the
-// order they are registered, with their lines; one more than the planes when
-// the plane of the last could not be made), and, once rebuilt, its geometry.
-// A brush whose reading failed part way holds what was read before.
-struct MapReader::PendingBrush {
-  struct Registration {
-    std::string name;
-    std::uint64_t line = 0;
-  };
-  std::vector<Plane> planes;
-  std::vector<Registration> registrations;
-  std::uint64_t end_line = 0;  // where failures of the brush as a whole point
-  bool partial = false;
-  std::shared_ptr<map::Brush> record;
-  map::BrushGeometry geometry;
+void map::BrushRecord::clear() {
+  planes.clear();
+  textures.clear();
+  end_line = 0;
+  partial = false;
+  record.reset();
+  geometry.clear();
+}
 
-  // Empties the brush for the next one, keeping the room of its arrays.
-  void clear() {
-    planes.clear();
-    registrations.clear();
-    end_line = 0;
-    partial = false;
-    record.reset();
-    geometry.clear();
-  }
-
-  // Rebuilds the brush from its planes alone: corners found, welded and
-  // ordered, faces cut into triangles. Nothing escapes: a failure is kept
-  // with the brush and raised when the brush is taken in (a brush claimed
-  // must always be marked built, or a thread would wait for it forever).
-  void rebuild(map::RebuildBuffers& buffers) noexcept {
-    try {
-      if (!partial) {
-        map::order_brush_corners(planes, geometry, buffers);
-        if (!geometry.order_failure)
-          map::cut_brush_faces(planes, &WadHandler::skip_face, geometry, buffers);
-      }
-    } catch (...) {
-      geometry.order_failure = std::current_exception();
-    }
-  }
-};
-
-// What reading the text asks for, in file order: a worldspawn's package list
-// (at its line) or a brush, and then the reading's failure, if any.
-struct MapReader::Plan {
+// What parsing the text asks for, in file order: a worldspawn's package list
+// (at its line) or a brush, and then the parsing's failure, if any. The
+// brushes past `used` are kept from batches taken in before, emptied for the
+// next ones: their arrays are used again, so reading a level allocates (and
+// frees) next to nothing per brush once the first batch is made.
+struct MapReader::Batch {
   struct Step {
     std::size_t brush = 0;  // into brushes, unless packages is set
     std::optional<std::vector<std::string>> packages;
     std::uint64_t line = 0;
   };
   std::vector<Step> steps;
-  std::vector<PendingBrush> brushes;
+  std::vector<map::BrushRecord> brushes;
+  std::size_t used = 0;
   std::exception_ptr failure;
   std::uint64_t failure_line = 0;
-  bool carried_out_failure = false;  // carrying out a full plan failed
-  bool last = false;                 // nothing is planned after it
-  // Brushes of a plan carried out, emptied one by one for the brushes
-  // planned next: their arrays are used again, so reading a level allocates
-  // (and frees) next to nothing per brush once the first plans are made.
-  std::vector<PendingBrush> spare;
+  bool taken_in_failure = false;  // taking in a full batch failed
+  bool whole_level = false;       // never taken in before the text's end
 
-  // Moves every brush of from to the spares, emptying from.
-  void keep_as_spares(std::vector<PendingBrush>& from) {
-    if (spare.empty()) {
-      std::swap(spare, from);
-    } else {
-      for (PendingBrush& brush : from) spare.push_back(std::move(brush));
-      from.clear();
-    }
-  }
-
-  PendingBrush next_brush() {
-    if (spare.empty()) return {};
-    PendingBrush brush = std::move(spare.back());
-    spare.pop_back();
+  // The brush to parse into next; it counts once added.
+  map::BrushRecord& next_brush() {
+    if (used == brushes.size()) return brushes.emplace_back();
+    map::BrushRecord& brush = brushes[used];
     brush.clear();
     return brush;
   }
-  // Makes the plan, once carried out, empty for planning again; its brushes
-  // are kept as spares.
-  void recycle() {
+  void add_brush() {
+    steps.push_back({used, std::nullopt, 0});
+    ++used;
+  }
+  bool full() const { return !whole_level && used == kBrushesPerBatch; }
+  void empty() {
     steps.clear();
-    keep_as_spares(brushes);
-    failure = nullptr;
-    failure_line = 0;
-    carried_out_failure = false;
-    last = false;
-    built.reset();
+    used = 0;
   }
-
-  // Rebuilding, once the plan is complete: any thread takes the next brush
-  // not yet claimed and marks it built.
-  std::atomic<std::size_t> next_claim{0};
-  std::unique_ptr<std::atomic<bool>[]> built;
-
-  void open_claims() {
-    built.reset(new std::atomic<bool>[brushes.size()]);
-    for (std::size_t i = 0; i < brushes.size(); ++i) built[i].store(false, std::memory_order_relaxed);
-    next_claim.store(0, std::memory_order_relaxed);
-  }
-  bool unclaimed() const { return next_claim.load(std::memory_order_relaxed) < brushes.size(); }
-  // Rebuilds the next unclaimed brush with the calling thread's buffers;
-  // false when none is left.
-  bool rebuild_next(map::RebuildBuffers& buffers) {
-    const std::size_t i = next_claim.fetch_add(1, std::memory_order_relaxed);
-    if (i >= brushes.size()) return false;
-    brushes[i].rebuild(buffers);
-    built[i].store(true, std::memory_order_release);
-    return true;
-  }
-};
-
-// Plans handed from the thread that plans the text to the one that carries
-// them out, in file order. While a plan waits to be carried out, the
-// planning thread rebuilds brushes of the plan being carried out, then of
-// the waiting one, instead of planning further: so at most three plans are
-// filled at once. Plans carried out are given back, and the planning fills
-// them again. Before the carrying thread has started (or when the system
-// gave no second thread and the planning runs first) plans are queued
-// without a wait.
-class MapReader::PlanHandoff {
- public:
-  // False when the carrying out has stopped: planning further is in vain.
-  bool hand_over(std::shared_ptr<Plan> plan, map::RebuildBuffers& buffers) {
-    std::unique_lock lock(mutex_);
-    while (!stopped_ && started_ && !waiting_.empty()) {
-      if (const std::shared_ptr<Plan> help = plan_to_help()) {
-        lock.unlock();
-        help->rebuild_next(buffers);
-        lock.lock();
-      } else {
-        changed_.wait(lock);
-      }
-    }
-    if (stopped_) return false;
-    waiting_.push_back(std::move(plan));
-    changed_.notify_all();
-    return true;
-  }
-
-  // Rebuilds what is left unclaimed until the last plan is taken and every
-  // brush claimed (or at once, when no thread carries plans out yet: the
-  // carrying thread rebuilds what is left itself).
-  void help_until_done(map::RebuildBuffers& buffers) {
-    std::unique_lock lock(mutex_);
-    while (!stopped_) {
-      if (const std::shared_ptr<Plan> help = plan_to_help()) {
-        lock.unlock();
-        help->rebuild_next(buffers);
-        lock.lock();
-        continue;
-      }
-      if (!started_ || (done_ && waiting_.empty())) return;
-      changed_.wait(lock);
-    }
-  }
-
-  // A plan carried out, for the planning to fill again.
-  void give_back(std::shared_ptr<Plan> plan) {
-    const std::lock_guard lock(mutex_);
-    if (current_ == plan) current_.reset();
-    spent_.push_back(std::move(plan));
-  }
-
-  // A plan to fill: one given back, emptied, or a new one.
-  std::shared_ptr<Plan> empty_plan() {
-    std::shared_ptr<Plan> plan;
-    {
-      const std::lock_guard lock(mutex_);
-      if (spent_.empty()) return std::make_shared<Plan>();
-      plan = std::move(spent_.back());
-      spent_.pop_back();
-    }
-    plan->recycle();
-    return plan;
-  }
-
-  // The next plan to carry out, waiting for it; the planning's own failure
-  // when it gave up before handing over its last plan.
-  std::shared_ptr<Plan> take() {
-    std::unique_lock lock(mutex_);
-    started_ = true;
-    changed_.wait(lock, [&] { return !waiting_.empty() || abandoned_; });
-    if (waiting_.empty()) std::rethrow_exception(abandoned_);
-    current_ = std::move(waiting_.front());
-    waiting_.pop_front();
-    done_ = current_->last;
-    changed_.notify_all();
-    return current_;
-  }
-
-  void stop() {
-    const std::lock_guard lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-  }
-
-  // The planning failed outside the plans (it could not even hand one
-  // over): the carrying thread must not wait for more.
-  void abandon(std::exception_ptr failure) {
-    const std::lock_guard lock(mutex_);
-    abandoned_ = std::move(failure);
-    changed_.notify_all();
-  }
-
- private:
-  std::shared_ptr<Plan> plan_to_help() const {
-    if (current_ && current_->unclaimed()) return current_;
-    for (const std::shared_ptr<Plan>& plan : waiting_)
-      if (plan->unclaimed()) return plan;
-    return nullptr;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::shared_ptr<Plan>> waiting_;
-  std::shared_ptr<Plan> current_;
-  std::vector<std::shared_ptr<Plan>> spent_;
-  bool started_ = false;
-  bool stopped_ = false;
-  bool done_ = false;  // the last plan has been taken
-  std::exception_ptr abandoned_;
 };
 
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
-                     const WadSettings& settings, const LogSink& log, MapScene scene)
+                     const WadSettings& settings, const LogSink& log, MapScene scene,
+                     WorkerPool* pool)
     : MapReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
-                scene) {}
+                scene, pool) {}
 
-MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene)
-    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, scene) {}
+MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene,
+                     WorkerPool* pool)
+    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, scene, pool) {}
 
 MapReader::MapReader(std::string_view text, const std::string& input_path,
-                     TextureProvider& provider, MapScene scene)
-    : BrushReader(input_path, provider), scene_(scene) {
-  reserve_for_text(text.size());
+                     TextureProvider& provider, MapScene scene, WorkerPool* pool,
+                     map::FacePass face_pass)
+    : BrushReader(input_path, provider),
+      scene_(scene),
+      pool_(pool),
+      face_pass_(std::move(face_pass)) {
+  level.mesh.reserve_for_text(text.size());
   read_listing_missing_textures(
       [&] {
-        if (text.size() >= kTextToPlanBeside) {
-          read_planning_beside(text);
-        } else {
-          read_planning_here(text);
-        }
+        Batch batch;
+        batch.whole_level = static_cast<bool>(face_pass_);
+        parse_text(text, batch);
+        build(batch);
+        take_in(batch);
       },
       [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
 }
 
-namespace {
-// Thrown through the planning when the carrying out has stopped.
-struct PlanningStopped {};
-}  // namespace
+Level MapReader::take_level() && {
+  level.scene = MapSceneRecords{std::move(entities), std::move(properties), std::move(brushes)};
+  return std::move(level);
+}
 
-// Plans the whole text, plan_full_ taking each full part. A failure of the
-// planning is kept in the plan, to be raised in its place in file order; a
-// failure of carrying a part out, and a stop, pass through.
-void MapReader::plan_text(std::string_view text, Plan& plan) {
+// Parses the whole text; each full batch is built and taken in at once. A
+// failure of the parsing is kept in the batch, to be raised in its place in
+// file order; a failure of taking a batch in passes through.
+void MapReader::parse_text(std::string_view text, Batch& batch) {
   text::TextLines lines(text);
   try {
-    parse(lines, plan);
-  } catch (const PlanningStopped&) {
-    throw;
+    parse(lines, batch);
   } catch (...) {
-    if (plan.carried_out_failure) throw;
-    plan.failure = std::current_exception();
-    plan.failure_line = parse_line_;
+    if (batch.taken_in_failure) throw;
+    batch.failure = std::current_exception();
+    batch.failure_line = parse_line_;
   }
 }
 
-// One thread plans and carries out in turn, every kBrushesPerPlan brushes.
-void MapReader::read_planning_here(std::string_view text) {
-  Plan plan;
-  plan_full_ = [this](Plan& full) {
-    try {
-      carry_out(full, true);
-    } catch (...) {
-      full.carried_out_failure = true;
-      throw;
-    }
-    full.recycle();
-  };
-  plan_text(text, plan);
-  carry_out(plan, true);
-}
-
-// A second thread plans the text (and rebuilds brushes while a plan waits)
-// while this one carries the plans out. The carrying out is as with one
-// thread: a failure of the planning is raised in its place in file order,
-// and a failure of the carrying out stops the planning.
-void MapReader::read_planning_beside(std::string_view text) {
-  PlanHandoff handoff;
-  const auto carry_out_plans = [&] {
-    try {
-      while (true) {
-        std::shared_ptr<Plan> plan = handoff.take();
-        carry_out(*plan, false);
-        if (plan->last) break;
-        handoff.give_back(std::move(plan));
-      }
-    } catch (...) {
-      handoff.stop();
-      throw;
+// Step 2 over the pool: pieces of a few brushes, each with working buffers
+// of its own. With a face pass, every brush's corners are ordered, the pass
+// runs, then the faces are cut.
+void MapReader::build(Batch& batch) {
+  const std::size_t count = batch.used;
+  if (count == 0) return;
+  const std::size_t pieces =
+      pool_ == nullptr || pool_->threads() == 1 ? 1 : (count + kBrushesPerPiece - 1) / kBrushesPerPiece;
+  while (build_buffers_.size() < pieces) build_buffers_.push_back(std::make_unique<map::RebuildBuffers>());
+  const auto over_pieces = [&](void (*step)(map::BrushRecord&, map::RebuildBuffers&) noexcept) {
+    const auto piece = [&](std::size_t p) {
+      const std::size_t end = std::min(count, (p + 1) * count / pieces);
+      for (std::size_t i = p * count / pieces; i < end; ++i) step(batch.brushes[i], *build_buffers_[p]);
+    };
+    if (pieces == 1) {
+      piece(0);
+    } else {
+      pool_->for_each(pieces, piece);
     }
   };
-  const auto plan_text = [&] {
-    try {
-      plan_text_handing_over(text, handoff);
-    } catch (...) {
-      handoff.abandon(std::current_exception());
-      throw;
-    }
-  };
-  run_both(carry_out_plans, plan_text);
-}
-
-void MapReader::plan_text_handing_over(std::string_view text, PlanHandoff& handoff) {
-  map::RebuildBuffers buffers;
-  const auto hand_over = [&](Plan& from, bool last) {
-    // The plan handed over takes what was planned; the one planned in next
-    // gets the emptied arrays and the spare brushes of a plan given back.
-    std::shared_ptr<Plan> plan = handoff.empty_plan();
-    std::swap(plan->steps, from.steps);
-    std::swap(plan->brushes, from.brushes);
-    from.keep_as_spares(plan->spare);
-    plan->failure = from.failure;
-    plan->failure_line = from.failure_line;
-    plan->last = last;
-    plan->open_claims();
-    return handoff.hand_over(std::move(plan), buffers);
-  };
-  plan_full_ = [&](Plan& full) {
-    if (!hand_over(full, false)) throw PlanningStopped{};
-  };
-  Plan plan;
-  try {
-    plan_text(text, plan);
-  } catch (const PlanningStopped&) {
+  if (!face_pass_) {
+    over_pieces([](map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
+      order_corners(brush, buffers);
+      cut_faces(brush, buffers);
+    });
     return;
   }
-  if (hand_over(plan, true)) handoff.help_until_done(buffers);
+  over_pieces(&order_corners);
+  batch.brushes.resize(count);
+  face_pass_(batch.brushes);
+  over_pieces(&cut_faces);
 }
 
-// Carries out the plan in file order: each package list is handed to the
-// texture provider, each brush's textures are registered and its faces taken
-// in. Brushes are rebuilt from their planes alone, so with enough of them a
-// second thread rebuilds them ahead while this one takes them in; both take
-// the next brush not yet claimed, and this one waits for a brush only when
-// it is being rebuilt beside. The mesh, the log and every failure come out
-// as from reading brush after brush.
-void MapReader::carry_out(Plan& plan, bool rebuild_beside) {
-  if (!plan.built) plan.open_claims();
-  std::atomic<bool> stop{false};
-  const auto take_in = [&] {
-    try {
-      for (const Plan::Step& step : plan.steps) {
-        if (step.packages) {
-          failure_line_ = step.line;
-          texture_provider().set_level_packages(*step.packages);
-          continue;
-        }
-        while (!plan.built[step.brush].load(std::memory_order_acquire))
-          if (!plan.rebuild_next(rebuild_buffers_)) yield_thread();
-        take_in_brush(plan.brushes[step.brush]);
-      }
-    } catch (...) {
-      stop.store(true, std::memory_order_relaxed);
-      throw;
+// Step 3: each package list is handed to the texture provider, each brush's
+// textures are registered and its faces taken in; then the batch is emptied.
+void MapReader::take_in(Batch& batch) {
+  for (const Batch::Step& step : batch.steps) {
+    if (step.packages) {
+      failure_line_ = step.line;
+      texture_provider().set_level_packages(*step.packages);
+      continue;
     }
-  };
-
-  if (rebuild_beside && plan.brushes.size() >= kBrushesForTwoThreads) {
-    run_both(take_in, [&] {
-      map::RebuildBuffers buffers;
-      while (!stop.load(std::memory_order_relaxed) && plan.rebuild_next(buffers)) {
-      }
-    });
-  } else {
-    take_in();
+    take_in_brush(batch.brushes[step.brush]);
   }
-  plan.built.reset();
-  if (plan.failure) {
-    failure_line_ = plan.failure_line;
-    std::rethrow_exception(plan.failure);
+  batch.empty();
+  if (batch.failure) {
+    failure_line_ = batch.failure_line;
+    std::rethrow_exception(batch.failure);
   }
 }
 
 // The textures of the brush's plane lines are registered and sized at their
-// lines; then, at the brush's end, its faces are made and taken in, failing
-// where reading brush after brush would. The brush's arrays are kept for a
-// brush planned later (Plan::next_brush).
-void MapReader::take_in_brush(PendingBrush& brush) {
-  for (std::size_t k = 0; k < brush.registrations.size(); ++k) {
-    failure_line_ = brush.registrations[k].line;
-    const std::string& name = brush.registrations[k].name;
+// lines; then, at the brush's end, its faces are taken in, failing where
+// reading brush after brush would.
+void MapReader::take_in_brush(map::BrushRecord& brush) {
+  for (std::size_t k = 0; k < brush.textures.size(); ++k) {
+    failure_line_ = brush.textures[k].line;
+    const std::string& name = brush.textures[k].name;
     // Neighbouring faces mostly name one texture.
     if (last_sized_ == nullptr || name != last_sized_->first) {
       auto known = sized_.find(name);
@@ -482,10 +256,11 @@ void MapReader::take_in_brush(PendingBrush& brush) {
     if (geometry.order_failure) std::rethrow_exception(geometry.order_failure);
   }
 
+  MeshStore& mesh = level.mesh;
   for (std::size_t f = 0; f < brush.planes.size(); ++f) {
     const Plane& plane = brush.planes[f];
     if (WadHandler::skip_face(plane.texture)) {
-      ++tool_faces;
+      ++level.tally.tool_faces;
       continue;
     }
     if (geometry.triangle_failure && f == geometry.triangle_failed)
@@ -498,15 +273,17 @@ void MapReader::take_in_brush(PendingBrush& brush) {
       for (std::size_t c = geometry.corner_begin(f); c < geometry.corner_ends[f]; ++c)
         face_corners_.push_back(map::face_corner(geometry.corners[c], plane.texture, plane.normal));
     }
+    // A face a face pass left without polygons is not in the mesh.
+    if (corners->empty()) continue;
     // One normal record for the face: smoothing tells corners of one face
     // apart from corners that merely have an equal normal.
-    const auto first = static_cast<MeshIndex>(allpolypoints.size());
-    const MeshIndex normal = add_normal(corners->front().n);
-    for (const PolyPoint& corner : *corners) add_corner(corner.v, corner.t, normal);
-    const MeshIndex texture = texture_index(plane.texture.name);
+    const auto first = static_cast<MeshIndex>(mesh.allpolypoints.size());
+    const MeshIndex normal = mesh.add_normal(corners->front().n);
+    for (const PolyPoint& corner : *corners) mesh.add_corner(corner.v, corner.t, normal);
+    const MeshIndex texture = mesh.texture_index(plane.texture.name);
     for (std::size_t t = geometry.triangle_begin(f); t < geometry.triangle_ends[f]; ++t) {
       const std::array<std::uint32_t, 3>& triangle = geometry.triangles[t];
-      add_triangle(first + triangle[0], first + triangle[1], first + triangle[2], texture);
+      mesh.add_triangle(first + triangle[0], first + triangle[1], first + triangle[2], texture);
     }
   }
   if (scene_ == MapScene::whole) brush.record->faces = std::move(faces);
@@ -514,16 +291,16 @@ void MapReader::take_in_brush(PendingBrush& brush) {
 
 // File level: every line beginning with "{" opens an entity, or a bare brush
 // of the world (see opens_bare_brush); other lines are skipped.
-void MapReader::parse(text::TextLines& lines, Plan& plan) {
+void MapReader::parse(text::TextLines& lines, Batch& batch) {
   std::string_view line;
   while (lines.next(line)) {
     parse_line_ = lines.line_number();
     if (!starts_with(trim(line), "{")) continue;
     if (opens_bare_brush(lines)) {
-      brushes.push_back(readbrush(lines, plan));
+      brushes.push_back(readbrush(lines, batch));
       continue;
     }
-    map::Entity entity = readentity(lines, plan);
+    map::Entity entity = readentity(lines, batch);
     if (entity.classname == "worldspawn") {
       properties = entity.properties;
       brushes = entity.brushes;
@@ -535,7 +312,7 @@ void MapReader::parse(text::TextLines& lines, Plan& plan) {
 
 // Blank lines are skipped like comments; only "}" or the end of the file
 // ends the entity.
-map::Entity MapReader::readentity(text::TextLines& lines, Plan& plan) {
+map::Entity MapReader::readentity(text::TextLines& lines, Batch& batch) {
   map::Entity entity;
   std::string_view raw;
   while (lines.next(raw)) {
@@ -543,9 +320,9 @@ map::Entity MapReader::readentity(text::TextLines& lines, Plan& plan) {
     const std::string_view line = trim(raw);
     if (line.empty() || starts_with(line, "//")) continue;
     if (starts_with(line, "\"")) {
-      readkeyvalue(line, entity, plan);
+      readkeyvalue(line, entity, batch);
     } else if (starts_with(line, "{")) {
-      std::shared_ptr<const map::Brush> brush = readbrush(lines, plan);
+      std::shared_ptr<const map::Brush> brush = readbrush(lines, batch);
       entity.brushes.push_back(brush);
       brushes.push_back(std::move(brush));
     } else if (starts_with(line, "}")) {
@@ -558,7 +335,7 @@ map::Entity MapReader::readentity(text::TextLines& lines, Plan& plan) {
   return entity;
 }
 
-void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Plan& plan) {
+void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Batch& batch) {
   // The pieces between the quotes, five at most (a large level has tens of
   // thousands of such lines: no list is made for them).
   std::array<std::string_view, 5> pieces;
@@ -581,32 +358,28 @@ void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Plan& p
   } else if (key == "wad" && entity.classname == "worldspawn") {
     std::vector<std::string> wads;
     for (const std::string_view wad : map::split_at(value, ';')) wads.emplace_back(wad);
-    plan.steps.push_back({0, std::move(wads), parse_line_});
+    batch.steps.push_back({0, std::move(wads), parse_line_});
   }
   entity.properties.insert_or_assign(std::move(key), std::move(value));
 }
 
 // Blank lines are skipped like comments; only "}" or the end of the file
-// ends the brush. Its faces are all built before the first is taken in. A
-// brush whose reading fails part way is planned with what was read, so that
-// the textures of its earlier plane lines are registered as before.
-std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, Plan& plan) {
+// ends the brush. A brush whose reading fails part way is kept with what was
+// read, so that the textures of its earlier plane lines are registered as
+// before.
+std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, Batch& batch) {
   const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
-  PendingBrush brush = plan.next_brush();
+  map::BrushRecord& brush = batch.next_brush();
   // Most brushes have five to eight planes: room for them at once.
   constexpr std::size_t kUsualPlanes = 8;
   brush.planes.reserve(kUsualPlanes);
-  brush.registrations.reserve(kUsualPlanes);
+  brush.textures.reserve(kUsualPlanes);
   std::shared_ptr<const map::Brush> record = no_face_record();
   if (scene_ == MapScene::whole) {
     brush.record = std::make_shared<map::Brush>();
     record = brush.record;
   }
-  const auto plan_brush = [&] {
-    plan.steps.push_back({plan.brushes.size(), std::nullopt, 0});
-    plan.brushes.push_back(std::move(brush));
-  };
   try {
     std::string_view raw;
     while (lines.next(raw)) {
@@ -625,7 +398,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, P
     }
   } catch (...) {
     brush.partial = true;
-    if (!brush.registrations.empty()) plan_brush();
+    if (!brush.textures.empty()) batch.add_brush();
     throw;
   }
 
@@ -633,8 +406,16 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, P
   // opening line when the file ends first.
   brush.end_line = close_line.value_or(open_line);
   parse_line_ = brush.end_line;
-  plan_brush();
-  if (plan.brushes.size() == kBrushesPerPlan) plan_full_(plan);
+  batch.add_brush();
+  if (batch.full()) {
+    try {
+      build(batch);
+      take_in(batch);
+    } catch (...) {
+      batch.taken_in_failure = true;
+      throw;
+    }
+  }
   return record;
 }
 
@@ -659,7 +440,7 @@ void MapReader::refuse_unreadable_block(std::string_view line) const {
     throw InvalidFormatException(*text);
 }
 
-Plane MapReader::readplane(std::string_view line, PendingBrush& brush) {
+Plane MapReader::readplane(std::string_view line, map::BrushRecord& brush) {
   map::ValveLine valve;
   if (map::read_valve_line(line, valve)) return valveplane(valve, brush);
   map::split_space(line, tokens_);
@@ -675,7 +456,7 @@ Plane MapReader::readplane(std::string_view line, PendingBrush& brush) {
   }
 }
 
-Plane MapReader::readvalveplane(PendingBrush& brush) {
+Plane MapReader::readvalveplane(map::BrushRecord& brush) {
   map::ValveLine valve;
   for (std::size_t i = 0; i < map::kValveNumbers; ++i)
     valve.numbers[i] = map::parse_number(tokens_[map::kValveNumberTokens[i]]);
@@ -683,7 +464,7 @@ Plane MapReader::readvalveplane(PendingBrush& brush) {
   return valveplane(valve, brush);
 }
 
-Plane MapReader::valveplane(const map::ValveLine& valve, PendingBrush& brush) {
+Plane MapReader::valveplane(const map::ValveLine& valve, map::BrushRecord& brush) {
   const double* numbers = valve.numbers;
   TextureRecord texture;
   texture.name = std::string(valve.name);
@@ -697,13 +478,13 @@ Plane MapReader::valveplane(const map::ValveLine& valve, PendingBrush& brush) {
   return makeplane(numbers, std::move(texture), brush);
 }
 
-// Plans the texture's registration and size lookup (the size is filled in
-// then) and makes the plane of the three points that start a plane line's
+// Notes the texture for registration and size lookup when the brush is taken
+// in (the size is filled in then) and makes the plane of the three points that start a plane line's
 // numbers.
-Plane MapReader::makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush) {
+Plane MapReader::makeplane(const double* numbers, TextureRecord texture, map::BrushRecord& brush) {
   texture.width = 16;
   texture.height = 16;
-  brush.registrations.push_back({texture.name, parse_line_});
+  brush.textures.push_back({texture.name, parse_line_});
 
   plane_points_.assign({Vector3D(numbers[0], numbers[1], numbers[2]),
                         Vector3D(numbers[3], numbers[4], numbers[5]),
@@ -713,7 +494,7 @@ Plane MapReader::makeplane(const double* numbers, TextureRecord texture, Pending
 
 // The texture axes follow from the plane's normal and the rotation by the
 // standard projection; the corner formula is the Valve one, unchanged.
-Plane MapReader::readstandardplane(PendingBrush& brush) {
+Plane MapReader::readstandardplane(map::BrushRecord& brush) {
   double numbers[std::size(kStandardNumberTokens)];
   for (std::size_t i = 0; i < std::size(kStandardNumberTokens); ++i)
     numbers[i] = map::parse_number(tokens_[kStandardNumberTokens[i]]);

@@ -2,6 +2,23 @@
 // Reader of .map levels: entities of key/value lines and brushes, each brush a
 // list of planes given by three points and a texture projection, in the Valve
 // 220 or the standard (Quake) form. Brushes may also stand bare at file level.
+//
+// Reading goes in three steps, a batch of brushes at a time:
+// 1. parse: the text becomes plain records (map::BrushRecord: planes with
+//    their texture records and the lines that named them; entities with their
+//    keys; the worldspawn's package lists, at their lines), with no side
+//    effect; a failure is kept with the records, at its line;
+// 2. build: each brush's faces are made from its planes alone (corners
+//    found, welded and ordered, faces cut into triangles), a pure step over
+//    the records that the run's worker pool spreads over its threads; a
+//    failure is kept with the brush;
+// 3. take in: one pass in file order hands each package list to the texture
+//    provider, registers and sizes each plane's texture at its line, raises
+//    the first failure at its recorded place and fills the mesh.
+// So the mesh, the log and every failure come out as from reading brush
+// after brush. A map::FacePass given to the reader sees every brush between
+// building its corners and cutting them into triangles (then the whole level
+// is parsed before anything is built).
 
 #include <cstdint>
 #include <functional>
@@ -15,24 +32,46 @@
 #include "formats/brush_plane.hpp"
 #include "formats/folder_textures.hpp"
 #include "formats/map_faces.hpp"
+#include "formats/map_scene.hpp"
 #include "formats/reader.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel {
 
+class WorkerPool;
+
 namespace map {
 struct ValveLine;
 
-// One brush: a face per plane, in plane order, tool-textured faces included.
-struct Brush {
-  std::vector<Face> faces;
+// A texture a plane line names, at its line.
+struct TextureUse {
+  std::string name;
+  std::uint64_t line = 0;
 };
 
-struct Entity {
-  std::string classname;  // empty without a "classname" key
-  std::unordered_map<std::string, std::string> properties;  // a later key replaces
-  std::vector<std::shared_ptr<const Brush>> brushes;        // file order
+// A brush as parsed and then built: its planes, the textures its plane lines
+// name (in the order they are registered; one more than the planes when the
+// plane of the last could not be made), and, once built, its geometry. A
+// brush whose reading failed part way holds what was read before and is not
+// built.
+struct BrushRecord {
+  std::vector<Plane> planes;
+  std::vector<TextureUse> textures;
+  std::uint64_t end_line = 0;  // where failures of the brush as a whole point
+  bool partial = false;
+  std::shared_ptr<Brush> record;  // its scene record (MapScene::whole), filled when taken in
+  BrushGeometry geometry;
+
+  // Empties the brush for the next one, keeping the room of its arrays.
+  void clear();
 };
+
+// A stage between building and taking in: it sees every brush of the level,
+// in reading order, with its planes and its faces' corners ordered (a brush
+// whose corners could not be ordered holds order_failure), and may replace
+// the polygons of a face (set_face_polygons) before they are cut into
+// triangles. The planes' texture sizes are not known yet.
+using FacePass = std::function<void(std::vector<BrushRecord>& brushes)>;
 
 }  // namespace map
 
@@ -45,11 +84,14 @@ class MapReader : public BrushReader {
  public:
   // Reads the whole level from its text: every entity's brushes are
   // converted. input_path names the level in messages and failure locations.
+  // The pool builds the brushes; without one, the reading thread does.
   MapReader(std::string_view text, const std::string& input_path, TextureProvider& provider,
-            MapScene scene = MapScene::whole);
+            MapScene scene = MapScene::whole, WorkerPool* pool = nullptr,
+            map::FacePass face_pass = {});
   // Reads the file; textures are placed in output_dir.
   MapReader(const std::string& input_path, const std::string& output_dir,
-            const WadSettings& settings, const LogSink& log, MapScene scene = MapScene::whole);
+            const WadSettings& settings, const LogSink& log, MapScene scene = MapScene::whole,
+            WorkerPool* pool = nullptr);
 
   std::vector<map::Entity> entities;  // all but worldspawn, in file order
   std::unordered_map<std::string, std::string> properties;  // of worldspawn
@@ -58,41 +100,41 @@ class MapReader : public BrushReader {
   // kept with MapScene::whole; without them, all share one empty record.
   std::vector<std::shared_ptr<const map::Brush>> brushes;
 
+  // The level read, its scene made of the records above (which are left
+  // empty).
+  Level take_level() &&;
+
  private:
-  struct Plan;
-  struct PendingBrush;
-  class PlanHandoff;
+  struct Batch;
 
   // The textures are made before the file is read.
-  MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene);
+  MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene,
+            WorkerPool* pool);
 
-  // Reading is planned from the text first, without a side effect; then the
-  // plan is carried out in file order while the brushes are rebuilt.
-  void parse(text::TextLines& lines, Plan& plan);
-  map::Entity readentity(text::TextLines& lines, Plan& plan);
-  std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines, Plan& plan);
-  void readkeyvalue(std::string_view line, map::Entity& entity, Plan& plan);
+  // Step 1: the text into records, handing each full batch to take_batch.
+  void parse_text(std::string_view text, Batch& batch);
+  void parse(text::TextLines& lines, Batch& batch);
+  map::Entity readentity(text::TextLines& lines, Batch& batch);
+  std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines, Batch& batch);
+  void readkeyvalue(std::string_view line, map::Entity& entity, Batch& batch);
   bool opens_bare_brush(const text::TextLines& lines);
   // InvalidFormatException when the line opens a block of another game's
   // editor (a patch, a terrain, a brush-primitive brush).
   void refuse_unreadable_block(std::string_view line) const;
-  Plane readplane(std::string_view line, PendingBrush& brush);
-  Plane readvalveplane(PendingBrush& brush);     // the plane line split into tokens_
-  Plane valveplane(const map::ValveLine& valve, PendingBrush& brush);
-  Plane readstandardplane(PendingBrush& brush);  // likewise
-  Plane makeplane(const double* numbers, TextureRecord texture, PendingBrush& brush);
+  Plane readplane(std::string_view line, map::BrushRecord& brush);
+  Plane readvalveplane(map::BrushRecord& brush);     // the plane line split into tokens_
+  Plane valveplane(const map::ValveLine& valve, map::BrushRecord& brush);
+  Plane readstandardplane(map::BrushRecord& brush);  // likewise
+  Plane makeplane(const double* numbers, TextureRecord texture, map::BrushRecord& brush);
 
-  void plan_text(std::string_view text, Plan& plan);
-  void read_planning_here(std::string_view text);
-  void read_planning_beside(std::string_view text);
-  // The planning thread's part: plans handed over as they fill.
-  void plan_text_handing_over(std::string_view text, PlanHandoff& handoff);
-  // Carries the plan out; rebuild_beside: with a thread of its own helping
-  // to rebuild the brushes (when no other thread helps already).
-  void carry_out(Plan& plan, bool rebuild_beside);
-  void take_in_brush(PendingBrush& brush);
+  // Steps 2 and 3 for a batch; then the batch is emptied for the next.
+  void build(Batch& batch);
+  void take_in(Batch& batch);
+  void take_in_brush(map::BrushRecord& brush);
 
   MapScene scene_;
+  WorkerPool* pool_;
+  map::FacePass face_pass_;
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<Vector3D> plane_points_;    // likewise
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
@@ -101,11 +143,11 @@ class MapReader : public BrushReader {
   // instead of in the texture lists and sizes one by one.
   std::unordered_map<std::string, std::pair<int, int>> sized_;
   const decltype(sized_)::value_type* last_sized_ = nullptr;  // the one a plane line named last
-  map::RebuildBuffers rebuild_buffers_;   // of brushes rebuilt on the reading thread
+  // Building's working buffers, one set per piece of a batch that the pool
+  // hands out, kept from batch to batch.
+  std::vector<std::unique_ptr<map::RebuildBuffers>> build_buffers_;
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
-  std::uint64_t parse_line_ = 0;          // the line being planned
-  // What planning does with a plan of kBrushesPerPlan brushes.
-  std::function<void(Plan&)> plan_full_;
+  std::uint64_t parse_line_ = 0;          // the line being parsed
 };
 
 }  // namespace quarvel

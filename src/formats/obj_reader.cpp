@@ -75,7 +75,7 @@ ObjReader::ObjReader(const std::string& input_path, FolderTextures&& provider, c
 ObjReader::ObjReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider, const LogSink& log)
     : filepath(input_path), textures_(&provider), log_(log) {
-  reserve_for_text(text.size());
+  level.mesh.reserve_for_text(text.size());
   text::TextLines lines(text);
   text::read_lines_located(lines, filepath, [this](text::TextLines& in) {
     std::string_view line;
@@ -91,14 +91,14 @@ void ObjReader::read_line(std::string_view line) {
   } else if (line.starts_with(texture_coord_prefix)) {
     texturecoords.push_back(parseCoord(line.substr(texture_coord_prefix.size())));
   } else if (line.starts_with(vertex_normal_prefix)) {
-    normalcoords.push_back(add_normal(parseCoord(line.substr(vertex_normal_prefix.size()))));
+    normalcoords.push_back(level.mesh.add_normal(parseCoord(line.substr(vertex_normal_prefix.size()))));
   } else if (line.starts_with(object_prefix) || line.starts_with(smooth_prefix) ||
              line.starts_with(group_prefix)) {
     // Objects, smoothing groups and groups do not shape the model.
   } else if (line.starts_with(usemtl_prefix)) {
     current_texture = std::string(line.substr(usemtl_prefix.size()));
     have_material_ = true;
-    register_texture_name(current_texture, checked, checked_set_, *textures_, *this);
+    register_texture_name(current_texture, checked, checked_set_, *textures_, level.tally);
   } else if (line.starts_with(poly_face_prefix)) {
     read_polygon(line, line.substr(poly_face_prefix.size()));
   }
@@ -106,18 +106,18 @@ void ObjReader::read_line(std::string_view line) {
 
 void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs) {
   if (WadHandler::is_skip_texture(current_texture)) {
-    ++tool_faces;
+    ++level.tally.tool_faces;
     return;
   }
   if (!have_material_)
     throw QuarvelError("Polygon line before any material line: " + std::string(line));
 
   // The line's corners are appended to allpolypoints one after another.
-  const auto first = static_cast<MeshIndex>(allpolypoints.size());
+  const auto first = static_cast<MeshIndex>(level.mesh.allpolypoints.size());
   line_positions_.clear();
   for_each_space_piece(corner_refs, [&](std::string_view corner_ref) {
     make_corner(corner_ref, line);
-    line_positions_.push_back(allpolypoints.back().v);
+    line_positions_.push_back(level.mesh.allpolypoints.back().v);
   });
 
   std::vector<Triangle> triangles;
@@ -127,7 +127,7 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
     log_.error("Face triangulation failed", &failure);
     throw;
   }
-  const MeshIndex texture = texture_index(current_texture);
+  const MeshIndex texture = level.mesh.texture_index(current_texture);
   const std::size_t count = line_positions_.size();
   for (const Triangle& triangle : triangles) {
     std::array<MeshIndex, 3> corners{};
@@ -141,7 +141,7 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
                                std::string(line));
       corners[k] = first + static_cast<MeshIndex>(found);
     }
-    add_triangle(corners[0], corners[1], corners[2], texture);
+    level.mesh.add_triangle(corners[0], corners[1], corners[2], texture);
   }
 }
 
@@ -182,7 +182,7 @@ void ObjReader::make_corner(std::string_view corner_ref, std::string_view line) 
   const std::size_t it =
       entry(index[1], texturecoords.size(), "texture coordinate", "texture coordinates");
   const std::size_t in = entry(index[2], normalcoords.size(), "normal", "normals");
-  add_corner(vertexcoords[iv], texturecoords[it], normalcoords[in]);
+  level.mesh.add_corner(vertexcoords[iv], texturecoords[it], normalcoords[in]);
 }
 
 }  // namespace quarvel

@@ -30,7 +30,7 @@ inline constexpr std::string_view poly_face_prefix = "f ";
 // Exactly three numbers separated by single spaces.
 Vector3D parseCoord(std::string_view text);
 
-class ObjReader : public LevelReader {
+class ObjReader {
  public:
   // Reads the whole level from its text. input_path names the level in
   // messages and failure locations; log lines go to log. The texture
@@ -41,7 +41,11 @@ class ObjReader : public LevelReader {
   ObjReader(const std::string& input_path, const std::string& output_dir,
             const WadSettings& settings, const LogSink& log);
 
+  ObjReader(const ObjReader&) = delete;
+  ObjReader& operator=(const ObjReader&) = delete;
+
   std::string filepath;
+  Level level;  // the mesh and tally read; no scene
   std::vector<Vector3D> vertexcoords;
   std::vector<Vector3D> texturecoords;
   // One normal record of the mesh per normal line: corners naming the same

@@ -1,25 +1,25 @@
 #include "formats/parse_level.hpp"
 
+#include <utility>
+
 namespace quarvel {
 
-std::unique_ptr<MapReader> parse_map(std::string_view text, TextureProvider& textures,
-                                     const ParseSettings& settings) {
-  return std::make_unique<MapReader>(text, settings.path, textures, settings.map_scene);
+Level parse_map(std::string_view text, TextureProvider& textures, const ParseSettings& settings) {
+  return MapReader(text, settings.path, textures, settings.map_scene, settings.pool,
+                   settings.map_face_pass)
+      .take_level();
 }
 
-std::unique_ptr<ObjReader> parse_obj(std::string_view text, TextureProvider& textures,
-                                     const ParseSettings& settings) {
-  return std::make_unique<ObjReader>(text, settings.path, textures, settings.log);
+Level parse_obj(std::string_view text, TextureProvider& textures, const ParseSettings& settings) {
+  return std::move(ObjReader(text, settings.path, textures, settings.log).level);
 }
 
-std::unique_ptr<RmfReader> parse_rmf(std::string_view bytes, TextureProvider& textures,
-                                     const ParseSettings& settings) {
-  return std::make_unique<RmfReader>(bytes, settings.path, textures);
+Level parse_rmf(std::string_view bytes, TextureProvider& textures, const ParseSettings& settings) {
+  return RmfReader(bytes, settings.path, textures).take_level();
 }
 
-std::unique_ptr<JmfReader> parse_jmf(std::string_view bytes, TextureProvider& textures,
-                                     const ParseSettings& settings) {
-  return std::make_unique<JmfReader>(bytes, settings.path, textures);
+Level parse_jmf(std::string_view bytes, TextureProvider& textures, const ParseSettings& settings) {
+  return JmfReader(bytes, settings.path, textures).take_level();
 }
 
 std::unique_ptr<Wad3Reader> parse_wad3(std::string_view bytes, const ParseSettings& settings) {

@@ -8,9 +8,9 @@ namespace quarvel {
 
 void register_texture_name(const std::string& name, std::vector<std::string>& checked,
                            std::unordered_set<std::string>& seen, TextureProvider& textures,
-                           ReaderResult& result) {
+                           LevelTally& level_tally) {
   if (seen.contains(name)) return;
-  TextureTally& tally = result.texture_tally;
+  TextureTally& tally = level_tally.textures;
   switch (textures.provide(name)) {
     case TextureSource::Tool: break;
     case TextureSource::Kept: ++tally.kept; break;
@@ -24,13 +24,13 @@ void register_texture_name(const std::string& name, std::vector<std::string>& ch
       break;
     case TextureSource::Missing:
       ++tally.missing;
-      result.missing_textures = true;
+      level_tally.missing_textures = true;
       break;
   }
   if (name.starts_with('{')) {
     bool listed = false;
-    for (const auto& masked : result.maskedtextures) listed = listed || masked == name;
-    if (!listed) result.maskedtextures.push_back(name);
+    for (const auto& masked : level_tally.masked_textures) listed = listed || masked == name;
+    if (!listed) level_tally.masked_textures.push_back(name);
   }
   checked.push_back(name);
   seen.insert(name);
@@ -40,7 +40,7 @@ BrushReader::BrushReader(const std::string& input_path, TextureProvider& texture
     : filepath(input_path), texture_provider_(&texture_provider) {}
 
 void BrushReader::register_texture(const std::string& name) {
-  register_texture_name(name, checked, checked_set_, *texture_provider_, *this);
+  register_texture_name(name, checked, checked_set_, *texture_provider_, level.tally);
 }
 
 void BrushReader::lookup_texture_size(TextureRecord& texture) {
@@ -55,7 +55,8 @@ void BrushReader::lookup_texture_size(TextureRecord& texture) {
 }
 
 std::pair<int, int> BrushReader::get_texture(const std::string& name) {
-  if (const auto hit = textures.find(name); hit != textures.end()) return hit->second;
+  TextureSizes& sizes = level.texture_sizes;
+  if (const auto hit = sizes.find(name); hit != sizes.end()) return hit->second;
   const std::optional<std::pair<int, int>> size = texture_provider_->image_size(name);
   if (!size) {
     if (!where_) throw MissingTextureException("Could not find texture " + name);
@@ -65,11 +66,10 @@ std::pair<int, int> BrushReader::get_texture(const std::string& name) {
     }
     // The stand-in size serves the rest of the reading, which is not kept.
     const std::pair<int, int> stand_in{16, 16};
-    textures.emplace(name, stand_in);
+    sizes.emplace(name, stand_in);
     return stand_in;
   }
-  textures.emplace(name, *size);
-  picture_sizes.emplace(name, *size);
+  sizes.emplace(name, *size);
   return *size;
 }
 
@@ -90,7 +90,7 @@ void BrushReader::read_listing_missing_textures(const std::function<void()>& rea
 
 bool BrushReader::take_in_face(const FaceView& face) {
   if (WadHandler::skip_face(face.texture)) {
-    ++tool_faces;
+    ++level.tally.tool_faces;
     return false;
   }
   // A face that cannot be cut into triangles ends the reading before any of
@@ -101,16 +101,17 @@ bool BrushReader::take_in_face(const FaceView& face) {
 }
 
 MeshIndex BrushReader::register_corners(const FaceView& face) {
-  const auto first = static_cast<MeshIndex>(allpolypoints.size());
+  MeshStore& mesh = level.mesh;
+  const auto first = static_cast<MeshIndex>(mesh.allpolypoints.size());
   if (face.polypoints.empty()) return first;
-  const MeshIndex shared = face.shared_normal ? add_normal(face.polypoints.front().n) : 0;
+  const MeshIndex shared = face.shared_normal ? mesh.add_normal(face.polypoints.front().n) : 0;
   for (const PolyPoint& corner : face.polypoints)
-    add_corner(corner.v, corner.t, face.shared_normal ? shared : add_normal(corner.n));
+    mesh.add_corner(corner.v, corner.t, face.shared_normal ? shared : mesh.add_normal(corner.n));
   return first;
 }
 
 void BrushReader::addpolyface(const FaceView& face, MeshIndex first_corner) {
-  const MeshIndex texture = texture_index(face.texture.name);
+  const MeshIndex texture = level.mesh.texture_index(face.texture.name);
   const std::size_t count = face.polypoints.size();
   for (const Triangle& triangle : triangles_) {
     std::array<MeshIndex, 3> corners{};
@@ -123,7 +124,7 @@ void BrushReader::addpolyface(const FaceView& face, MeshIndex first_corner) {
         throw std::logic_error("A triangle corner is not one of the face's corners");
       corners[k] = first_corner + static_cast<MeshIndex>(found);
     }
-    add_triangle(corners[0], corners[1], corners[2], texture);
+    level.mesh.add_triangle(corners[0], corners[1], corners[2], texture);
   }
 }
 

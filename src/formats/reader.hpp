@@ -1,6 +1,6 @@
 #pragma once
-// What every level reader hands to the driver, and the state and steps that
-// the three brush-format readers (MAP, RMF, JMF) share.
+// The state and steps that the level readers share while they fill a Level
+// (level.hpp): texture registration, sizes, and taking faces into the mesh.
 
 #include <functional>
 #include <memory>
@@ -16,70 +16,38 @@
 #include "formats/wad_handler.hpp"
 #include "geometry/geoutil.hpp"
 #include "formats/texture_record.hpp"
+#include "formats/face_view.hpp"
+#include "formats/level.hpp"
 #include "geometry/mesh_store.hpp"
 
 namespace quarvel {
 
-// How the level's textures were made available, for the run's summary.
-struct TextureTally {
-  std::size_t kept = 0;       // already in the output folder
-  std::size_t copied = 0;     // copied from the input folder
-  std::size_t extracted = 0;  // extracted from a package
-  std::size_t missing = 0;    // found nowhere (or refused as a file name)
-  std::vector<std::string> written;  // <texture>.bmp files copied or extracted, in order
-};
-
-// The reader result: the mesh (allfaces, allpolypoints, their normals and
-// texture names; vn_map() builds the position index on request) and what the
-// later stages need besides. The triangles of allfaces refer to the corners
-// of allpolypoints by index, so a normal replaced there shows in the mesh.
-struct ReaderResult : MeshStore {
-  std::vector<std::string> maskedtextures;  // names beginning with "{", first-met order
-  bool missing_textures = false;
-  TextureTally texture_tally;
-  std::size_t tool_faces = 0;  // faces left out for their tool texture
-  // The sizes of the texture pictures the reading found in the output folder
-  // (<name>.bmp), by exact name, so that later stages need not read them
-  // again.
-  std::unordered_map<std::string, std::pair<int, int>> picture_sizes;
-};
-
-// Base of every reader: it does all its reading in its constructor.
-class LevelReader : public ReaderResult {
- public:
-  virtual ~LevelReader() = default;
-};
-
 // Texture registration as every reader does it: the first time an exact name
 // (case-sensitive) is met, ask the texture provider to make its image
 // available, flag the result when it was found nowhere, and collect names
-// beginning with "{". `checked` keeps the names in the order met; `seen`
-// mirrors it so that the test stays cheap for readers that register per face.
+// beginning with "{", counting each in the tally. `checked` keeps the names in
+// the order met; `seen` mirrors it so that the test stays cheap for readers
+// that register per face.
 void register_texture_name(const std::string& name, std::vector<std::string>& checked,
                            std::unordered_set<std::string>& seen, TextureProvider& textures,
-                           ReaderResult& result);
+                           LevelTally& tally);
 
-// A face as the shared steps see it: positions, one corner per position in
-// the same order, and the texture record. With shared_normal the corners
-// hold one normal record (a MAP face's plane normal); otherwise each corner
-// holds its own, equal or not.
-struct FaceView {
-  const std::vector<Vector3D>& vertices;
-  const std::vector<PolyPoint>& polypoints;
-  const TextureRecord& texture;
-  bool shared_normal;
-};
-
-// State and steps shared by MapReader, RmfReader and JmfReader. The texture
-// provider is used while the reader's constructor reads, never after.
-class BrushReader : public LevelReader {
+// State and steps shared by MapReader, RmfReader and JmfReader, which fill
+// `level` as they read. The texture provider is used while the reader's
+// constructor reads, never after.
+class BrushReader {
  public:
   // input_path names the level in messages and failure locations.
   BrushReader(const std::string& input_path, TextureProvider& texture_provider);
+  BrushReader(const BrushReader&) = delete;
+  BrushReader& operator=(const BrushReader&) = delete;
 
   std::string filepath;
   std::vector<std::string> checked;  // registered names, exact, in order met
-  std::unordered_map<std::string, std::pair<int, int>> textures;  // size cache
+  // The mesh, the tally and the texture sizes (cached per exact name, found
+  // or, within read_listing_missing_textures, stand-ins); the scene is the
+  // reader's own until it hands the level over.
+  Level level;
 
  protected:
   // Runs read (the whole of the reading) so that a texture found nowhere

@@ -68,6 +68,13 @@ RmfReader::RmfReader(std::string_view bytes, const std::string& input_path,
                                 [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
 }
 
+Level RmfReader::take_level() && {
+  level.scene = RmfSceneRecords{version,         std::move(visgroups), std::move(entities),
+                                std::move(brushes), std::move(groups),  std::move(properties),
+                                std::move(entity_paths)};
+  return std::move(level);
+}
+
 void RmfReader::readfile(ByteReader& r) {
   version = read_float(r);
   // A file too short for the signature has a wrong signature, not a short one.
@@ -225,11 +232,18 @@ std::pair<std::shared_ptr<Brush>, std::int32_t> RmfReader::readbrush(ByteReader&
   r.skip(kSkipSolidHeader);
   const std::int32_t face_count = read_int(r);
   std::vector<std::unique_ptr<BrushFace>> faces;
+  std::vector<std::unique_ptr<BrushFace>> tool_faces;
   for (std::int32_t i = 0; i < face_count; ++i) {
     std::unique_ptr<Face> face = layout_->face_axes ? readface(r) : readfacewithoutaxes(r);
-    if (take_in_face(face->view())) faces.push_back(std::move(face));
+    if (take_in_face(face->view())) {
+      faces.push_back(std::move(face));
+    } else {
+      tool_faces.push_back(std::move(face));
+    }
   }
-  return {std::make_shared<Brush>(std::move(faces), colour), visgroup_id};
+  auto brush = std::make_shared<Brush>(std::move(faces), colour);
+  brush->tool_faces = std::move(tool_faces);
+  return {std::move(brush), visgroup_id};
 }
 
 std::unique_ptr<Face> RmfReader::readface(ByteReader& r) {

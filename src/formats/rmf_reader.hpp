@@ -30,9 +30,7 @@ class RmfReader : public BrushReader {
   RmfReader(const std::string& input_path, const std::string& output_dir,
             const WadSettings& settings, const LogSink& log);
 
-  // "spawnflags" holds the integer of the world's spawn flags field unless a
-  // world property pair of that name replaced it with its text.
-  using WorldProperties = std::map<std::string, std::variant<std::int32_t, std::string>>;
+  using WorldProperties = RmfWorldProperties;
 
   double version = 0.0;  // as stored; one of the versions of rmf_versions.hpp
   std::map<std::int32_t, VisGroup> visgroups;        // by id; a later record replaces
@@ -41,6 +39,10 @@ class RmfReader : public BrushReader {
   std::vector<std::shared_ptr<Group>> groups;        // id = position here
   WorldProperties properties;
   std::vector<EntityPath> entity_paths;
+
+  // The level read, its scene made of the records above (which are left
+  // empty).
+  Level take_level() &&;
 
  private:
   // The textures are made before the file is read.

@@ -1,8 +1,8 @@
 #pragma once
 // The scene records that the RMF and JMF readers build while they read:
-// visibility groups, brushes, entities, groups and paths. Plain records; the
-// reader owns every one of them for its whole life. The links `visgroup` and
-// `group` point at records the reader also holds in its own lists.
+// visibility groups, brushes, entities, groups and paths. Plain records,
+// handed over in the level's scene (level.hpp). The links `visgroup` and
+// `group` point at records the scene also holds in its own lists.
 
 #include <cstdint>
 #include <map>
@@ -21,6 +21,10 @@ namespace quarvel {
 // A stored colour: RGB in RMF files, RGBA in JMF files.
 using Colour = std::variant<ColourRGB, ColourRGBA>;
 using Properties = std::map<std::string, std::string>;
+// The world's keys in an RMF file: "spawnflags" holds the integer of the
+// world's spawn flags field unless a key of that name replaced it with its
+// text.
+using RmfWorldProperties = std::map<std::string, std::variant<std::int32_t, std::string>>;
 
 struct VisGroup {
   VisGroup(std::int32_t id_, std::string name_, Colour colour_, bool visible_)
@@ -47,7 +51,10 @@ struct MapObject {
 struct Brush : MapObject {
   Brush(std::vector<std::unique_ptr<BrushFace>> faces_, Colour colour_)
       : MapObject(colour_), faces(std::move(faces_)) {}
-  std::vector<std::unique_ptr<BrushFace>> faces;  // the kept faces, file order
+  std::vector<std::unique_ptr<BrushFace>> faces;  // the faces taken into the mesh, file order
+  // The faces left out of the mesh for their tool texture (ORIGIN, CLIP,
+  // ...), file order.
+  std::vector<std::unique_ptr<BrushFace>> tool_faces;
 };
 
 struct Entity : MapObject {

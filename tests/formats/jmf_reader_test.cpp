@@ -58,8 +58,8 @@ TEST(JmfReader, Versions121And122) {
     const BrushFace& face = *reader.brushes[0]->faces[0];
     EXPECT_EQ(face.polypoints[0].t, Vector3D(0.5, -0.25, 0)) << "whatever the texture's size";
     EXPECT_EQ(face.polypoints[0].n, Vector3D(0, 0, 2));
-    EXPECT_EQ(reader.allfaces.size(), 2u);
-    EXPECT_EQ(reader.allpolypoints.size(), 4u);
+    EXPECT_EQ(reader.level.mesh.allfaces.size(), 2u);
+    EXPECT_EQ(reader.level.mesh.allpolypoints.size(), 4u);
     EXPECT_EQ(reader.properties, (Properties{{"wad", "a.wad"}}));
     EXPECT_TRUE(reader.entities.empty());
     EXPECT_TRUE(reader.visgroups.empty());
@@ -99,7 +99,7 @@ TEST(JmfReader, EntityListEndsQuietlyOnlyAtATextLength) {
   for (const auto& c : quiet) {
     const JmfReader reader = read(folder, c.bytes);
     EXPECT_EQ(reader.entities.size(), c.entities) << c.name;
-    EXPECT_EQ(reader.allfaces.size(), 2u) << c.name;
+    EXPECT_EQ(reader.level.mesh.allfaces.size(), 2u) << c.name;
   }
 
   struct Truncated {
@@ -159,7 +159,7 @@ TEST(JmfReader, WorldspawnEntitiesAndOtherClasses) {
   EXPECT_EQ(reader.entities[1]->flags, 768);
   EXPECT_FALSE(reader.entities[1]->origin);
   EXPECT_EQ(std::get<ColourRGBA>(reader.entities[1]->colour), (ColourRGBA{5, 6, 7, 8}));
-  EXPECT_EQ(reader.allfaces.size(), 6u) << "brushes of every class are converted";
+  EXPECT_EQ(reader.level.mesh.allfaces.size(), 6u) << "brushes of every class are converted";
 }
 
 // The scales take no part in the stored texture coordinates, but a stored 0
@@ -233,7 +233,7 @@ TEST(JmfReader, CurvesAreSkippedAndCountsBelowOneReadNothing) {
   EXPECT_EQ(reader.entities[1]->classname, "after_curves");
   EXPECT_TRUE(reader.entities[2]->brushes.empty());
   EXPECT_TRUE(reader.entities[2]->properties.empty());
-  EXPECT_EQ(reader.allfaces.size(), 4u);
+  EXPECT_EQ(reader.level.mesh.allfaces.size(), 4u);
 }
 
 TEST(JmfReader, EmptyEntityList) {
@@ -241,8 +241,8 @@ TEST(JmfReader, EmptyEntityList) {
   const JmfReader reader = read(folder, jmf_begin().bytes());
   EXPECT_TRUE(reader.entities.empty());
   EXPECT_TRUE(reader.brushes.empty());
-  EXPECT_TRUE(reader.allfaces.empty());
-  EXPECT_TRUE(reader.allpolypoints.empty());
+  EXPECT_TRUE(reader.level.mesh.allfaces.empty());
+  EXPECT_TRUE(reader.level.mesh.allpolypoints.empty());
 }
 
 // ---- Failures ------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "support/samples.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/wad_builder.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 namespace {
@@ -55,15 +56,16 @@ class MapReaderTest : public ::testing::Test {
     textures_.add(name, width, height);
   }
 
-  std::unique_ptr<MapReader> read(const std::string& text) {
-    return parse_map(text, textures_, {"level.map"});
+  // Read on the calling thread alone, or with the brushes built by a pool.
+  std::unique_ptr<MapReader> read(const std::string& text, WorkerPool* pool = nullptr) {
+    return std::make_unique<MapReader>(text, "level.map", textures_, MapScene::whole, pool);
   }
 
   // The failure's text and the line it is reported at.
   template <class Kind = QuarvelError>
-  std::pair<std::string, std::uint64_t> failure(const std::string& text) {
+  std::pair<std::string, std::uint64_t> failure(const std::string& text, WorkerPool* pool = nullptr) {
     try {
-      read(text);
+      read(text, pool);
     } catch (const Kind& e) {
       const auto& where = e.input_location();
       return {e.what(), where && where->line ? *where->line : 0};
@@ -89,17 +91,17 @@ TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
   EXPECT_EQ(faces[0].polypoints[0].n, Vector3D(0, 0, 1));
   EXPECT_EQ(faces[3].polypoints[0].n, Vector3D(-1, 0, 0));
 
-  EXPECT_EQ(reader->allfaces.size(), 12u);
-  ASSERT_EQ(reader->allpolypoints.size(), 24u);
+  EXPECT_EQ(reader->level.mesh.allfaces.size(), 12u);
+  ASSERT_EQ(reader->level.mesh.allpolypoints.size(), 24u);
   // One normal record per face, held by each of its four corners.
-  ASSERT_EQ(reader->normals.size(), 6u);
-  for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(reader->allpolypoints[i].n, i / 4);
-  const NormalMap vn_map = reader->vn_map();
+  ASSERT_EQ(reader->level.mesh.normals.size(), 6u);
+  for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(reader->level.mesh.allpolypoints[i].n, i / 4);
+  const NormalMap vn_map = reader->level.mesh.vn_map();
   EXPECT_EQ(vn_map.size(), 8u);
   for (const auto& [position, normals] : vn_map) EXPECT_EQ(normals.size(), 3u);
   EXPECT_EQ(reader->properties.at("classname"), "worldspawn");
   EXPECT_TRUE(reader->entities.empty());
-  EXPECT_FALSE(reader->missing_textures);
+  EXPECT_FALSE(reader->level.tally.missing_textures);
 }
 
 TEST_F(MapReaderTest, TopFaceCornersAreCounterClockwiseWithValveTextureCoordinates) {
@@ -301,8 +303,8 @@ TEST(MapFileReader, WadKeyOfTheWorldNamesThePackagesSearched) {
   fs::create_directories(folder.path() / "out");
   const MapReader reader(folder.text("in/level.map"), folder.text("out"), WadSettings{}, LogSink{});
   EXPECT_TRUE(folder.exists("out/INPACK.bmp"));
-  EXPECT_FALSE(reader.missing_textures);
-  EXPECT_EQ(reader.allfaces.size(), 12u);
+  EXPECT_FALSE(reader.level.tally.missing_textures);
+  EXPECT_EQ(reader.level.mesh.allfaces.size(), 12u);
 }
 
 // One run names every texture found nowhere: reading goes on past the first,
@@ -325,7 +327,7 @@ TEST_F(MapReaderTest, BlankLinesAreSkippedAtEveryLevel) {
   const std::string cube = with_line_before_third_plane("\n   ");
   const auto reader = read("\n{\n\n\"classname\" \"worldspawn\"\n\n" + cube + "\n}\n\n\n" +
                            "{\n\"classname\" \"func_door\"\n\n" + cube + "}\n");
-  EXPECT_EQ(reader->allfaces.size(), 24u);
+  EXPECT_EQ(reader->level.mesh.allfaces.size(), 24u);
   ASSERT_EQ(reader->entities.size(), 1u);
   EXPECT_EQ(reader->entities[0].brushes.size(), 1u);
   // The world's brush list, followed by the door's brush.
@@ -336,14 +338,14 @@ TEST_F(MapReaderTest, CommentsAndUnclosedEntityAtEndOfFile) {
   const std::string cube = with_line_before_third_plane("  // a comment inside a brush");
   const auto reader = read("// file comment\nstray text\n{\n// entity comment\n"
                            "\"classname\" \"worldspawn\"\n" + cube);
-  EXPECT_EQ(reader->allfaces.size(), 12u);
+  EXPECT_EQ(reader->level.mesh.allfaces.size(), 12u);
 }
 
 TEST_F(MapReaderTest, EmptyBrushAndEntityWithoutBrushesGiveNothing) {
   const auto reader = read(worldspawn("{\n}\n") + "{\n\"classname\" \"light\"\n}\n");
-  EXPECT_TRUE(reader->allfaces.empty());
-  EXPECT_TRUE(reader->allpolypoints.empty());
-  EXPECT_TRUE(reader->normals.empty());
+  EXPECT_TRUE(reader->level.mesh.allfaces.empty());
+  EXPECT_TRUE(reader->level.mesh.allpolypoints.empty());
+  EXPECT_TRUE(reader->level.mesh.normals.empty());
   ASSERT_EQ(reader->brushes.size(), 1u);
   EXPECT_TRUE(reader->brushes[0]->faces.empty());
 }
@@ -369,9 +371,9 @@ TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
   ASSERT_EQ(reader->brushes[0]->faces.size(), 6u);
   EXPECT_EQ(reader->brushes[0]->faces[1].texture.name, "Clip");
   EXPECT_EQ(reader->brushes[0]->faces[1].texture.width, 16);
-  EXPECT_EQ(reader->allfaces.size(), 10u);
-  EXPECT_EQ(reader->allpolypoints.size(), 20u);
-  EXPECT_EQ(reader->texture_names, std::vector<std::string>{"CRATE1"});
+  EXPECT_EQ(reader->level.mesh.allfaces.size(), 10u);
+  EXPECT_EQ(reader->level.mesh.allpolypoints.size(), 20u);
+  EXPECT_EQ(reader->level.mesh.texture_names, std::vector<std::string>{"CRATE1"});
   // A tool texture is asked for like any other; the provider leaves it alone.
   EXPECT_EQ(textures_.provided, (std::vector<std::string>{"CRATE1", "Clip"}));
 }
@@ -392,7 +394,7 @@ std::string cube_with_standard_lines(std::size_t standard, const std::string& fi
 
 std::vector<Vector3D> texture_coordinates(const MapReader& reader) {
   std::vector<Vector3D> out;
-  for (const MeshCorner& corner : reader.allpolypoints) out.push_back(corner.t);
+  for (const MeshCorner& corner : reader.level.mesh.allpolypoints) out.push_back(corner.t);
   return out;
 }
 
@@ -401,7 +403,7 @@ TEST_F(MapReaderTest, StandardLinesGetTheirAxesFromPlaneAndMixWithValveLines) {
   for (const std::size_t standard : {std::size_t{6}, std::size_t{3}}) {
     const auto reader = read(worldspawn(cube_with_standard_lines(standard)));
     EXPECT_EQ(texture_coordinates(*reader), valve) << standard << " standard lines";
-    EXPECT_EQ(reader->allfaces.size(), 12u);
+    EXPECT_EQ(reader->level.mesh.allfaces.size(), 12u);
   }
 }
 
@@ -478,12 +480,12 @@ TEST_F(MapReaderTest, BareBrushesAreWorldBrushes) {
   EXPECT_EQ(bare->brushes.size(), 2u);
   EXPECT_TRUE(bare->entities.empty());
   EXPECT_TRUE(bare->properties.empty());
-  EXPECT_EQ(bare->allfaces.size(), 24u);
+  EXPECT_EQ(bare->level.mesh.allfaces.size(), 24u);
 
   // Beside entities, in either order.
   const auto mixed = read(std::string(kCubeBrush) + worldspawn(kCubeBrush) +
                           "{\n\"classname\" \"func_wall\"\n" + kCubeBrush + "}\n" + kCubeBrush);
-  EXPECT_EQ(mixed->allfaces.size(), 48u);
+  EXPECT_EQ(mixed->level.mesh.allfaces.size(), 48u);
   EXPECT_EQ(mixed->entities.size(), 1u);
   EXPECT_EQ(mixed->properties.at("classname"), "worldspawn");
 }
@@ -514,7 +516,7 @@ TEST_F(MapReaderTest, RotatedBoxOfTheMixedFormatSampleLandsOnWholeRepeats) {
     }
   }
   // The box is all "skip"; the second brush, in Valve lines, is converted.
-  EXPECT_EQ(reader.allfaces.size(), 12u);
+  EXPECT_EQ(reader.level.mesh.allfaces.size(), 12u);
 }
 
 // Four sides meeting in one apex: every side face collects the apex once
@@ -533,8 +535,8 @@ TEST_F(MapReaderTest, FourSidedPyramidConverts) {
 )";
     for (std::size_t at; (at = brush.find('@')) != std::string::npos;) brush.replace(at, 1, apex);
     const auto reader = read(worldspawn(brush));
-    EXPECT_EQ(reader->allfaces.size(), 6u) << apex;
-    const NormalMap vn_map = reader->vn_map();
+    EXPECT_EQ(reader->level.mesh.allfaces.size(), 6u) << apex;
+    const NormalMap vn_map = reader->level.mesh.vn_map();
     ASSERT_EQ(vn_map.size(), 5u) << apex;
     // Each side face holds three corners at the apex.
     for (const auto& [position, normals] : vn_map)
@@ -583,60 +585,67 @@ TEST_F(MapReaderTest, LargeAndSmallLevelsFailAsBrushAfterBrush) {
   };
   const std::string junk = "Unexpected face data: ( 1 2 3 ) junk";
   const std::string missing = "Could not find texture NOPE";
+  // Brushes are built and taken in by batches of 256.
   const std::vector<Case> cases = {
-      // Planned beside, with parts waiting to be carried out: in the third
-      // and the fourth part, and in the first with junk three parts on.
+      // In the sixth batch, with junk in the seventh; in the fifth, the
+      // seventh and the first.
       {1600, {{1300, kOpenCube}, {1590, kJunkCube}}, "uh oh", closing_line(1300)},
       {1600, {{1100, kMissingCube}}, missing, first_plane_line(1100)},
       {1600, {{1590, kJunkCube}}, junk, first_plane_line(1590) + 2},
       {1600, {{40, kMissingThenJunkCube}, {1590, kJunkCube}}, missing, first_plane_line(40)},
-      // On two threads, in the second part of 512 brushes or after it.
+      // In the third batch, the last.
       {600, {{550, kOpenCube}, {590, kJunkCube}}, "uh oh", closing_line(550)},
       {600, {{560, kMissingCube}, {570, kJunkCube}}, missing, first_plane_line(560)},
       {600, {{580, kMissingThenJunkCube}}, missing, first_plane_line(580)},
       {600, {{590, kJunkCube}}, junk, first_plane_line(590) + 2},
       {600, {{530, kOpenCube}}, "uh oh", closing_line(530)},
-      // In the first part, carried out before the junk further on is read.
+      // In the first batch, taken in before the junk further on is read.
       {600, {{10, kOpenCube}, {520, kJunkCube}}, "uh oh", closing_line(10)},
       {600, {{10, kMissingCube}, {520, kOpenCube}}, missing, first_plane_line(10)},
-      // Planned and carried out on one thread.
+      // In one batch.
       {20, {{5, kOpenCube}, {15, kJunkCube}}, "uh oh", closing_line(5)},
       {20, {{5, kMissingThenJunkCube}}, missing, first_plane_line(5)},
       {20, {{15, kJunkCube}}, junk, first_plane_line(15) + 2},
   };
+  WorkerPool pool(4);
   for (const Case& c : cases) {
     std::string brushes;
     for (const auto& [k, faulty] : c.replaced) brushes += " " + std::to_string(k);
-    EXPECT_EQ(failure(many_cubes(c.count, c.replaced)), std::make_pair(c.text, c.line))
+    const std::string level = many_cubes(c.count, c.replaced);
+    EXPECT_EQ(failure(level), std::make_pair(c.text, c.line))
         << c.count << " cubes, faulty:" << brushes;
+    EXPECT_EQ(failure(level, &pool), std::make_pair(c.text, c.line))
+        << c.count << " cubes built by a pool, faulty:" << brushes;
   }
 }
 
-TEST_F(MapReaderTest, LargeLevelGivesTheSameMeshWithOrWithoutFaceRecords) {
+TEST_F(MapReaderTest, LargeLevelGivesTheSameMeshWithOrWithoutFaceRecordsOnAnyThreads) {
   const std::string level = many_cubes(700, {});
   const auto whole = read(level);
+  WorkerPool pool(3);
   ParseSettings settings("level.map");
   settings.map_scene = MapScene::without_faces;
-  const auto lean = parse_map(level, textures_, settings);
+  settings.pool = &pool;
+  const Level lean = parse_map(level, textures_, settings);
 
-  ASSERT_EQ(whole->allfaces.size(), 700u * 12u);
-  ASSERT_EQ(lean->allfaces.size(), whole->allfaces.size());
-  ASSERT_EQ(lean->allpolypoints.size(), whole->allpolypoints.size());
-  for (std::size_t i = 0; i < whole->allpolypoints.size(); ++i) {
-    const MeshCorner& a = whole->allpolypoints[i];
-    const MeshCorner& b = lean->allpolypoints[i];
+  ASSERT_EQ(whole->level.mesh.allfaces.size(), 700u * 12u);
+  ASSERT_EQ(lean.mesh.allfaces.size(), whole->level.mesh.allfaces.size());
+  ASSERT_EQ(lean.mesh.allpolypoints.size(), whole->level.mesh.allpolypoints.size());
+  for (std::size_t i = 0; i < whole->level.mesh.allpolypoints.size(); ++i) {
+    const MeshCorner& a = whole->level.mesh.allpolypoints[i];
+    const MeshCorner& b = lean.mesh.allpolypoints[i];
     ASSERT_TRUE(a.v == b.v && a.t == b.t && a.n == b.n) << "corner " << i;
   }
-  for (std::size_t i = 0; i < whole->allfaces.size(); ++i)
-    ASSERT_TRUE(whole->allfaces[i].corners == lean->allfaces[i].corners &&
-                whole->allfaces[i].texture == lean->allfaces[i].texture)
+  for (std::size_t i = 0; i < whole->level.mesh.allfaces.size(); ++i)
+    ASSERT_TRUE(whole->level.mesh.allfaces[i].corners == lean.mesh.allfaces[i].corners &&
+                whole->level.mesh.allfaces[i].texture == lean.mesh.allfaces[i].texture)
         << "triangle " << i;
-  EXPECT_EQ(lean->normals, whole->normals);
+  EXPECT_EQ(lean.mesh.normals, whole->level.mesh.normals);
 
   ASSERT_EQ(whole->brushes.size(), 700u);
-  ASSERT_EQ(lean->brushes.size(), 700u);
+  ASSERT_EQ(map_scene(lean).brushes.size(), 700u);
   EXPECT_EQ(whole->brushes[699]->faces.size(), 6u);
-  EXPECT_TRUE(lean->brushes[699]->faces.empty());
+  EXPECT_TRUE(map_scene(lean).brushes[699]->faces.empty());
 }
 
 // faces_from_planes precomputes per-plane data; its corners must be exactly
@@ -686,6 +695,52 @@ TEST(MapFacesFromPlanes, SameCornersAsThePlainTripleLoop) {
     EXPECT_EQ(faces[m].vertices, expected.vertices) << "face " << m;
   }
   EXPECT_EQ(faces[sides].vertices.size(), std::size_t{sides});
+}
+
+// A stage between building and taking in sees every brush with its planes
+// and its faces' corners ordered, tool faces among them, and what it makes
+// of a face's polygons is what is cut into triangles and taken in.
+TEST_F(MapReaderTest, FacePassSeesEveryBuiltBrushAndReplacesPolygons) {
+  std::string clip_cube = kCubeBrush;
+  clip_cube.replace(clip_cube.find("CRATE1", clip_cube.find("( 64 -64 -64 )")), 6, "ORIGIN");
+  const std::string level = worldspawn(std::string(kCubeBrush) + clip_cube);
+  std::size_t seen = 0;
+  ParseSettings settings("level.map");
+  settings.map_face_pass = [&](std::vector<map::BrushRecord>& brushes) {
+    seen = brushes.size();
+    ASSERT_EQ(brushes.size(), 2u);
+    const map::BrushRecord& tool = brushes[1];
+    ASSERT_EQ(tool.planes.size(), 6u);
+    EXPECT_EQ(tool.planes[1].texture.name, "ORIGIN");
+    EXPECT_EQ(tool.planes[1].texture.width, 16) << "not sized yet";
+    EXPECT_EQ(tool.geometry.corner_ends[1] - tool.geometry.corner_begin(1), 4u)
+        << "the tool face is built";
+    map::BrushGeometry& first = brushes[0].geometry;
+    // The top face (z = 64) in two halves, the bottom face left out.
+    map::set_face_polygons(first, 0,
+                           {{{-64, 64, 64}, {0, 64, 64}, {0, -64, 64}, {-64, -64, 64}},
+                            {{0, 64, 64}, {64, 64, 64}, {64, -64, 64}, {0, -64, 64}}});
+    map::set_face_polygons(first, 1, {});
+  };
+  const Level passed = parse_map(level, textures_, settings);
+  EXPECT_EQ(seen, 2u);
+  const MeshStore& mesh = passed.mesh;
+  // First cube: 2 + 2 triangles on top, none below, 8 on the sides; the
+  // second cube without its ORIGIN face: 10.
+  EXPECT_EQ(mesh.allfaces.size(), 4u + 8u + 10u);
+  EXPECT_EQ(mesh.allpolypoints.size(), 8u + 16u + 20u);
+  EXPECT_EQ(passed.tally.tool_faces, 1u);
+  // The top face's corners hold one normal record, its halves' triangles
+  // only corners of their own half.
+  for (std::size_t c = 0; c < 8; ++c) EXPECT_EQ(mesh.allpolypoints[c].n, 0u);
+  for (std::size_t t = 0; t < 4; ++t)
+    for (int k = 0; k < 3; ++k) {
+      const double x = mesh.corner(mesh.allfaces[t], k).v.x();
+      EXPECT_TRUE(t < 2 ? x <= 0 : x >= 0) << "triangle " << t;
+    }
+  // The brush records keep the polygons' corners one after another.
+  EXPECT_EQ(map_scene(passed).brushes[0]->faces[0].vertices.size(), 8u);
+  EXPECT_TRUE(map_scene(passed).brushes[0]->faces[1].vertices.empty());
 }
 
 }  // namespace

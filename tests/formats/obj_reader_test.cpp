@@ -49,7 +49,7 @@ class ObjReading : public ::testing::Test {
       log.push_back(std::string(kinds[static_cast<int>(kind)]) + ": " + line +
                     (e ? std::string(" | ") + e->what() : std::string()));
     });
-    return parse_obj(text, textures, {"level.obj", sink});
+    return std::make_unique<ObjReader>(text, "level.obj", textures, sink);
   }
 
   void expect_failure(const std::string& text, const test::ExpectedFailure& expected) {
@@ -59,17 +59,17 @@ class ObjReading : public ::testing::Test {
 
 TEST_F(ObjReading, SquareBecomesTwoTrianglesOfTheLinesOwnCorners) {
   const auto r = read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 2/2/2 3/3/3 4/4/4\n");
-  ASSERT_EQ(r->allfaces.size(), 2u);
-  ASSERT_EQ(r->allpolypoints.size(), 4u);
-  for (const MeshTriangle& triangle : r->allfaces) {
-    EXPECT_EQ(r->texture_of(triangle), "CRATE");
+  ASSERT_EQ(r->level.mesh.allfaces.size(), 2u);
+  ASSERT_EQ(r->level.mesh.allpolypoints.size(), 4u);
+  for (const MeshTriangle& triangle : r->level.mesh.allfaces) {
+    EXPECT_EQ(r->level.mesh.texture_of(triangle), "CRATE");
     for (const MeshIndex corner : triangle.corners) EXPECT_LT(corner, 4u);
   }
   // Corners take their entries from the lists as read.
-  EXPECT_EQ(r->allpolypoints[2].v, Vector3D(64, 64, 0));
-  EXPECT_EQ(r->allpolypoints[2].t, Vector3D(1, 1, 0));
-  EXPECT_EQ(r->allpolypoints[2].n, r->normalcoords[2]);
-  EXPECT_FALSE(r->missing_textures);
+  EXPECT_EQ(r->level.mesh.allpolypoints[2].v, Vector3D(64, 64, 0));
+  EXPECT_EQ(r->level.mesh.allpolypoints[2].t, Vector3D(1, 1, 0));
+  EXPECT_EQ(r->level.mesh.allpolypoints[2].n, r->normalcoords[2]);
+  EXPECT_FALSE(r->level.tally.missing_textures);
   EXPECT_EQ(textures.provided, std::vector<std::string>{"CRATE"});
 }
 
@@ -78,11 +78,11 @@ TEST_F(ObjReading, ToolMaterialInAnyCaseAddsNothing) {
                       "usemtl CLIP\nf 1/1/1 2/2/2 3/3/3\n"
                       "usemtl Sky\nf 1/1/1 2/2/2 3/3/3\n"
                       "usemtl aaaTrigger\nf 1/1/1 2/2/2 3/3/3 4/4/4\n");
-  EXPECT_TRUE(r->allfaces.empty());
-  EXPECT_TRUE(r->allpolypoints.empty());
-  EXPECT_TRUE(r->vn_map().empty());
+  EXPECT_TRUE(r->level.mesh.allfaces.empty());
+  EXPECT_TRUE(r->level.mesh.allpolypoints.empty());
+  EXPECT_TRUE(r->level.mesh.vn_map().empty());
   EXPECT_EQ(r->checked, (std::vector<std::string>{"CLIP", "Sky", "aaaTrigger"}));
-  EXPECT_FALSE(r->missing_textures);
+  EXPECT_FALSE(r->level.tally.missing_textures);
 }
 
 TEST_F(ObjReading, EveryCornerAddsItsNormalWithoutIdentityTest) {
@@ -93,24 +93,24 @@ TEST_F(ObjReading, EveryCornerAddsItsNormalWithoutIdentityTest) {
                       "f 1/1/1 2/2/2 3/3/3\n"
                       "f 1/1/1 3/3/3 4/4/4\n"
                       "f 1/1/5 4/4/4 2/2/2\n");
-  const std::vector<MeshIndex> at_origin = r->vn_map().at(Vector3D(0, 0, 0));
+  const std::vector<MeshIndex> at_origin = r->level.mesh.vn_map().at(Vector3D(0, 0, 0));
   ASSERT_EQ(at_origin.size(), 3u);
   EXPECT_EQ(at_origin[0], r->normalcoords[0]);  // the very record of the normal line
   EXPECT_EQ(at_origin[1], r->normalcoords[0]);
   EXPECT_EQ(at_origin[2], r->normalcoords[4]);  // file order
-  EXPECT_EQ(r->allpolypoints.size(), 9u);
-  EXPECT_EQ(r->allfaces.size(), 3u);
+  EXPECT_EQ(r->level.mesh.allpolypoints.size(), 9u);
+  EXPECT_EQ(r->level.mesh.allfaces.size(), 3u);
 }
 
 TEST_F(ObjReading, RepeatedCornerRefMakesTwoCornersAndTrianglesUseTheFirst) {
   const auto r =
       read(std::string(kSquareLists) + "usemtl CRATE\nf 1/1/1 1/1/1 2/2/2 3/3/3 4/4/4\n");
-  ASSERT_EQ(r->allpolypoints.size(), 5u);
-  EXPECT_EQ(r->vn_map().at(Vector3D(0, 0, 0)).size(), 2u);
+  ASSERT_EQ(r->level.mesh.allpolypoints.size(), 5u);
+  EXPECT_EQ(r->level.mesh.vn_map().at(Vector3D(0, 0, 0)).size(), 2u);
   bool met = false;
-  for (const MeshTriangle& triangle : r->allfaces)
+  for (const MeshTriangle& triangle : r->level.mesh.allfaces)
     for (const MeshIndex corner : triangle.corners)
-      if (r->allpolypoints[corner].v == Vector3D(0, 0, 0)) {
+      if (r->level.mesh.allpolypoints[corner].v == Vector3D(0, 0, 0)) {
         met = true;
         EXPECT_EQ(corner, 0u);
       }
@@ -133,7 +133,7 @@ TEST_F(ObjReading, LinesAreToldApartByTheirFirstCharactersOnly) {
                       "# f 4/4/4 3/3/3 2/2/2\n");
   EXPECT_EQ(r->vertexcoords.size(), 4u);
   EXPECT_EQ(r->checked, std::vector<std::string>{"CRATE"});
-  EXPECT_EQ(r->allfaces.size(), 1u);
+  EXPECT_EQ(r->level.mesh.allfaces.size(), 1u);
 }
 
 TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
@@ -145,11 +145,11 @@ TEST_F(ObjReading, MaterialsRegisterOnceInFirstMetOrder) {
                       "usemtl GONE\n"
                       "f 1/1/1 2/2/2 3/3/3\n");
   EXPECT_EQ(r->checked, (std::vector<std::string>{"{fence", "GONE", "METAL"}));
-  EXPECT_EQ(r->maskedtextures, std::vector<std::string>{"{fence"});
+  EXPECT_EQ(r->level.tally.masked_textures, std::vector<std::string>{"{fence"});
   // A texture found nowhere is flagged, and the reading still completes.
-  EXPECT_TRUE(r->missing_textures);
-  ASSERT_EQ(r->allfaces.size(), 1u);
-  EXPECT_EQ(r->texture_of(r->allfaces[0]), "GONE");
+  EXPECT_TRUE(r->level.tally.missing_textures);
+  ASSERT_EQ(r->level.mesh.allfaces.size(), 1u);
+  EXPECT_EQ(r->level.mesh.texture_of(r->level.mesh.allfaces[0]), "GONE");
   // Each name is asked for once, GONE too.
   EXPECT_EQ(textures.provided, r->checked);
 }
@@ -163,17 +163,18 @@ TEST_F(ObjReading, TrailingWhiteSpaceAndLineEndsDoNotMatter) {
   const auto a = read(plain);
   const auto b = read(padded);
   EXPECT_EQ(b->checked, std::vector<std::string>{"CRATE"});
-  ASSERT_EQ(a->allfaces.size(), b->allfaces.size());
-  for (std::size_t i = 0; i < a->allfaces.size(); ++i)
+  ASSERT_EQ(a->level.mesh.allfaces.size(), b->level.mesh.allfaces.size());
+  for (std::size_t i = 0; i < a->level.mesh.allfaces.size(); ++i)
     for (int k = 0; k < 3; ++k)
-      EXPECT_EQ(a->corner(a->allfaces[i], k).v, b->corner(b->allfaces[i], k).v);
+      EXPECT_EQ(a->level.mesh.corner(a->level.mesh.allfaces[i], k).v,
+                b->level.mesh.corner(b->level.mesh.allfaces[i], k).v);
 }
 
 TEST_F(ObjReading, TextureCoordinateKeepsItsThirdNumber) {
   const auto r = read(
       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25 7\nvn 0 0 1\n"
       "usemtl CRATE\nf 1/1/1 2/1/1 3/1/1\n");
-  EXPECT_EQ(r->allpolypoints[0].t, Vector3D(0.5, 0.25, 7));
+  EXPECT_EQ(r->level.mesh.allpolypoints[0].t, Vector3D(0.5, 0.25, 7));
 }
 
 TEST_F(ObjReading, BadCornersFailNamingTheLine) {

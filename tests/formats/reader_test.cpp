@@ -78,7 +78,7 @@ TEST_F(ReaderSteps, TextureUsedByManyFacesIsCheckedAndOpenedOnce) {
       std::filesystem::remove(folder.path() / "out/CRATE.bmp");
     }
   }
-  EXPECT_FALSE(reader.missing_textures);
+  EXPECT_FALSE(reader.level.tally.missing_textures);
   EXPECT_EQ(reader.checked, std::vector<std::string>{"CRATE"});
 }
 
@@ -91,7 +91,7 @@ TEST_F(ReaderSteps, NamesDifferingInCaseAreSeparateTextures) {
   StepReader reader(input, textures);
   for (const char* name : {"{Fence", "{fence", "{Fence"}) reader.register_texture(name);
   EXPECT_EQ(reader.checked, (std::vector<std::string>{"{Fence", "{fence"}));
-  EXPECT_EQ(reader.maskedtextures, (std::vector<std::string>{"{Fence", "{fence"}));
+  EXPECT_EQ(reader.level.tally.masked_textures, (std::vector<std::string>{"{Fence", "{fence"}));
   EXPECT_EQ(reader.get_texture("{Fence"), std::make_pair(16, 32));
   EXPECT_EQ(reader.get_texture("{fence"), std::make_pair(128, 64));
 }
@@ -107,17 +107,17 @@ TEST_F(ReaderSteps, ToolTextureFaceIsSizedWithoutFilesAndContributesNothing) {
     EXPECT_EQ(face.texture.height, 16) << name;
     EXPECT_FALSE(reader.take_in_face(face.view())) << name;
   }
-  EXPECT_TRUE(reader.allfaces.empty());
-  EXPECT_TRUE(reader.allpolypoints.empty());
-  EXPECT_TRUE(reader.normals.empty());
-  EXPECT_EQ(reader.maskedtextures, std::vector<std::string>{"{skip"});
+  EXPECT_TRUE(reader.level.mesh.allfaces.empty());
+  EXPECT_TRUE(reader.level.mesh.allpolypoints.empty());
+  EXPECT_TRUE(reader.level.mesh.normals.empty());
+  EXPECT_EQ(reader.level.tally.masked_textures, std::vector<std::string>{"{skip"});
   EXPECT_EQ(reader.checked.size(), 4u);
 }
 
 TEST_F(ReaderSteps, TextureFoundNowhereIsFlaggedThenFailsTheSizeLookup) {
   StepReader reader(input, textures);
   reader.register_texture("GONE");
-  EXPECT_TRUE(reader.missing_textures);
+  EXPECT_TRUE(reader.level.tally.missing_textures);
   TextureRecord texture{.name = "GONE"};
   try {
     reader.lookup_texture_size(texture);
@@ -143,7 +143,7 @@ TEST_F(ReaderSteps, NameRefusedAsFileNameIsMissingThoughItReachesAnImage) {
       EXPECT_EQ(e.what(), "Could not find texture " + name);
     }
   }
-  EXPECT_TRUE(reader.missing_textures);
+  EXPECT_TRUE(reader.level.tally.missing_textures);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "out"));
 }
 
@@ -153,16 +153,16 @@ TEST_F(ReaderSteps, TakenFaceGivesCornersAndTrianglesThatReferToThem) {
   TestFace face(kSquare, "CRATE");
   ASSERT_TRUE(reader.take_in_face(face.view()));
 
-  ASSERT_EQ(reader.allpolypoints.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(reader.allpolypoints[i].v, kSquare[i]);
-  ASSERT_EQ(reader.allfaces.size(), 2u);
-  for (const MeshTriangle& triangle : reader.allfaces) {
-    EXPECT_EQ(reader.texture_of(triangle), "CRATE");
+  ASSERT_EQ(reader.level.mesh.allpolypoints.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(reader.level.mesh.allpolypoints[i].v, kSquare[i]);
+  ASSERT_EQ(reader.level.mesh.allfaces.size(), 2u);
+  for (const MeshTriangle& triangle : reader.level.mesh.allfaces) {
+    EXPECT_EQ(reader.level.mesh.texture_of(triangle), "CRATE");
     for (const MeshIndex corner : triangle.corners) EXPECT_LT(corner, 4u);
   }
   // One normal record, held by every corner of the face.
-  ASSERT_EQ(reader.normals.size(), 1u);
-  for (const auto& p : kSquare) EXPECT_EQ(reader.vn_map().at(p), std::vector<MeshIndex>{0});
+  ASSERT_EQ(reader.level.mesh.normals.size(), 1u);
+  for (const auto& p : kSquare) EXPECT_EQ(reader.level.mesh.vn_map().at(p), std::vector<MeshIndex>{0});
 }
 
 TEST_F(ReaderSteps, EqualFacesGiveNewCornersAndNormalRecordsAsTheFaceHoldsThem) {
@@ -171,29 +171,29 @@ TEST_F(ReaderSteps, EqualFacesGiveNewCornersAndNormalRecordsAsTheFaceHoldsThem) 
   const TestFace own(kSquare, "A", false);
   reader.register_corners(shared.view());
   reader.register_corners(shared.view());
-  EXPECT_EQ(reader.allpolypoints.size(), 8u);
-  EXPECT_EQ(reader.normals.size(), 2u);
+  EXPECT_EQ(reader.level.mesh.allpolypoints.size(), 8u);
+  EXPECT_EQ(reader.level.mesh.normals.size(), 2u);
   reader.register_corners(own.view());
-  EXPECT_EQ(reader.allpolypoints.size(), 12u);
-  EXPECT_EQ(reader.normals.size(), 6u);
+  EXPECT_EQ(reader.level.mesh.allpolypoints.size(), 12u);
+  EXPECT_EQ(reader.level.mesh.normals.size(), 6u);
   // Equal values, told apart by their records.
-  EXPECT_EQ(reader.vn_map().at(kSquare[1]), (std::vector<MeshIndex>{0, 1, 3}));
+  EXPECT_EQ(reader.level.mesh.vn_map().at(kSquare[1]), (std::vector<MeshIndex>{0, 1, 3}));
 }
 
 TEST_F(ReaderSteps, RepeatedPositionAnswersWithTheFirstCorner) {
   StepReader reader(input, textures);
   TestFace face({{0, 0, 0}, {0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}}, "A");
   ASSERT_TRUE(reader.take_in_face(face.view()));
-  ASSERT_FALSE(reader.allfaces.empty());
+  ASSERT_FALSE(reader.level.mesh.allfaces.empty());
   bool met_origin = false;
-  for (const MeshTriangle& triangle : reader.allfaces)
+  for (const MeshTriangle& triangle : reader.level.mesh.allfaces)
     for (const MeshIndex corner : triangle.corners)
-      if (reader.allpolypoints[corner].v == Vector3D(0, 0, 0)) {
+      if (reader.level.mesh.allpolypoints[corner].v == Vector3D(0, 0, 0)) {
         met_origin = true;
         EXPECT_EQ(corner, 0u);
       }
   EXPECT_TRUE(met_origin);
-  EXPECT_EQ(reader.allpolypoints.size(), 5u) << "the repeat is registered all the same";
+  EXPECT_EQ(reader.level.mesh.allpolypoints.size(), 5u) << "the repeat is registered all the same";
 }
 
 TEST_F(ReaderSteps, FaceThatCannotBeCutFailsUncaught) {

@@ -58,7 +58,9 @@ TEST(RmfReader, FacesAreReversedProjectedAndTakenIn) {
   const RmfReader reader = read(folder, w.bytes());
 
   ASSERT_EQ(reader.brushes.size(), 1u);
-  ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is dropped";
+  ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is not in the mesh";
+  ASSERT_EQ(reader.brushes[0]->tool_faces.size(), 1u) << "but in the scene";
+  EXPECT_EQ(reader.brushes[0]->tool_faces[0]->texture.name, "clip");
   const auto& face = dynamic_cast<const Face&>(*reader.brushes[0]->faces[0]);
   EXPECT_EQ(face.vertices, (std::vector<Vector3D>{{0, 0, 0}, {32, 0, 0}, {32, 0, 16}, {0, 0, 16}}));
   EXPECT_EQ(face.plane_points[0], Vector3D(32, 0, 0));
@@ -66,12 +68,12 @@ TEST(RmfReader, FacesAreReversedProjectedAndTakenIn) {
   EXPECT_EQ(face.texture.width, 64);
   EXPECT_EQ(face.polypoints[2].t, Vector3D(0.5, 0.25, 0));
 
-  ASSERT_EQ(reader.allfaces.size(), 2u);
-  EXPECT_EQ(reader.allpolypoints.size(), 4u);
-  EXPECT_EQ(reader.corner(reader.allfaces[0], 0).t, face.polypoints[0].t);
-  EXPECT_EQ(reader.texture_of(reader.allfaces[0]), "CRATE");
+  ASSERT_EQ(reader.level.mesh.allfaces.size(), 2u);
+  EXPECT_EQ(reader.level.mesh.allpolypoints.size(), 4u);
+  EXPECT_EQ(reader.level.mesh.corner(reader.level.mesh.allfaces[0], 0).t, face.polypoints[0].t);
+  EXPECT_EQ(reader.level.mesh.texture_of(reader.level.mesh.allfaces[0]), "CRATE");
   EXPECT_EQ(reader.checked, (std::vector<std::string>{"CRATE", "clip"}));
-  EXPECT_FALSE(reader.missing_textures);
+  EXPECT_FALSE(reader.level.tally.missing_textures);
 }
 
 TEST(RmfReader, GroupsAreNumberedDepthFirstAndMembersListed) {
@@ -186,7 +188,7 @@ TEST(RmfReader, EntitiesWorldAndPaths) {
   ASSERT_EQ(door.brushes.size(), 1u);
   EXPECT_EQ(door.brushes[0]->faces.size(), 1u);
   EXPECT_TRUE(reader.brushes.empty()) << "brushes of entities are not listed";
-  EXPECT_EQ(reader.allfaces.size(), 2u) << "a brush in any entity is converted";
+  EXPECT_EQ(reader.level.mesh.allfaces.size(), 2u) << "a brush in any entity is converted";
 
   EXPECT_EQ(reader.properties.size(), 3u);
   EXPECT_EQ(std::get<std::string>(reader.properties.at("spawnflags")), "3");
@@ -254,7 +256,7 @@ TEST(RmfReader, NegativeCountsReadNothing) {
   const RmfReader empty = read(folder, none.bytes());
   EXPECT_TRUE(empty.brushes.empty());
   EXPECT_TRUE(empty.entity_paths.empty());
-  EXPECT_TRUE(empty.allfaces.empty());
+  EXPECT_TRUE(empty.level.mesh.allfaces.empty());
 }
 
 // ---- Failures ------------------------------------------------------------

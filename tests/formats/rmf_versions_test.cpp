@@ -132,10 +132,10 @@ TEST(RmfVersions, EveryVersionReadsItsOwnLayout) {
 
     // Every version gives the corners of the 2.2 file, to the last bit.
     std::vector<Vector3D> coordinates;
-    for (const MeshCorner& corner : reader.allpolypoints) coordinates.push_back(corner.t);
+    for (const MeshCorner& corner : reader.level.mesh.allpolypoints) coordinates.push_back(corner.t);
     if (reference.empty()) reference = coordinates;
     EXPECT_EQ(coordinates, reference);
-    EXPECT_EQ(reader.allfaces.size(), 6u);
+    EXPECT_EQ(reader.level.mesh.allfaces.size(), 6u);
   }
 }
 

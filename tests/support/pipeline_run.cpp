@@ -28,8 +28,7 @@ const ConfigUtil& settings(bool fit) {
   return fit ? *fitted : *plain;
 }
 
-std::unique_ptr<LevelReader> parse(LevelFormat format, std::string_view bytes,
-                                   MemoryTextures& textures) {
+Level parse(LevelFormat format, std::string_view bytes, MemoryTextures& textures) {
   switch (format) {
     case LevelFormat::Map: {
       // As a conversion reads it: the mesh without the brushes' Face records.
@@ -49,7 +48,7 @@ bool finite(const Vector3D& v) {
 }
 
 std::string mesh_breach(const PipelineRun& run) {
-  const LevelReader& mesh = *run.level;
+  const MeshStore& mesh = run.level.mesh;
   for (std::size_t i = 0; i < mesh.normals.size(); ++i)
     if (!finite(mesh.normals[i])) return "normal " + std::to_string(i) + " is not finite";
   for (std::size_t i = 0; i < mesh.allpolypoints.size(); ++i) {
@@ -133,18 +132,18 @@ PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
                          const PipelineChoices& choices) {
   PipelineRun run{MemoryTextures::all_at(choices.texture_width, choices.texture_height), {}, {}};
   run.level = parse(format, bytes, run.textures);
-  if (choices.smoothing) apply_smoothing(*run.level, *choices.smoothing);
+  if (choices.smoothing) apply_smoothing(run.level.mesh, *choices.smoothing);
   const PictureSize picture_size = [&](const std::string& name) {
     return run.textures.image_size(name);
   };
-  run.sources = model_source_texts(*run.level, format == LevelFormat::Obj, picture_size, "level",
+  run.sources = model_source_texts(run.level, format == LevelFormat::Obj, picture_size, "level",
                                    "level", settings(choices.fit));
   return run;
 }
 
 std::string contract_breach(const PipelineRun& run) {
   if (std::string breach = mesh_breach(run); !breach.empty()) return breach;
-  const std::set<std::string> names(run.level->texture_names.begin(), run.level->texture_names.end());
+  const std::set<std::string> names(run.level.mesh.texture_names.begin(), run.level.mesh.texture_names.end());
   std::size_t triangles = 0;
   std::set<std::string> pieces;
   std::multiset<std::string> bodies;
@@ -163,7 +162,7 @@ std::string contract_breach(const PipelineRun& run) {
   if (triangles != run.sources.triangles)
     return "the .smd text holds " + std::to_string(triangles) + " triangles, not " +
            std::to_string(run.sources.triangles);
-  if (triangles < run.level->allfaces.size()) return "triangles were lost in writing";
+  if (triangles < run.level.mesh.allfaces.size()) return "triangles were lost in writing";
   if (bodies != std::multiset<std::string>(pieces.begin(), pieces.end()))
     return "the scripts do not name each written piece once";
   return {};

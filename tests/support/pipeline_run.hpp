@@ -12,7 +12,7 @@
 
 #include "app/stages.hpp"
 #include "formats/memory_textures.hpp"
-#include "formats/reader.hpp"
+#include "formats/level.hpp"
 
 namespace quarvel::test {
 
@@ -27,7 +27,7 @@ struct PipelineChoices {
 
 struct PipelineRun {
   MemoryTextures textures;              // what the reader asked for is recorded here
-  std::unique_ptr<LevelReader> level;   // the mesh after smoothing
+  Level level;                          // the mesh after smoothing
   ModelSourceTexts sources;             // "level.smd", "level.qc" or the fitted pieces
 };
 

@@ -48,7 +48,7 @@ TriangleList every_triangle(const FitMesh& mesh) {
   return all;
 }
 
-ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
+ModelSources write_fitted(const Level& level, const FitMesh& read,
                           const std::vector<TextureSize>& sizes,
                           const std::string& base_name, const std::string& model_name,
                           const std::string& output_dir, const ConfigUtil& cfg,
@@ -81,7 +81,7 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
 
   const FittedFiles files = name_fitted_files(
       split_for_studiomdl(mesh, skins, limits, scale, origin.point), base_name, model_name);
-  write_fitted_files(mesh, files, reader.maskedtextures, output_dir, cfg, origin.text);
+  write_fitted_files(mesh, files, level.tally.masked_textures, output_dir, cfg, origin.text);
 
   ReportContext context{model_name, mesh, sizes, limits, scale, true, reported, {}, origin.point};
   log_report(log, studiomdl_report(context, files.mdls));
@@ -103,13 +103,13 @@ ModelSources write_fitted(const ReaderResult& reader, const FitMesh& read,
 
 }  // namespace
 
-ModelSources write_model_sources(const ReaderResult& reader, const std::string& extension,
+ModelSources write_model_sources(const Level& level, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg) {
-  const ModelOrigin origin = model_origin_of(reader, extension == ".obj", cfg);
+  const ModelOrigin origin = model_origin_of(level.mesh, extension == ".obj", cfg);
   if (cfg.fit_studiomdl()) {
-    const FitMesh read = fit_mesh_from(reader, extension == ".obj");
-    return write_fitted(reader, read, texture_sizes(read, output_dir, reader.picture_sizes),
+    const FitMesh read = fit_mesh_from(level.mesh, extension == ".obj");
+    return write_fitted(level, read, texture_sizes(read, output_dir, level.texture_sizes),
                         base_name, model_name, output_dir, cfg, origin);
   }
 
@@ -119,31 +119,31 @@ ModelSources write_model_sources(const ReaderResult& reader, const std::string& 
   const double scale = cfg.qc_scale();
   // That thread then helps to format the .smd text.
   std::vector<std::string> report;
-  SmdChunks smd(reader, extension == ".obj");
+  SmdChunks smd(level.mesh, extension == ".obj");
   run_both(
       [&] {
         write_smd(smd, base_name, output_dir);
-        write_qc(reader, base_name, model_name, output_dir, cfg, origin.text);
+        write_qc(level, base_name, model_name, output_dir, cfg, origin.text);
       },
       [&] {
-        const StoreTextures table = store_textures(reader);
+        const StoreTextures table = store_textures(level.mesh);
         const std::vector<TextureSize> sizes =
-            texture_sizes(table.mesh, output_dir, reader.picture_sizes);
-        report = store_report(reader, table, extension == ".obj", sizes, model_name, base_name,
+            texture_sizes(table.mesh, output_dir, level.texture_sizes);
+        report = store_report(level.mesh, table, extension == ".obj", sizes, model_name, base_name,
                               StudiomdlLimits{}, scale, origin.point);
         smd.help();
       });
   log_report(driver_logger(), report);
-  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, reader.allfaces.size()};
+  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, level.mesh.allfaces.size()};
 }
 
-ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
+ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
                                     const PictureSize& picture_size, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg) {
-  const ModelOrigin origin = model_origin_of(reader, obj_axes, cfg);
+  const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg);
   if (cfg.fit_studiomdl()) {
     const StudiomdlLimits limits;
-    const FitMesh read = fit_mesh_from(reader, obj_axes);
+    const FitMesh read = fit_mesh_from(level.mesh, obj_axes);
     const std::vector<TextureSize> sizes = texture_sizes(read, picture_size);
     const FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
     const FitMesh& mesh = fitted.mesh;
@@ -151,15 +151,15 @@ ModelSourceTexts model_source_texts(const ReaderResult& reader, bool obj_axes,
     const FittedFiles files = name_fitted_files(
         split_for_studiomdl(mesh, skins, limits, cfg.qc_scale(), origin.point), base_name,
         model_name);
-    return {fitted_file_texts(mesh, files, reader.maskedtextures, cfg, origin.text),
+    return {fitted_file_texts(mesh, files, level.tally.masked_textures, cfg, origin.text),
             mesh.triangle_count()};
   }
-  ModelSourceTexts texts{{{base_name + ".smd", {}}}, reader.allfaces.size()};
-  texts.files[0].text.reserve(smd_text_room(reader.allfaces.size()));
+  ModelSourceTexts texts{{{base_name + ".smd", {}}}, level.mesh.allfaces.size()};
+  texts.files[0].text.reserve(smd_text_room(level.mesh.allfaces.size()));
   StringSink sink(texts.files[0].text);
-  write_smd_text(reader, obj_axes, sink);
+  write_smd_text(level.mesh, obj_axes, sink);
   texts.files.push_back(
-      {base_name + ".qc", qc_source_text(reader, base_name, model_name, cfg, origin.text)});
+      {base_name + ".qc", qc_source_text(level, base_name, model_name, cfg, origin.text)});
   return texts;
 }
 
