@@ -68,12 +68,11 @@ JmfReader::JmfReader(std::string_view bytes, const std::string& input_path,
 
 const JGroup* JmfReader::getgroup(std::int32_t id) const {
   const auto it = first_group_with_id_.find(id);
-  return it == first_group_with_id_.end() ? nullptr : &groups[it->second];
+  return it == first_group_with_id_.end() ? nullptr : &scene.groups[it->second];
 }
 
 Level JmfReader::take_level() && {
-  level.scene = JmfSceneRecords{std::move(groups), std::move(group_parents), std::move(entities),
-                                std::move(brushes), std::move(properties)};
+  level.scene = std::move(scene);
   return std::move(level);
 }
 
@@ -119,10 +118,10 @@ void JmfReader::readfile(ByteReader& r) {
       break;
     }
     if (entity->classname == "worldspawn") {
-      brushes.insert(brushes.end(), entity->brushes.begin(), entity->brushes.end());
-      properties = entity->properties;
+      scene.brushes.insert(scene.brushes.end(), entity->brushes.begin(), entity->brushes.end());
+      scene.properties = entity->properties;
     } else {
-      entities.push_back(std::move(entity));
+      scene.entities.push_back(std::move(entity));
     }
   }
 }
@@ -139,9 +138,9 @@ void JmfReader::readgroup(ByteReader& r) {
   read_int(r);
   read_int(r);
   const ColourRGBA colour = read_colour_rgba(r);
-  if (parent != 0) group_parents.insert_or_assign(id, parent);
-  first_group_with_id_.try_emplace(id, groups.size());
-  groups.emplace_back(colour, id);
+  if (parent != 0) scene.group_parents.insert_or_assign(id, parent);
+  first_group_with_id_.try_emplace(id, scene.groups.size());
+  scene.groups.emplace_back(colour, id);
 }
 
 void JmfReader::readvisgroup(ByteReader& r) {

@@ -27,20 +27,12 @@ class JmfReader : public BrushReader {
   JmfReader(const std::string& input_path, const std::string& output_dir,
             const WadSettings& settings, const LogSink& log);
 
-  std::vector<JGroup> groups;                         // file order
-  std::map<std::int32_t, std::int32_t> group_parents;  // id → parent id, when not 0
-  std::vector<std::shared_ptr<Entity>> entities;      // class not "worldspawn"
-  std::vector<std::shared_ptr<Brush>> brushes;        // of every "worldspawn" entity
-  Properties properties;                              // of the last "worldspawn" entity
-  // The file's visibility groups and paths are read past, never stored.
-  std::map<std::int32_t, VisGroup> visgroups;
-  std::vector<EntityPath> entity_paths;
+  JmfSceneRecords scene;  // handed over in the level
 
   // The first group in file order with that id, or nullptr.
   const JGroup* getgroup(std::int32_t id) const;
 
-  // The level read, its scene made of the records above (which are left
-  // empty).
+  // The level read, with its scene.
   Level take_level() &&;
 
  private:

@@ -77,7 +77,8 @@ struct RmfSceneRecords {
   std::vector<EntityPath> entity_paths;
 };
 
-// The scene of a .jmf level.
+// The scene of a .jmf level (its visibility groups and paths are read past,
+// not kept).
 struct JmfSceneRecords {
   std::vector<JGroup> groups;                          // file order
   std::map<std::int32_t, std::int32_t> group_parents;  // id → parent id, when not 0

@@ -99,8 +99,7 @@ struct MapReader::Batch {
   std::size_t used = 0;
   std::exception_ptr failure;
   std::uint64_t failure_line = 0;
-  bool taken_in_failure = false;  // taking in a full batch failed
-  bool whole_level = false;       // never taken in before the text's end
+  bool whole_level = false;  // parsed to the text's end at once
 
   // The brush to parse into next; it counts once added.
   map::BrushRecord& next_brush() {
@@ -117,88 +116,119 @@ struct MapReader::Batch {
   void empty() {
     steps.clear();
     used = 0;
+    failure = nullptr;
+    failure_line = 0;
   }
 };
 
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
-                     const WadSettings& settings, const LogSink& log, MapScene scene,
+                     const WadSettings& settings, const LogSink& log, MapScene kept,
                      WorkerPool* pool)
     : MapReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
-                scene, pool) {}
+                kept, pool) {}
 
-MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene,
+MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene kept,
                      WorkerPool* pool)
-    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, scene, pool) {}
+    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, kept, pool) {}
 
 MapReader::MapReader(std::string_view text, const std::string& input_path,
-                     TextureProvider& provider, MapScene scene, WorkerPool* pool,
+                     TextureProvider& provider, MapScene kept, WorkerPool* pool,
                      map::FacePass face_pass)
     : BrushReader(input_path, provider),
-      scene_(scene),
+      scene_(kept),
       pool_(pool),
       face_pass_(std::move(face_pass)) {
   level.mesh.reserve_for_text(text.size());
+  text::TextLines lines(text);
   read_listing_missing_textures(
       [&] {
-        Batch batch;
-        batch.whole_level = static_cast<bool>(face_pass_);
-        parse_text(text, batch);
-        build(batch);
-        take_in(batch);
+        if (face_pass_) {
+          read_whole_level(lines);
+        } else {
+          read_in_batches(lines);
+        }
       },
       [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
 }
 
 Level MapReader::take_level() && {
-  level.scene = MapSceneRecords{std::move(entities), std::move(properties), std::move(brushes)};
+  level.scene = std::move(scene);
   return std::move(level);
 }
 
-// Parses the whole text; each full batch is built and taken in at once. A
-// failure of the parsing is kept in the batch, to be raised in its place in
-// file order; a failure of taking a batch in passes through.
-void MapReader::parse_text(std::string_view text, Batch& batch) {
-  text::TextLines lines(text);
-  try {
-    parse(lines, batch);
-  } catch (...) {
-    if (batch.taken_in_failure) throw;
-    batch.failure = std::current_exception();
-    batch.failure_line = parse_line_;
+// Every brush is parsed, then built (the face pass between ordering the
+// corners and cutting the faces), then taken in.
+void MapReader::read_whole_level(text::TextLines& lines) {
+  Batch batch;
+  batch.whole_level = true;
+  parse_some(lines, batch);
+  const std::size_t pieces = build_pieces(batch);
+  const auto over_pieces = [&](void (*step)(map::BrushRecord&, map::RebuildBuffers&) noexcept) {
+    run_pieces(pieces, [&](std::size_t p) { build_piece(batch, p, pieces, step); });
+  };
+  over_pieces(&order_corners);
+  batch.brushes.resize(batch.used);
+  face_pass_(batch.brushes);
+  over_pieces(&cut_faces);
+  take_in(batch);
+}
+
+// The three steps overlap, a batch each: while one batch is taken in, the
+// next is built and the one after it parsed. Each step keeps to its own
+// batch (the parsing to the scene records too, the taking in to the level),
+// so the batches meet only when they move on to the next step.
+void MapReader::read_in_batches(text::TextLines& lines) {
+  std::array<Batch, 3> batches;
+  Batch* parsed = nullptr;  // to be built next
+  Batch* built = nullptr;   // to be taken in next
+  for (std::size_t round = 0; !text_ended_ || parsed != nullptr || built != nullptr; ++round) {
+    Batch* parsing = text_ended_ ? nullptr : &batches[round % batches.size()];
+    const std::size_t pieces = parsed == nullptr ? 0 : build_pieces(*parsed);
+    // The taking in comes first: its failure is the one raised.
+    const std::size_t first_piece = 2;
+    const auto work = [&](std::size_t i) {
+      if (i == 0) {
+        if (built != nullptr) take_in(*built);
+      } else if (i == 1) {
+        if (parsing != nullptr) parse_some(lines, *parsing);
+      } else {
+        const std::size_t p = i - first_piece;
+        build_piece(*parsed, p, pieces, [](map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
+          order_corners(brush, buffers);
+          cut_faces(brush, buffers);
+        });
+      }
+    };
+    run_pieces(first_piece + pieces, work);
+    built = parsed;
+    parsed = parsing;
   }
 }
 
-// Step 2 over the pool: pieces of a few brushes, each with working buffers
-// of its own. With a face pass, every brush's corners are ordered, the pass
-// runs, then the faces are cut.
-void MapReader::build(Batch& batch) {
-  const std::size_t count = batch.used;
-  if (count == 0) return;
-  const std::size_t pieces =
-      pool_ == nullptr || pool_->threads() == 1 ? 1 : (count + kBrushesPerPiece - 1) / kBrushesPerPiece;
-  while (build_buffers_.size() < pieces) build_buffers_.push_back(std::make_unique<map::RebuildBuffers>());
-  const auto over_pieces = [&](void (*step)(map::BrushRecord&, map::RebuildBuffers&) noexcept) {
-    const auto piece = [&](std::size_t p) {
-      const std::size_t end = std::min(count, (p + 1) * count / pieces);
-      for (std::size_t i = p * count / pieces; i < end; ++i) step(batch.brushes[i], *build_buffers_[p]);
-    };
-    if (pieces == 1) {
-      piece(0);
-    } else {
-      pool_->for_each(pieces, piece);
-    }
-  };
-  if (!face_pass_) {
-    over_pieces([](map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
-      order_corners(brush, buffers);
-      cut_faces(brush, buffers);
-    });
-    return;
+void MapReader::run_pieces(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (pool_ == nullptr || pool_->threads() == 1 || count == 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+  } else {
+    pool_->for_each(count, work);
   }
-  over_pieces(&order_corners);
-  batch.brushes.resize(count);
-  face_pass_(batch.brushes);
-  over_pieces(&cut_faces);
+}
+
+// Step 2 in pieces of a few brushes, each with working buffers of its own;
+// the number of pieces, one on a single thread.
+std::size_t MapReader::build_pieces(const Batch& batch) {
+  const std::size_t count = batch.used;
+  const std::size_t pieces = pool_ == nullptr || pool_->threads() == 1
+                                 ? 1
+                                 : std::max<std::size_t>(1, (count + kBrushesPerPiece - 1) / kBrushesPerPiece);
+  while (build_buffers_.size() < pieces) build_buffers_.push_back(std::make_unique<map::RebuildBuffers>());
+  return pieces;
+}
+
+void MapReader::build_piece(Batch& batch, std::size_t piece, std::size_t pieces,
+                            void (*step)(map::BrushRecord&, map::RebuildBuffers&) noexcept) {
+  const std::size_t count = batch.used;
+  const std::size_t end = std::min(count, (piece + 1) * count / pieces);
+  for (std::size_t i = piece * count / pieces; i < end; ++i) step(batch.brushes[i], *build_buffers_[piece]);
 }
 
 // Step 3: each package list is handed to the texture provider, each brush's
@@ -212,10 +242,12 @@ void MapReader::take_in(Batch& batch) {
     }
     take_in_brush(batch.brushes[step.brush]);
   }
+  const std::exception_ptr failure = batch.failure;
+  const std::uint64_t failure_line = batch.failure_line;
   batch.empty();
-  if (batch.failure) {
-    failure_line_ = batch.failure_line;
-    std::rethrow_exception(batch.failure);
+  if (failure) {
+    failure_line_ = failure_line;
+    std::rethrow_exception(failure);
   }
 }
 
@@ -289,50 +321,62 @@ void MapReader::take_in_brush(map::BrushRecord& brush) {
   if (scene_ == MapScene::whole) brush.record->faces = std::move(faces);
 }
 
-// File level: every line beginning with "{" opens an entity, or a bare brush
-// of the world (see opens_bare_brush); other lines are skipped.
-void MapReader::parse(text::TextLines& lines, Batch& batch) {
-  std::string_view line;
-  while (lines.next(line)) {
-    parse_line_ = lines.line_number();
-    if (!starts_with(trim(line), "{")) continue;
-    if (opens_bare_brush(lines)) {
-      brushes.push_back(readbrush(lines, batch));
-      continue;
+// Parses on from where the last call stopped until the batch is full or the
+// text ends. File level: every line beginning with "{" opens an entity, or a
+// bare brush of the world (see opens_bare_brush); other lines are skipped.
+// Within an entity, blank lines are skipped like comments; only "}" or the
+// end of the file ends the entity. A failure of the parsing is kept in the
+// batch, to be raised in its place in file order; the parsing ends there.
+void MapReader::parse_some(text::TextLines& lines, Batch& batch) {
+  try {
+    std::string_view raw;
+    while (!text_ended_ && !batch.full()) {
+      if (!lines.next(raw)) {
+        if (in_entity_) end_entity();
+        text_ended_ = true;
+        break;
+      }
+      parse_line_ = lines.line_number();
+      if (!in_entity_) {
+        if (!starts_with(trim(raw), "{")) continue;
+        if (opens_bare_brush(lines)) {
+          scene.brushes.push_back(readbrush(lines, batch));
+        } else {
+          in_entity_ = true;
+          entity_ = {};
+        }
+        continue;
+      }
+      const std::string_view line = trim(raw);
+      if (line.empty() || starts_with(line, "//")) continue;
+      if (starts_with(line, "\"")) {
+        readkeyvalue(line, entity_, batch);
+      } else if (starts_with(line, "{")) {
+        std::shared_ptr<const map::Brush> brush = readbrush(lines, batch);
+        entity_.brushes.push_back(brush);
+        scene.brushes.push_back(std::move(brush));
+      } else if (starts_with(line, "}")) {
+        end_entity();
+      } else {
+        refuse_unreadable_block(line);
+        throw QuarvelError("Unexpected entity data: " + std::string(line));
+      }
     }
-    map::Entity entity = readentity(lines, batch);
-    if (entity.classname == "worldspawn") {
-      properties = entity.properties;
-      brushes = entity.brushes;
-    } else {
-      entities.push_back(std::move(entity));
-    }
+  } catch (...) {
+    batch.failure = std::current_exception();
+    batch.failure_line = parse_line_;
+    text_ended_ = true;
   }
 }
 
-// Blank lines are skipped like comments; only "}" or the end of the file
-// ends the entity.
-map::Entity MapReader::readentity(text::TextLines& lines, Batch& batch) {
-  map::Entity entity;
-  std::string_view raw;
-  while (lines.next(raw)) {
-    parse_line_ = lines.line_number();
-    const std::string_view line = trim(raw);
-    if (line.empty() || starts_with(line, "//")) continue;
-    if (starts_with(line, "\"")) {
-      readkeyvalue(line, entity, batch);
-    } else if (starts_with(line, "{")) {
-      std::shared_ptr<const map::Brush> brush = readbrush(lines, batch);
-      entity.brushes.push_back(brush);
-      brushes.push_back(std::move(brush));
-    } else if (starts_with(line, "}")) {
-      break;
-    } else {
-      refuse_unreadable_block(line);
-      throw QuarvelError("Unexpected entity data: " + std::string(line));
-    }
+void MapReader::end_entity() {
+  in_entity_ = false;
+  if (entity_.classname == "worldspawn") {
+    scene.properties = entity_.properties;
+    scene.brushes = entity_.brushes;
+  } else {
+    scene.entities.push_back(std::move(entity_));
   }
-  return entity;
 }
 
 void MapReader::readkeyvalue(std::string_view line, map::Entity& entity, Batch& batch) {
@@ -407,15 +451,6 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   brush.end_line = close_line.value_or(open_line);
   parse_line_ = brush.end_line;
   batch.add_brush();
-  if (batch.full()) {
-    try {
-      build(batch);
-      take_in(batch);
-    } catch (...) {
-      batch.taken_in_failure = true;
-      throw;
-    }
-  }
   return record;
 }
 

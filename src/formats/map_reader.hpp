@@ -86,35 +86,35 @@ class MapReader : public BrushReader {
   // converted. input_path names the level in messages and failure locations.
   // The pool builds the brushes; without one, the reading thread does.
   MapReader(std::string_view text, const std::string& input_path, TextureProvider& provider,
-            MapScene scene = MapScene::whole, WorkerPool* pool = nullptr,
+            MapScene kept = MapScene::whole, WorkerPool* pool = nullptr,
             map::FacePass face_pass = {});
   // Reads the file; textures are placed in output_dir.
   MapReader(const std::string& input_path, const std::string& output_dir,
-            const WadSettings& settings, const LogSink& log, MapScene scene = MapScene::whole,
+            const WadSettings& settings, const LogSink& log, MapScene kept = MapScene::whole,
             WorkerPool* pool = nullptr);
 
-  std::vector<map::Entity> entities;  // all but worldspawn, in file order
-  std::unordered_map<std::string, std::string> properties;  // of worldspawn
-  // Brushes in reading order, bare ones included; from the worldspawn's end
-  // on, its own brushes followed by those read after it. Their faces are
-  // kept with MapScene::whole; without them, all share one empty record.
-  std::vector<std::shared_ptr<const map::Brush>> brushes;
+  // The scene as read; brushes keep their faces with MapScene::whole,
+  // without them all share one empty record.
+  MapSceneRecords scene;
 
-  // The level read, its scene made of the records above (which are left
-  // empty).
+  // The level read, with its scene.
   Level take_level() &&;
 
  private:
   struct Batch;
 
   // The textures are made before the file is read.
-  MapReader(const std::string& input_path, FolderTextures&& provider, MapScene scene,
+  MapReader(const std::string& input_path, FolderTextures&& provider, MapScene kept,
             WorkerPool* pool);
 
-  // Step 1: the text into records, handing each full batch to take_batch.
-  void parse_text(std::string_view text, Batch& batch);
-  void parse(text::TextLines& lines, Batch& batch);
-  map::Entity readentity(text::TextLines& lines, Batch& batch);
+  void read_whole_level(text::TextLines& lines);
+  void read_in_batches(text::TextLines& lines);
+  // work(i) for every i below count, on the pool when there is one.
+  void run_pieces(std::size_t count, const std::function<void(std::size_t)>& work);
+
+  // Step 1: the text into records, until the batch is full.
+  void parse_some(text::TextLines& lines, Batch& batch);
+  void end_entity();
   std::shared_ptr<const map::Brush> readbrush(text::TextLines& lines, Batch& batch);
   void readkeyvalue(std::string_view line, map::Entity& entity, Batch& batch);
   bool opens_bare_brush(const text::TextLines& lines);
@@ -127,8 +127,11 @@ class MapReader : public BrushReader {
   Plane readstandardplane(map::BrushRecord& brush);  // likewise
   Plane makeplane(const double* numbers, TextureRecord texture, map::BrushRecord& brush);
 
-  // Steps 2 and 3 for a batch; then the batch is emptied for the next.
-  void build(Batch& batch);
+  // Step 2, a piece of the batch at a time, and step 3, after which the
+  // batch is emptied for the next.
+  std::size_t build_pieces(const Batch& batch);
+  void build_piece(Batch& batch, std::size_t piece, std::size_t pieces,
+                   void (*step)(map::BrushRecord&, map::RebuildBuffers&) noexcept);
   void take_in(Batch& batch);
   void take_in_brush(map::BrushRecord& brush);
 
@@ -148,6 +151,9 @@ class MapReader : public BrushReader {
   std::vector<std::unique_ptr<map::RebuildBuffers>> build_buffers_;
   std::uint64_t failure_line_ = 0;        // the line a failure is reported at
   std::uint64_t parse_line_ = 0;          // the line being parsed
+  bool text_ended_ = false;               // or the parsing failed
+  bool in_entity_ = false;                // within entity_, parsed so far
+  map::Entity entity_;
 };
 
 }  // namespace quarvel

@@ -69,22 +69,20 @@ RmfReader::RmfReader(std::string_view bytes, const std::string& input_path,
 }
 
 Level RmfReader::take_level() && {
-  level.scene = RmfSceneRecords{version,         std::move(visgroups), std::move(entities),
-                                std::move(brushes), std::move(groups),  std::move(properties),
-                                std::move(entity_paths)};
+  level.scene = std::move(scene);
   return std::move(level);
 }
 
 void RmfReader::readfile(ByteReader& r) {
-  version = read_float(r);
+  scene.version = read_float(r);
   // A file too short for the signature has a wrong signature, not a short one.
   if (r.bytes(std::min(kSignatureSize, r.remaining())) != kSignature) {
     throw InvalidFormatException(hostfs::display(filepath) + " is not a valid RMF file.");
   }
-  layout_ = rmf::layout_for_version(version);
+  layout_ = rmf::layout_for_version(scene.version);
   if (layout_ == nullptr) {
     InvalidFormatException e(hostfs::display(filepath) + " is an RMF file of version " +
-                             rmf::version_text(version) + ", which this program cannot read.");
+                             rmf::version_text(scene.version) + ", which this program cannot read.");
     e.set_input_location(InputLocation{filepath, std::nullopt, 0});
     throw e;
   }
@@ -117,11 +115,11 @@ void RmfReader::readfile(ByteReader& r) {
 
   read_lpstring(r);
   r.skip(kSkipBeforeWorld);
-  properties.insert_or_assign("spawnflags", read_int(r));
+  scene.properties.insert_or_assign("spawnflags", read_int(r));
   const std::int32_t property_count = read_int(r);
   for (std::int32_t i = 0; i < property_count; ++i) {
     std::string name = read_lpstring(r);
-    properties.insert_or_assign(std::move(name), read_lpstring(r));
+    scene.properties.insert_or_assign(std::move(name), read_lpstring(r));
   }
   r.skip(layout_->entity_data_tail);
 
@@ -135,7 +133,7 @@ void RmfReader::readfile(ByteReader& r) {
   if (layout_->visgroups_in_world) return;
 
   const std::int32_t path_count = read_int(r);
-  for (std::int32_t i = 0; i < path_count; ++i) entity_paths.push_back(readpath(r));
+  for (std::int32_t i = 0; i < path_count; ++i) scene.entity_paths.push_back(readpath(r));
   // Whatever follows the last path is not part of the level.
 }
 
@@ -146,7 +144,7 @@ void RmfReader::readvisgroup(ByteReader& r) {
   const std::int32_t id = read_int(r);
   const bool visible = read_bool(r);
   r.skip(kSkipVisGroupTail);
-  visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
+  scene.visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
 }
 
 // A record of 0.8 and 0.9, stored inside the world.
@@ -157,7 +155,7 @@ void RmfReader::readworldvisgroup(ByteReader& r) {
   const std::int32_t id = r.u8("a visibility group id");
   const bool visible = read_bool(r);
   r.skip(kSkipWorldVisGroupTail);
-  visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
+  scene.visgroups.insert_or_assign(id, VisGroup(id, std::move(name), colour, visible));
 }
 
 // The visibility group part of an object header. Before 1.4 an object may
@@ -325,7 +323,7 @@ std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReade
 void RmfReader::link(const ObjectRead& object) {
   const auto& [target, visgroup_id] = object;
   if (visgroup_id <= 0) return;
-  if (const auto it = visgroups.find(visgroup_id); it != visgroups.end()) {
+  if (const auto it = scene.visgroups.find(visgroup_id); it != scene.visgroups.end()) {
     target->visgroup = &it->second;
   }
 }
@@ -335,12 +333,12 @@ void RmfReader::addobject(const std::shared_ptr<MapObject>& object) {
   // are listed next (depth first, a group before its members).
   const auto list = [this](const std::shared_ptr<MapObject>& o) -> Group* {
     if (auto entity = std::dynamic_pointer_cast<Entity>(o)) {
-      entities.push_back(std::move(entity));
+      scene.entities.push_back(std::move(entity));
     } else if (auto brush = std::dynamic_pointer_cast<Brush>(o)) {
-      brushes.push_back(std::move(brush));
+      scene.brushes.push_back(std::move(brush));
     } else if (auto group = std::dynamic_pointer_cast<Group>(o)) {
-      group->id = static_cast<int>(groups.size());
-      groups.push_back(group);
+      group->id = static_cast<int>(scene.groups.size());
+      scene.groups.push_back(group);
       return group.get();
     }
     return nullptr;

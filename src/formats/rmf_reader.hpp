@@ -30,18 +30,9 @@ class RmfReader : public BrushReader {
   RmfReader(const std::string& input_path, const std::string& output_dir,
             const WadSettings& settings, const LogSink& log);
 
-  using WorldProperties = RmfWorldProperties;
+  RmfSceneRecords scene;  // handed over in the level
 
-  double version = 0.0;  // as stored; one of the versions of rmf_versions.hpp
-  std::map<std::int32_t, VisGroup> visgroups;        // by id; a later record replaces
-  std::vector<std::shared_ptr<Entity>> entities;     // top level and in groups
-  std::vector<std::shared_ptr<Brush>> brushes;       // top level and in groups
-  std::vector<std::shared_ptr<Group>> groups;        // id = position here
-  WorldProperties properties;
-  std::vector<EntityPath> entity_paths;
-
-  // The level read, its scene made of the records above (which are left
-  // empty).
+  // The level read, with its scene.
   Level take_level() &&;
 
  private:

@@ -53,17 +53,15 @@ TEST(JmfReader, Versions121And122) {
     put_entity(w, world);
     const JmfReader reader = read(folder, w.bytes());
 
-    ASSERT_EQ(reader.brushes.size(), 1u) << version;
-    ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is dropped";
-    const BrushFace& face = *reader.brushes[0]->faces[0];
+    ASSERT_EQ(reader.scene.brushes.size(), 1u) << version;
+    ASSERT_EQ(reader.scene.brushes[0]->faces.size(), 1u) << "the tool-textured face is dropped";
+    const BrushFace& face = *reader.scene.brushes[0]->faces[0];
     EXPECT_EQ(face.polypoints[0].t, Vector3D(0.5, -0.25, 0)) << "whatever the texture's size";
     EXPECT_EQ(face.polypoints[0].n, Vector3D(0, 0, 2));
     EXPECT_EQ(reader.level.mesh.allfaces.size(), 2u);
     EXPECT_EQ(reader.level.mesh.allpolypoints.size(), 4u);
-    EXPECT_EQ(reader.properties, (Properties{{"wad", "a.wad"}}));
-    EXPECT_TRUE(reader.entities.empty());
-    EXPECT_TRUE(reader.visgroups.empty());
-    EXPECT_TRUE(reader.entity_paths.empty());
+    EXPECT_EQ(reader.scene.properties, (Properties{{"wad", "a.wad"}}));
+    EXPECT_TRUE(reader.scene.entities.empty());
   }
 }
 
@@ -98,7 +96,7 @@ TEST(JmfReader, EntityListEndsQuietlyOnlyAtATextLength) {
   quiet.push_back({"inside the length of the second text", cut_in_text_length.bytes(), 1});
   for (const auto& c : quiet) {
     const JmfReader reader = read(folder, c.bytes);
-    EXPECT_EQ(reader.entities.size(), c.entities) << c.name;
+    EXPECT_EQ(reader.scene.entities.size(), c.entities) << c.name;
     EXPECT_EQ(reader.level.mesh.allfaces.size(), 2u) << c.name;
   }
 
@@ -150,15 +148,15 @@ TEST(JmfReader, WorldspawnEntitiesAndOtherClasses) {
   put_entity(w, upper);
   const JmfReader reader = read(folder, w.bytes());
 
-  EXPECT_EQ(reader.brushes.size(), 2u);
-  EXPECT_EQ(reader.properties, (Properties{{"wad", "last pair wins"}}));
-  ASSERT_EQ(reader.entities.size(), 2u);
-  EXPECT_EQ(reader.entities[0]->classname, "info_player_start");
-  EXPECT_EQ(reader.entities[0]->origin, (Triple{1, 2, 3}));
-  EXPECT_EQ(reader.entities[1]->classname, "Worldspawn");
-  EXPECT_EQ(reader.entities[1]->flags, 768);
-  EXPECT_FALSE(reader.entities[1]->origin);
-  EXPECT_EQ(std::get<ColourRGBA>(reader.entities[1]->colour), (ColourRGBA{5, 6, 7, 8}));
+  EXPECT_EQ(reader.scene.brushes.size(), 2u);
+  EXPECT_EQ(reader.scene.properties, (Properties{{"wad", "last pair wins"}}));
+  ASSERT_EQ(reader.scene.entities.size(), 2u);
+  EXPECT_EQ(reader.scene.entities[0]->classname, "info_player_start");
+  EXPECT_EQ(reader.scene.entities[0]->origin, (Triple{1, 2, 3}));
+  EXPECT_EQ(reader.scene.entities[1]->classname, "Worldspawn");
+  EXPECT_EQ(reader.scene.entities[1]->flags, 768);
+  EXPECT_FALSE(reader.scene.entities[1]->origin);
+  EXPECT_EQ(std::get<ColourRGBA>(reader.scene.entities[1]->colour), (ColourRGBA{5, 6, 7, 8}));
   EXPECT_EQ(reader.level.mesh.allfaces.size(), 6u) << "brushes of every class are converted";
 }
 
@@ -176,7 +174,7 @@ TEST(JmfReader, ZeroScaleIsReadAsOne) {
   world.brushes = {JmfBrush{{face}}};
   put_entity(w, world);
   const JmfReader reader = read(folder, w.bytes());
-  const TextureRecord& texture = reader.brushes.at(0)->faces.at(0)->texture;
+  const TextureRecord& texture = reader.scene.brushes.at(0)->faces.at(0)->texture;
   EXPECT_EQ(texture.scalex, 1.0);
   EXPECT_EQ(texture.scaley, 0.5);
 }
@@ -194,22 +192,22 @@ TEST(JmfReader, GroupLookup) {
   put_entity(w, entity_in(0, 5));
   const JmfReader reader = read(folder, w.bytes());
 
-  ASSERT_EQ(reader.groups.size(), 5u);
-  EXPECT_EQ(reader.groups[1].colour, (ColourRGBA{2, 0, 0, 255}));
-  EXPECT_EQ(reader.group_parents, (std::map<std::int32_t, std::int32_t>{{3, 9}, {7, 3}}));
+  ASSERT_EQ(reader.scene.groups.size(), 5u);
+  EXPECT_EQ(reader.scene.groups[1].colour, (ColourRGBA{2, 0, 0, 255}));
+  EXPECT_EQ(reader.scene.group_parents, (std::map<std::int32_t, std::int32_t>{{3, 9}, {7, 3}}));
   const auto linked = [](const MapObject& o) { return std::get<const JGroup*>(o.group); };
-  ASSERT_EQ(reader.entities.size(), 2u);
-  EXPECT_EQ(linked(*reader.entities[0]), &reader.groups[0]) << "first group with the id";
-  EXPECT_EQ(linked(*reader.entities[0]->brushes[0]), &reader.groups[1]);
-  EXPECT_EQ(linked(*reader.entities[1]), &reader.groups[3]) << "id 0 links a group with id 0";
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.entities[1]->brushes[0]->group));
+  ASSERT_EQ(reader.scene.entities.size(), 2u);
+  EXPECT_EQ(linked(*reader.scene.entities[0]), &reader.scene.groups[0]) << "first group with the id";
+  EXPECT_EQ(linked(*reader.scene.entities[0]->brushes[0]), &reader.scene.groups[1]);
+  EXPECT_EQ(linked(*reader.scene.entities[1]), &reader.scene.groups[3]) << "id 0 links a group with id 0";
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.scene.entities[1]->brushes[0]->group));
   EXPECT_EQ(reader.getgroup(42), nullptr);
 
   ByteWriter ungrouped = jmf_begin(122, {{1, 0}});
   put_entity(ungrouped, entity_in(0, 0));
   const JmfReader none = read(folder, ungrouped.bytes());
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(none.entities.at(0)->group));
-  EXPECT_TRUE(none.group_parents.empty());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(none.scene.entities.at(0)->group));
+  EXPECT_TRUE(none.scene.group_parents.empty());
 }
 
 TEST(JmfReader, CurvesAreSkippedAndCountsBelowOneReadNothing) {
@@ -228,19 +226,19 @@ TEST(JmfReader, CurvesAreSkippedAndCountsBelowOneReadNothing) {
   w.zeros(80).i32(-1).i32(-1).i32(-1);
   const JmfReader reader = read(folder, w.bytes());
 
-  ASSERT_EQ(reader.entities.size(), 3u);
-  EXPECT_EQ(reader.entities[0]->brushes.size(), 2u);
-  EXPECT_EQ(reader.entities[1]->classname, "after_curves");
-  EXPECT_TRUE(reader.entities[2]->brushes.empty());
-  EXPECT_TRUE(reader.entities[2]->properties.empty());
+  ASSERT_EQ(reader.scene.entities.size(), 3u);
+  EXPECT_EQ(reader.scene.entities[0]->brushes.size(), 2u);
+  EXPECT_EQ(reader.scene.entities[1]->classname, "after_curves");
+  EXPECT_TRUE(reader.scene.entities[2]->brushes.empty());
+  EXPECT_TRUE(reader.scene.entities[2]->properties.empty());
   EXPECT_EQ(reader.level.mesh.allfaces.size(), 4u);
 }
 
 TEST(JmfReader, EmptyEntityList) {
   LevelFolder folder;
   const JmfReader reader = read(folder, jmf_begin().bytes());
-  EXPECT_TRUE(reader.entities.empty());
-  EXPECT_TRUE(reader.brushes.empty());
+  EXPECT_TRUE(reader.scene.entities.empty());
+  EXPECT_TRUE(reader.scene.brushes.empty());
   EXPECT_TRUE(reader.level.mesh.allfaces.empty());
   EXPECT_TRUE(reader.level.mesh.allpolypoints.empty());
 }

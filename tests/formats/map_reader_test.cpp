@@ -80,8 +80,8 @@ class MapReaderTest : public ::testing::Test {
 TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
   const auto reader = read(worldspawn(kCubeBrush));
 
-  ASSERT_EQ(reader->brushes.size(), 1u);
-  const auto& faces = reader->brushes[0]->faces;
+  ASSERT_EQ(reader->scene.brushes.size(), 1u);
+  const auto& faces = reader->scene.brushes[0]->faces;
   ASSERT_EQ(faces.size(), 6u);
   for (const map::Face& face : faces) {
     ASSERT_EQ(face.vertices.size(), 4u);
@@ -99,14 +99,14 @@ TEST_F(MapReaderTest, CubeGivesSixFacesTwelveTrianglesThreeNormalsPerCorner) {
   const NormalMap vn_map = reader->level.mesh.vn_map();
   EXPECT_EQ(vn_map.size(), 8u);
   for (const auto& [position, normals] : vn_map) EXPECT_EQ(normals.size(), 3u);
-  EXPECT_EQ(reader->properties.at("classname"), "worldspawn");
-  EXPECT_TRUE(reader->entities.empty());
+  EXPECT_EQ(reader->scene.properties.at("classname"), "worldspawn");
+  EXPECT_TRUE(reader->scene.entities.empty());
   EXPECT_FALSE(reader->level.tally.missing_textures);
 }
 
 TEST_F(MapReaderTest, TopFaceCornersAreCounterClockwiseWithValveTextureCoordinates) {
   const auto reader = read(worldspawn(kCubeBrush));
-  const map::Face& top = reader->brushes[0]->faces[0];
+  const map::Face& top = reader->scene.brushes[0]->faces[0];
   // Counter-clockwise as seen from above, from wherever the ordering starts.
   const std::vector<Vector3D> ring{{-64, 64, 64}, {-64, -64, 64}, {64, -64, 64}, {64, 64, 64}};
   std::size_t start = 0;
@@ -254,7 +254,7 @@ TEST_F(MapReaderTest, KeyValueLinesWithTooManyOrTooFewQuotes) {
   // Five quotes are one too many; four with text after the last are not.
   EXPECT_EQ(failure(worldspawn("\"a\" \"b\" \"\n")).first,
             "Invalid keyvalue: ['', 'a', ' ', 'b', ' ', ''].");
-  EXPECT_EQ(read("{\n\"classname\" \"worldspawn\"\n\"k\" \"v\" x\n}\n")->properties.at("k"), "v");
+  EXPECT_EQ(read("{\n\"classname\" \"worldspawn\"\n\"k\" \"v\" x\n}\n")->scene.properties.at("k"), "v");
   const auto [text, at] = failure(worldspawn("\"message\" hello\n"));
   EXPECT_NE(text.find("\"message\" hello"), std::string::npos) << text;
   EXPECT_EQ(at, 3u);
@@ -265,11 +265,11 @@ TEST_F(MapReaderTest, KeyValuePairsAreTrimmedAndLaterKeysReplace) {
       "{\n\"classname\" \"worldspawn\"\n\" message \" \"  one \"\n\"message\" \"two\"\n"
       "\"open\" \"ended\n}\n"
       "{\n\"origin\" \"1 2 3\"\n\"classname\" \"info_null\"\n}\n");
-  EXPECT_EQ(reader->properties.at("message"), "two");
-  EXPECT_EQ(reader->properties.at("open"), "ended");
-  ASSERT_EQ(reader->entities.size(), 1u);
-  EXPECT_EQ(reader->entities[0].classname, "info_null");
-  EXPECT_EQ(reader->entities[0].properties.at("origin"), "1 2 3");
+  EXPECT_EQ(reader->scene.properties.at("message"), "two");
+  EXPECT_EQ(reader->scene.properties.at("open"), "ended");
+  ASSERT_EQ(reader->scene.entities.size(), 1u);
+  EXPECT_EQ(reader->scene.entities[0].classname, "info_null");
+  EXPECT_EQ(reader->scene.entities[0].properties.at("origin"), "1 2 3");
 }
 
 // The "wad" key names the packages only once the entity is known to be the
@@ -282,7 +282,7 @@ TEST_F(MapReaderTest, WadKeyCountsOnlyAfterWorldspawnClassname) {
   EXPECT_TRUE(textures_.level_packages.empty());
   // Once the worldspawn is known, the key names the packages, split at ';'.
   const auto reader = read("{\n\"classname\" \"worldspawn\"\n" + wad + "}\n");
-  EXPECT_EQ(reader->properties.at("wad"), "C:\\half-life\\none.wad;packages/pack.wad;");
+  EXPECT_EQ(reader->scene.properties.at("wad"), "C:\\half-life\\none.wad;packages/pack.wad;");
   EXPECT_EQ(textures_.level_packages,
             (std::vector<std::string>{"C:\\half-life\\none.wad", "packages/pack.wad", ""}));
 }
@@ -328,10 +328,10 @@ TEST_F(MapReaderTest, BlankLinesAreSkippedAtEveryLevel) {
   const auto reader = read("\n{\n\n\"classname\" \"worldspawn\"\n\n" + cube + "\n}\n\n\n" +
                            "{\n\"classname\" \"func_door\"\n\n" + cube + "}\n");
   EXPECT_EQ(reader->level.mesh.allfaces.size(), 24u);
-  ASSERT_EQ(reader->entities.size(), 1u);
-  EXPECT_EQ(reader->entities[0].brushes.size(), 1u);
+  ASSERT_EQ(reader->scene.entities.size(), 1u);
+  EXPECT_EQ(reader->scene.entities[0].brushes.size(), 1u);
   // The world's brush list, followed by the door's brush.
-  EXPECT_EQ(reader->brushes.size(), 2u);
+  EXPECT_EQ(reader->scene.brushes.size(), 2u);
 }
 
 TEST_F(MapReaderTest, CommentsAndUnclosedEntityAtEndOfFile) {
@@ -346,8 +346,8 @@ TEST_F(MapReaderTest, EmptyBrushAndEntityWithoutBrushesGiveNothing) {
   EXPECT_TRUE(reader->level.mesh.allfaces.empty());
   EXPECT_TRUE(reader->level.mesh.allpolypoints.empty());
   EXPECT_TRUE(reader->level.mesh.normals.empty());
-  ASSERT_EQ(reader->brushes.size(), 1u);
-  EXPECT_TRUE(reader->brushes[0]->faces.empty());
+  ASSERT_EQ(reader->scene.brushes.size(), 1u);
+  EXPECT_TRUE(reader->scene.brushes[0]->faces.empty());
 }
 
 TEST_F(MapReaderTest, PlaneTouchingNothingIsUhOh) {
@@ -368,9 +368,9 @@ TEST_F(MapReaderTest, ToolFacesAreBuiltButNotTakenIn) {
   const auto at = cube.find("CRATE1", cube.find("( 64 -64 -64 )"));
   cube.replace(at, 6, "Clip");
   const auto reader = read(worldspawn(cube));
-  ASSERT_EQ(reader->brushes[0]->faces.size(), 6u);
-  EXPECT_EQ(reader->brushes[0]->faces[1].texture.name, "Clip");
-  EXPECT_EQ(reader->brushes[0]->faces[1].texture.width, 16);
+  ASSERT_EQ(reader->scene.brushes[0]->faces.size(), 6u);
+  EXPECT_EQ(reader->scene.brushes[0]->faces[1].texture.name, "Clip");
+  EXPECT_EQ(reader->scene.brushes[0]->faces[1].texture.width, 16);
   EXPECT_EQ(reader->level.mesh.allfaces.size(), 10u);
   EXPECT_EQ(reader->level.mesh.allpolypoints.size(), 20u);
   EXPECT_EQ(reader->level.mesh.texture_names, std::vector<std::string>{"CRATE1"});
@@ -409,7 +409,7 @@ TEST_F(MapReaderTest, StandardLinesGetTheirAxesFromPlaneAndMixWithValveLines) {
 
 TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
   const auto reader = read(worldspawn(cube_with_standard_lines(1, "8 -16 90 0 2")));
-  const TextureRecord& top = reader->brushes[0]->faces[0].texture;
+  const TextureRecord& top = reader->scene.brushes[0]->faces[0].texture;
   EXPECT_EQ(top.shiftx, 8);
   EXPECT_EQ(top.shifty, -16);
   EXPECT_EQ(top.angle, 90);
@@ -418,7 +418,7 @@ TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
   // A floor turned by 90 degrees.
   EXPECT_EQ(Vector3D(top.rightaxis), Vector3D(0, 1, 0));
   EXPECT_EQ(Vector3D(top.downaxis), Vector3D(1, 0, 0));
-  for (const PolyPoint& corner : reader->brushes[0]->faces[0].polypoints) {
+  for (const PolyPoint& corner : reader->scene.brushes[0]->faces[0].polypoints) {
     if (corner.v == Vector3D(64, -64, 64)) {  // u = -64/64 + 8/64, v = 64/64/2 - 16/64
       EXPECT_EQ(corner.t, Vector3D(-0.875, -0.25, 0));
     }
@@ -428,8 +428,8 @@ TEST_F(MapReaderTest, StandardLineFieldsAndZeroScalesReadAsOne) {
   std::string cube = kCubeBrush;
   cube.replace(cube.find("0 1 1\n"), 6, "0 0 0\n");
   const auto zero = read(worldspawn(cube));
-  EXPECT_EQ(zero->brushes[0]->faces[0].texture.scalex, 1);
-  EXPECT_EQ(zero->brushes[0]->faces[0].texture.scaley, 1);
+  EXPECT_EQ(zero->scene.brushes[0]->faces[0].texture.scalex, 1);
+  EXPECT_EQ(zero->scene.brushes[0]->faces[0].texture.scaley, 1);
   EXPECT_EQ(texture_coordinates(*zero), texture_coordinates(*read(worldspawn(kCubeBrush))));
 }
 
@@ -477,17 +477,17 @@ TEST_F(MapReaderTest, OtherGamesFormsAreNamed) {
 TEST_F(MapReaderTest, BareBrushesAreWorldBrushes) {
   const auto bare = read("// brush 0\n" + std::string(kCubeBrush + 1) + "// brush 1\n{\n\n// c\n" +
                          cube_with_standard_lines(6).substr(3));
-  EXPECT_EQ(bare->brushes.size(), 2u);
-  EXPECT_TRUE(bare->entities.empty());
-  EXPECT_TRUE(bare->properties.empty());
+  EXPECT_EQ(bare->scene.brushes.size(), 2u);
+  EXPECT_TRUE(bare->scene.entities.empty());
+  EXPECT_TRUE(bare->scene.properties.empty());
   EXPECT_EQ(bare->level.mesh.allfaces.size(), 24u);
 
   // Beside entities, in either order.
   const auto mixed = read(std::string(kCubeBrush) + worldspawn(kCubeBrush) +
                           "{\n\"classname\" \"func_wall\"\n" + kCubeBrush + "}\n" + kCubeBrush);
   EXPECT_EQ(mixed->level.mesh.allfaces.size(), 48u);
-  EXPECT_EQ(mixed->entities.size(), 1u);
-  EXPECT_EQ(mixed->properties.at("classname"), "worldspawn");
+  EXPECT_EQ(mixed->scene.entities.size(), 1u);
+  EXPECT_EQ(mixed->scene.properties.at("classname"), "worldspawn");
 }
 
 // The first brush of TrenchBroom's mixed-format sample is a 128 x 128 x 32
@@ -499,8 +499,8 @@ TEST_F(MapReaderTest, RotatedBoxOfTheMixedFormatSampleLandsOnWholeRepeats) {
   if (!test::samples_present(level)) return;
   test::ScratchDir out;
   const MapReader reader(level.string(), out.text(), WadSettings{}, LogSink{});
-  ASSERT_EQ(reader.brushes.size(), 2u);
-  const auto& box = reader.brushes[0]->faces;
+  ASSERT_EQ(reader.scene.brushes.size(), 2u);
+  const auto& box = reader.scene.brushes[0]->faces;
   ASSERT_EQ(box.size(), 6u);
   for (const std::size_t cap : {std::size_t{2}, std::size_t{3}}) {
     ASSERT_EQ(box[cap].polypoints.size(), 4u);
@@ -642,9 +642,9 @@ TEST_F(MapReaderTest, LargeLevelGivesTheSameMeshWithOrWithoutFaceRecordsOnAnyThr
         << "triangle " << i;
   EXPECT_EQ(lean.mesh.normals, whole->level.mesh.normals);
 
-  ASSERT_EQ(whole->brushes.size(), 700u);
+  ASSERT_EQ(whole->scene.brushes.size(), 700u);
   ASSERT_EQ(map_scene(lean).brushes.size(), 700u);
-  EXPECT_EQ(whole->brushes[699]->faces.size(), 6u);
+  EXPECT_EQ(whole->scene.brushes[699]->faces.size(), 6u);
   EXPECT_TRUE(map_scene(lean).brushes[699]->faces.empty());
 }
 

@@ -57,11 +57,11 @@ TEST(RmfReader, FacesAreReversedProjectedAndTakenIn) {
   w.i32(0);
   const RmfReader reader = read(folder, w.bytes());
 
-  ASSERT_EQ(reader.brushes.size(), 1u);
-  ASSERT_EQ(reader.brushes[0]->faces.size(), 1u) << "the tool-textured face is not in the mesh";
-  ASSERT_EQ(reader.brushes[0]->tool_faces.size(), 1u) << "but in the scene";
-  EXPECT_EQ(reader.brushes[0]->tool_faces[0]->texture.name, "clip");
-  const auto& face = dynamic_cast<const Face&>(*reader.brushes[0]->faces[0]);
+  ASSERT_EQ(reader.scene.brushes.size(), 1u);
+  ASSERT_EQ(reader.scene.brushes[0]->faces.size(), 1u) << "the tool-textured face is not in the mesh";
+  ASSERT_EQ(reader.scene.brushes[0]->tool_faces.size(), 1u) << "but in the scene";
+  EXPECT_EQ(reader.scene.brushes[0]->tool_faces[0]->texture.name, "clip");
+  const auto& face = dynamic_cast<const Face&>(*reader.scene.brushes[0]->faces[0]);
   EXPECT_EQ(face.vertices, (std::vector<Vector3D>{{0, 0, 0}, {32, 0, 0}, {32, 0, 16}, {0, 0, 16}}));
   EXPECT_EQ(face.plane_points[0], Vector3D(32, 0, 0));
   EXPECT_EQ(face.plane_points[2], Vector3D(0, 0, 16));
@@ -91,23 +91,23 @@ TEST(RmfReader, GroupsAreNumberedDepthFirstAndMembersListed) {
   w.i32(0);
   const RmfReader reader = read(folder, w.bytes());
 
-  ASSERT_EQ(reader.groups.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.groups[static_cast<std::size_t>(i)]->id, i);
-  const auto& g1 = *reader.groups[0];
+  ASSERT_EQ(reader.scene.groups.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.scene.groups[static_cast<std::size_t>(i)]->id, i);
+  const auto& g1 = *reader.scene.groups[0];
   ASSERT_EQ(g1.objects.size(), 3u);
-  EXPECT_EQ(g1.objects[0], reader.brushes.at(0));
+  EXPECT_EQ(g1.objects[0], reader.scene.brushes.at(0));
   EXPECT_EQ(group_id(g1.objects[1]), 1);
   EXPECT_EQ(group_id(g1.objects[2]), 2);
-  ASSERT_EQ(reader.groups[1]->objects.size(), 1u);
-  EXPECT_EQ(reader.groups[1]->objects[0], reader.entities.at(0));
-  EXPECT_TRUE(reader.groups[3]->objects.empty());
-  EXPECT_EQ(reader.brushes.size(), 1u);
-  EXPECT_EQ(reader.entities.size(), 1u);
+  ASSERT_EQ(reader.scene.groups[1]->objects.size(), 1u);
+  EXPECT_EQ(reader.scene.groups[1]->objects[0], reader.scene.entities.at(0));
+  EXPECT_TRUE(reader.scene.groups[3]->objects.empty());
+  EXPECT_EQ(reader.scene.brushes.size(), 1u);
+  EXPECT_EQ(reader.scene.entities.size(), 1u);
 
-  EXPECT_EQ(std::get<Group*>(reader.brushes[0]->group), reader.groups[0].get());
-  EXPECT_EQ(std::get<Group*>(reader.entities[0]->group), reader.groups[1].get());
-  EXPECT_EQ(std::get<Group*>(reader.groups[1]->group), reader.groups[0].get());
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.groups[0]->group));
+  EXPECT_EQ(std::get<Group*>(reader.scene.brushes[0]->group), reader.scene.groups[0].get());
+  EXPECT_EQ(std::get<Group*>(reader.scene.entities[0]->group), reader.scene.groups[1].get());
+  EXPECT_EQ(std::get<Group*>(reader.scene.groups[1]->group), reader.scene.groups[0].get());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.scene.groups[0]->group));
 }
 
 TEST(RmfReader, DeeplyNestedGroupsDoNotExhaustTheStack) {
@@ -120,9 +120,9 @@ TEST(RmfReader, DeeplyNestedGroupsDoNotExhaustTheStack) {
   put_world(w);
   w.i32(0);
   const RmfReader reader = read(folder, w.bytes());
-  EXPECT_EQ(reader.groups.size(), static_cast<std::size_t>(kDepth));
-  EXPECT_EQ(reader.groups.back()->id, kDepth - 1);
-  EXPECT_EQ(reader.brushes.size(), 1u);
+  EXPECT_EQ(reader.scene.groups.size(), static_cast<std::size_t>(kDepth));
+  EXPECT_EQ(reader.scene.groups.back()->id, kDepth - 1);
+  EXPECT_EQ(reader.scene.brushes.size(), 1u);
 }
 
 TEST(RmfReader, OnlyTopLevelObjectsWithAKnownPositiveIdAreLinked) {
@@ -141,17 +141,17 @@ TEST(RmfReader, OnlyTopLevelObjectsWithAKnownPositiveIdAreLinked) {
   w.i32(0);
   const RmfReader reader = read(folder, w.bytes());
 
-  ASSERT_EQ(reader.visgroups.size(), 3u);
-  const VisGroup& five = reader.visgroups.at(5);
+  ASSERT_EQ(reader.scene.visgroups.size(), 3u);
+  const VisGroup& five = reader.scene.visgroups.at(5);
   EXPECT_EQ(five.name, "second");
   EXPECT_FALSE(five.visible);
   EXPECT_EQ(std::get<ColourRGB>(five.colour), (ColourRGB{9, 8, 7}));
-  ASSERT_EQ(reader.brushes.size(), 5u);
-  EXPECT_EQ(reader.brushes[0]->visgroup, &five);
-  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(reader.brushes[i]->visgroup, nullptr) << i;
-  ASSERT_EQ(reader.entities.size(), 1u);
-  EXPECT_EQ(reader.entities[0]->visgroup, &five);
-  EXPECT_EQ(reader.entities[0]->brushes.at(0)->visgroup, nullptr);
+  ASSERT_EQ(reader.scene.brushes.size(), 5u);
+  EXPECT_EQ(reader.scene.brushes[0]->visgroup, &five);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(reader.scene.brushes[i]->visgroup, nullptr) << i;
+  ASSERT_EQ(reader.scene.entities.size(), 1u);
+  EXPECT_EQ(reader.scene.entities[0]->visgroup, &five);
+  EXPECT_EQ(reader.scene.entities[0]->brushes.at(0)->visgroup, nullptr);
 }
 
 TEST(RmfReader, EntitiesWorldAndPaths) {
@@ -174,8 +174,8 @@ TEST(RmfReader, EntitiesWorldAndPaths) {
   w.raw("trailing bytes are not read");
   const RmfReader reader = read(folder, w.bytes());
 
-  ASSERT_EQ(reader.entities.size(), 2u);
-  const Entity& point = *reader.entities[0];
+  ASSERT_EQ(reader.scene.entities.size(), 2u);
+  const Entity& point = *reader.scene.entities[0];
   EXPECT_EQ(point.classname, "info_player_start");
   EXPECT_EQ(point.flags, 12);
   EXPECT_EQ(point.properties, (Properties{{"angle", "180"}, {"k", "v"}}));
@@ -183,19 +183,19 @@ TEST(RmfReader, EntitiesWorldAndPaths) {
   EXPECT_EQ(*point.origin, (Triple{1.5, -2, 3}));
   EXPECT_EQ(std::get<ColourRGB>(point.colour), (ColourRGB{1, 2, 3}));
 
-  const Entity& door = *reader.entities[1];
+  const Entity& door = *reader.scene.entities[1];
   EXPECT_FALSE(door.origin);
   ASSERT_EQ(door.brushes.size(), 1u);
   EXPECT_EQ(door.brushes[0]->faces.size(), 1u);
-  EXPECT_TRUE(reader.brushes.empty()) << "brushes of entities are not listed";
+  EXPECT_TRUE(reader.scene.brushes.empty()) << "brushes of entities are not listed";
   EXPECT_EQ(reader.level.mesh.allfaces.size(), 2u) << "a brush in any entity is converted";
 
-  EXPECT_EQ(reader.properties.size(), 3u);
-  EXPECT_EQ(std::get<std::string>(reader.properties.at("spawnflags")), "3");
-  EXPECT_EQ(std::get<std::string>(reader.properties.at("wad")), "a.wad");
+  EXPECT_EQ(reader.scene.properties.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(reader.scene.properties.at("spawnflags")), "3");
+  EXPECT_EQ(std::get<std::string>(reader.scene.properties.at("wad")), "a.wad");
 
-  ASSERT_EQ(reader.entity_paths.size(), 1u);
-  const EntityPath& path = reader.entity_paths[0];
+  ASSERT_EQ(reader.scene.entity_paths.size(), 1u);
+  const EntityPath& path = reader.scene.entity_paths[0];
   EXPECT_EQ(path.name, "path1");
   EXPECT_EQ(path.classname, "path_corner");
   EXPECT_EQ(path.pathtype, 2);
@@ -214,8 +214,8 @@ TEST(RmfReader, SpawnflagsFieldIsAnIntegerUnlessAPairReplacesIt) {
   put_world(w, -5, {{"wad", ""}});
   w.i32(0);
   const RmfReader reader = read(folder, w.bytes());
-  EXPECT_EQ(reader.version, static_cast<double>(2.2f));
-  EXPECT_EQ(std::get<std::int32_t>(reader.properties.at("spawnflags")), -5);
+  EXPECT_EQ(reader.scene.version, static_cast<double>(2.2f));
+  EXPECT_EQ(std::get<std::int32_t>(reader.scene.properties.at("spawnflags")), -5);
 }
 
 TEST(RmfReader, NegativeCountsReadNothing) {
@@ -241,21 +241,21 @@ TEST(RmfReader, NegativeCountsReadNothing) {
   w.lp("").zeros(4).i32(0).i32(-9).zeros(12);  // world properties
   w.i32(1).fixed("p", 128).fixed("c", 128).i32(0).i32(-1);  // nodes
   const RmfReader reader = read(folder, w.bytes());
-  EXPECT_TRUE(reader.visgroups.empty());
-  EXPECT_EQ(reader.brushes.size(), 2u);
-  EXPECT_TRUE(reader.brushes[1]->faces.empty());
-  EXPECT_EQ(reader.entities.at(0)->classname, "info_null");
-  EXPECT_TRUE(reader.entities[0]->properties.empty());
-  EXPECT_TRUE(reader.entity_paths.at(0).nodes.empty());
-  EXPECT_EQ(reader.properties.size(), 1u);
+  EXPECT_TRUE(reader.scene.visgroups.empty());
+  EXPECT_EQ(reader.scene.brushes.size(), 2u);
+  EXPECT_TRUE(reader.scene.brushes[1]->faces.empty());
+  EXPECT_EQ(reader.scene.entities.at(0)->classname, "info_null");
+  EXPECT_TRUE(reader.scene.entities[0]->properties.empty());
+  EXPECT_TRUE(reader.scene.entity_paths.at(0).nodes.empty());
+  EXPECT_EQ(reader.scene.properties.size(), 1u);
 
   ByteWriter none = rmf_begin();
   none.i32(-1);  // objects
   put_world(none);
   none.i32(-1);  // paths
   const RmfReader empty = read(folder, none.bytes());
-  EXPECT_TRUE(empty.brushes.empty());
-  EXPECT_TRUE(empty.entity_paths.empty());
+  EXPECT_TRUE(empty.scene.brushes.empty());
+  EXPECT_TRUE(empty.scene.entity_paths.empty());
   EXPECT_TRUE(empty.level.mesh.allfaces.empty());
 }
 

@@ -94,25 +94,25 @@ TEST(RmfVersions, EveryVersionReadsItsOwnLayout) {
     folder.add_texture("+0MEDKIT", 64, 32);
     const RmfReader reader = test::read_rmf(folder, level_of_version(v));
 
-    EXPECT_EQ(reader.version, static_cast<double>(value));
-    ASSERT_EQ(reader.brushes.size(), 2u);
-    ASSERT_EQ(reader.entities.size(), 2u);
-    ASSERT_EQ(reader.groups.size(), 1u);
-    EXPECT_EQ(reader.entities[0]->classname, "func_wall");
-    EXPECT_EQ(reader.entities[0]->properties.at("rendermode"), "4");
-    EXPECT_EQ(reader.entities[1]->origin, (Triple{60, 188, -428}));
-    EXPECT_EQ(reader.entities[1]->flags, 2);
-    EXPECT_EQ(std::get<std::string>(reader.properties.at("wad")), "x.wad");
-    EXPECT_EQ(std::get<std::int32_t>(reader.properties.at("spawnflags")), 1);
-    ASSERT_EQ(reader.visgroups.size(), 2u);
-    ASSERT_NE(reader.brushes[0]->visgroup, nullptr);
-    EXPECT_EQ(reader.brushes[0]->visgroup->name, "walls");
-    ASSERT_NE(reader.entities[1]->visgroup, nullptr);
-    EXPECT_FALSE(reader.entities[1]->visgroup->visible);
-    EXPECT_EQ(reader.entity_paths.size(), v.id_lists() ? 0u : 1u);
+    EXPECT_EQ(reader.scene.version, static_cast<double>(value));
+    ASSERT_EQ(reader.scene.brushes.size(), 2u);
+    ASSERT_EQ(reader.scene.entities.size(), 2u);
+    ASSERT_EQ(reader.scene.groups.size(), 1u);
+    EXPECT_EQ(reader.scene.entities[0]->classname, "func_wall");
+    EXPECT_EQ(reader.scene.entities[0]->properties.at("rendermode"), "4");
+    EXPECT_EQ(reader.scene.entities[1]->origin, (Triple{60, 188, -428}));
+    EXPECT_EQ(reader.scene.entities[1]->flags, 2);
+    EXPECT_EQ(std::get<std::string>(reader.scene.properties.at("wad")), "x.wad");
+    EXPECT_EQ(std::get<std::int32_t>(reader.scene.properties.at("spawnflags")), 1);
+    ASSERT_EQ(reader.scene.visgroups.size(), 2u);
+    ASSERT_NE(reader.scene.brushes[0]->visgroup, nullptr);
+    EXPECT_EQ(reader.scene.brushes[0]->visgroup->name, "walls");
+    ASSERT_NE(reader.scene.entities[1]->visgroup, nullptr);
+    EXPECT_FALSE(reader.scene.entities[1]->visgroup->visible);
+    EXPECT_EQ(reader.scene.entity_paths.size(), v.id_lists() ? 0u : 1u);
 
     // The face fields in their version's order, and the axes.
-    const auto& floor = dynamic_cast<const Face&>(*reader.brushes[0]->faces.at(0));
+    const auto& floor = dynamic_cast<const Face&>(*reader.scene.brushes[0]->faces.at(0));
     EXPECT_EQ(floor.texture.name, "+0MEDKIT");
     EXPECT_EQ(floor.texture.shiftx, -16.0);
     EXPECT_EQ(floor.texture.shifty, static_cast<double>(24.000240325927734f));
@@ -124,7 +124,7 @@ TEST(RmfVersions, EveryVersionReadsItsOwnLayout) {
     EXPECT_DOUBLE_EQ(corner_at(floor, {16, 80, -368}).t.y(), 3.000029929356046);
     EXPECT_EQ(corner_at(floor, {80, 80, -368}).t.x(), 1.0);
 
-    const auto& wall = dynamic_cast<const Face&>(*reader.brushes[0]->faces.at(1));
+    const auto& wall = dynamic_cast<const Face&>(*reader.scene.brushes[0]->faces.at(1));
     EXPECT_EQ(wall.texture.angle, 90.0);
     EXPECT_EQ(wall.texture.scalex, 1.0) << "a stored scale of 0 reads as 1";
     EXPECT_EQ(Vector3D(wall.texture.rightaxis), Vector3D(0, 0, 1));
