@@ -78,6 +78,7 @@ class StudiomdlRun : public ::testing::Test {
       const auto triangles = read_smd_triangles(box.read(out / (body + ".smd")));
       const SmdCounts counts = count_like_studiomdl(triangles);
       EXPECT_LE(counts.vertices, 2048u) << body;
+      EXPECT_LE(counts.exact_vertices, 2048u) << body;
       EXPECT_LE(counts.normals, 2048u) << body;
       EXPECT_LE(triangles.size(), 20000u) << body;
       EXPECT_GT(triangles.size(), 0u) << body;
@@ -95,29 +96,40 @@ class StudiomdlRun : public ::testing::Test {
   }
 };
 
-TEST_F(StudiomdlRun, LargeLevelGivesSeveralPiecesOfOneScript) {
-  if (!samples_present(samples_dir() / "map")) return;
-  const RunResult r = convert("map/msr_orc_for.map", {"-f"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<fs::path> scripts = scripts_in(out);
-  ASSERT_EQ(scripts.size(), 1u);
-  EXPECT_EQ(scripts[0].filename(), "msr_orc_for.qc");
-  const std::string qc = box.read(scripts[0]);
-  const std::vector<std::string> bodies = bodies_of(qc);
-  ASSERT_GT(bodies.size(), 1u);
-  EXPECT_EQ(bodies[0], "msr_orc_for_1");
-  EXPECT_NE(qc.find("$body studio1 \"msr_orc_for_1\"\n$body studio2 \"msr_orc_for_2\"\n"),
-            std::string::npos);
-  EXPECT_NE(qc.find("$sequence \"Generated_with_Tarnel's_Quarvel\" \"msr_orc_for_1\"\n"),
-            std::string::npos);
-  std::size_t pieces = 0;
-  check_script(scripts[0], pieces);
-  EXPECT_EQ(pieces, bodies.size());
-  EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
-  EXPECT_EQ(count_of(r.err, "INFO     : Fitted for studiomdl: " + std::to_string(pieces) +
-                                " pieces in 1 .mdl file, "),
-            1u)
-      << r.err;
+// The largest levels: every piece within the limits by both of the
+// compiler's truncations of (int)(x * 100), each script naming its pieces
+// in order.
+TEST_F(StudiomdlRun, LargeLevelsGivePiecesWithinTheLimitsUnderBothArithmetics) {
+  for (const std::string base : {"msr_orc_for", "ericw_LibreQuake_e3m4"}) {
+    SCOPED_TRACE(base);
+    if (!samples_present(samples_dir() / "map")) return;
+    fs::remove_all(out);
+    const RunResult r = convert("map/" + base + ".map", {"-f"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<fs::path> scripts = scripts_in(out);
+    ASSERT_GE(scripts.size(), 1u);
+    std::size_t pieces = 0;
+    for (std::size_t m = 0; m < scripts.size(); ++m) {
+      const std::string name = scripts.size() == 1 ? base : base + "_" + std::to_string(m + 1);
+      EXPECT_EQ(scripts[m].filename(), name + ".qc");
+      const std::string qc = box.read(scripts[m]);
+      const std::vector<std::string> bodies = bodies_of(qc);
+      ASSERT_GT(bodies.size(), 1u);
+      EXPECT_EQ(bodies[0], name + "_1");
+      EXPECT_NE(qc.find("$body studio1 \"" + name + "_1\"\n$body studio2 \"" + name + "_2\"\n"),
+                std::string::npos);
+      EXPECT_NE(qc.find("$sequence \"Generated_with_Tarnel's_Quarvel\" \"" + name + "_1\"\n"),
+                std::string::npos);
+      const std::size_t before = pieces;
+      check_script(scripts[m], pieces);
+      EXPECT_EQ(pieces - before, bodies.size());
+    }
+    EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
+    EXPECT_EQ(count_of(r.err, "INFO     : Fitted for studiomdl: " + std::to_string(pieces) +
+                                  " pieces in " + std::to_string(scripts.size()) + " .mdl file"),
+              1u)
+        << r.err;
+  }
 }
 
 TEST_F(StudiomdlRun, ManyTexturesGoToSeveralMdlFilesEachCompiled) {
@@ -148,10 +160,27 @@ TEST_F(StudiomdlRun, ManyTexturesGoToSeveralMdlFilesEachCompiled) {
   EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
 }
 
-TEST_F(StudiomdlRun, SmallLevelOnlyMovesTextureCoordinatesByWholeRepeats) {
+// Width and height of a written 8-bit BMP.
+std::pair<int, int> bmp_size(const std::string& bytes) {
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(bytes.at(at)) |
+                            static_cast<unsigned char>(bytes.at(at + 1)) << 8 |
+                            static_cast<unsigned char>(bytes.at(at + 2)) << 16);
+  };
+  return {u32(18), u32(22)};
+}
+
+// The compiler's texel of a written coordinate: read as a float, clamped,
+// times (size − 1), truncated toward zero.
+long long compiler_texel(double written, int size) {
+  const float u = std::fmin(std::fmax(static_cast<float>(written), -1.0f), 2.0f);
+  return static_cast<long long>(u * static_cast<float>(size - 1));
+}
+
+TEST_F(StudiomdlRun, ALevelThatNeedsNoCutShowsEveryTexelWhereTheLevelHasIt) {
   if (!samples_present(samples_dir() / "map")) return;
-  const std::string level = "map/hlusdk_hlu_campaignselect.map";
-  const std::string base = "hlusdk_hlu_campaignselect";
+  const std::string level = "map/trenchbroom_curvetut-crash.map";
+  const std::string base = "trenchbroom_curvetut-crash";
   ASSERT_EQ(convert(level).status, 0);
   const std::string plain_smd = box.read(out / (base + ".smd"));
   const std::string plain_qc = box.read(out / (base + ".qc"));
@@ -173,22 +202,30 @@ TEST_F(StudiomdlRun, SmallLevelOnlyMovesTextureCoordinatesByWholeRepeats) {
   ASSERT_EQ(fitted.size(), plain.size());
   std::size_t moved = 0;
   for (std::size_t t = 0; t < plain.size(); ++t) {
-    EXPECT_EQ(fitted[t].texture, plain[t].texture);
-    const double du = fitted[t].corners[0].u - plain[t].corners[0].u;
-    const double dv = fitted[t].corners[0].v - plain[t].corners[0].v;
-    if (du != 0 || dv != 0) ++moved;
+    ASSERT_EQ(fitted[t].texture, plain[t].texture);
+    const auto [width, height] = bmp_size(box.read(out / (plain[t].texture + ".bmp")));
+    // The level's texel of the plain text, and the compiler's of the fitted
+    // one: the same texel of the picture, by one whole-repeat shift per
+    // triangle.
+    const auto level_texel = [](double u, int size) {
+      return static_cast<long long>(std::floor(u * size + 1.0 / 64));
+    };
+    long long shift_s = 0, shift_t = 0;
     for (int i = 0; i < 3; ++i) {
       const SmdCorner& f = fitted[t].corners[i];
       const SmdCorner& p = plain[t].corners[i];
       EXPECT_EQ(f.position, p.position);
       EXPECT_EQ(f.normal, p.normal);
-      // One whole-repeat shift per triangle (a coordinate a hair past the
-      // window's edge is put on it).
-      EXPECT_NEAR(f.u - p.u, du, 2e-5) << "triangle " << t;
-      EXPECT_NEAR(f.v - p.v, dv, 2e-5) << "triangle " << t;
-      EXPECT_NEAR(du, std::round(du), 2e-5);
-      EXPECT_NEAR(dv, std::round(dv), 2e-5);
+      EXPECT_TRUE(f.u >= -1 && f.u <= 2 && f.v >= -1 && f.v <= 2) << "triangle " << t;
+      const long long ds = compiler_texel(f.u, width) - level_texel(p.u, width);
+      const long long dt = compiler_texel(f.v, height) - level_texel(p.v, height);
+      EXPECT_EQ(ds % width, 0) << "triangle " << t << " u " << p.u << " -> " << f.u;
+      EXPECT_EQ(dt % height, 0) << "triangle " << t << " v " << p.v << " -> " << f.v;
+      if (i == 0) shift_s = ds, shift_t = dt;
+      EXPECT_EQ(ds, shift_s) << "triangle " << t;
+      EXPECT_EQ(dt, shift_t) << "triangle " << t;
     }
+    if (shift_s != 0 || shift_t != 0) ++moved;
   }
   EXPECT_GT(moved, 0u);
 }

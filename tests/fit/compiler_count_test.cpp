@@ -76,6 +76,57 @@ TEST(CompilerCount, VerticesCountedLessTheOriginBeforeTheScale) {
   }
 }
 
+TEST(CompilerCount, HundredthsByTheFloatProductAndByTheExactProduct) {
+  // Hand-counted: 12.29 as a float is 12.28999996185; times 100 that is
+  // 1228.99999618, which rounds to the float 1229 but truncates to 1228.
+  struct Case {
+    double x;
+    std::int32_t rounded, exact;
+  };
+  const std::vector<Case> cases{
+      {12.29, 1229, 1228},     // 12.2899999619
+      {1.15, 115, 114},        // 1.14999997616
+      {100.07, 10007, 10006},  // 100.069999695
+      {-0.29, -29, -28},       // -0.289999991655, truncated toward zero
+      {1005.85, 100585, 100584},  // 1005.849975586
+      {12.25, 1225, 1225},     // held exactly
+      {0.5, 50, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(hundredths_of_float_product(as_read(c.x)), c.rounded);
+    EXPECT_EQ(hundredths_of_exact_product(as_read(c.x)), c.exact);
+  }
+}
+
+TEST(CompilerCount, FittedPiecesCountTheLargerOfBothRules) {
+  struct Case {
+    double a, b;  // x of two corners; the third corner is far away
+    std::size_t by_float, by_both;
+  };
+  const std::vector<Case> cases{
+      {12.29, 12.2999, 2, 3},   // 1229 and 1229 by the float product, 1228 and 1229 exactly
+      {12.29, 12.2899, 3, 3},   // 1229 and 1228, or 1228 and 1228: the larger is 3
+      {1.15, 1.14, 3, 3},       // 115 and 114, or 114 and 113
+      {-0.29, -0.2999, 2, 3},   // -29 and -29, or -28 and -29
+      {12.25, 12.2501, 2, 2},   // the same by either
+  };
+  StudiomdlLimits two;
+  two.vertices_per_model = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+    test::FitMeshBuilder b;
+    b.triangle("A", {corner(c.a, 0, 0, 0, 0), corner(c.b, 0, 0, 0, 0), corner(50, 50, 50, 0, 0)});
+    EXPECT_EQ(count_model(b.mesh, {0}, two, 1.0, {}, VertexRules::FloatProduct).vertices, c.by_float);
+    EXPECT_EQ(count_model(b.mesh, {0}, two, 1.0, {}, VertexRules::BothProducts).vertices, c.by_both);
+    CompilerCount count(b.mesh, two, 1.0, {}, VertexRules::BothProducts);
+    count.add_triangle(0);
+    EXPECT_EQ(count.within(two), c.by_both <= 2);
+    count.clear();
+    EXPECT_EQ(count.counts().vertices, 0u);
+  }
+}
+
 TEST(CompilerCount, NormalsMergedWithinTwoDegreesPerTexture) {
   struct Case {
     double second;            // degrees from the first normal

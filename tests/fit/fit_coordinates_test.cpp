@@ -66,23 +66,31 @@ TEST(FitCoordinates, AFaceSpanningSeveralRepeatsIsCutWholeIntoFewerTriangles) {
     const FitMesh& out = fitted.mesh;
     EXPECT_LT(out.triangle_count(), cut_one_by_one(face, window));
     EXPECT_EQ(fitted.added_triangles, static_cast<long long>(out.triangle_count()) - 2);
+    // Written coordinates back in the level's repeats, to within a texel
+    // (they are moved to the texel's middle, and one lower when negative).
+    const auto level = [&](double written) { return written * (side - 1) / side; };
+    const double texel = 1.0 / side;
     double total = 0;
     for (std::size_t t = 0; t < out.triangle_count(); ++t) {
       const FitCorner* piece = out.triangle(t);
       total += area(piece);
       EXPECT_EQ(out.texture_of[t], 0u);
       EXPECT_EQ(out.face_of[t], face.face_of[0]);
-      const double du = piece[0].u - mapped_u(piece[0].position);
-      const double dv = piece[0].v - mapped_v(piece[0].position);
-      EXPECT_NEAR(du, std::round(du), 1e-9);
-      EXPECT_NEAR(dv, std::round(dv), 1e-9);
+      const double du = std::round(level(piece[0].u) - mapped_u(piece[0].position));
+      const double dv = std::round(level(piece[0].v) - mapped_v(piece[0].position));
       for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(piece[i].u, window.u.low);
-        EXPECT_LE(piece[i].u, window.u.low + window.u.repeats);
-        EXPECT_GE(piece[i].v, window.v.low);
-        EXPECT_LE(piece[i].v, window.v.low + window.v.repeats);
-        EXPECT_NEAR(piece[i].u - mapped_u(piece[i].position), du, 1e-9);
-        EXPECT_NEAR(piece[i].v - mapped_v(piece[i].position), dv, 1e-9);
+        EXPECT_GE(piece[i].u, limits.clamp_low);
+        EXPECT_LE(piece[i].u, limits.clamp_high);
+        EXPECT_GE(piece[i].v, limits.clamp_low);
+        EXPECT_LE(piece[i].v, limits.clamp_high);
+        // The original mapping plus one whole-repeat offset shared by the
+        // piece's corners.
+        EXPECT_NEAR(level(piece[i].u) - mapped_u(piece[i].position), du, 1.5 * texel);
+        EXPECT_NEAR(level(piece[i].v) - mapped_v(piece[i].position), dv, 1.5 * texel);
+        EXPECT_NEAR(written_coordinate(mapped_u(piece[i].position) + du, side, limits),
+                    piece[i].u, 1e-9);
+        EXPECT_NEAR(written_coordinate(mapped_v(piece[i].position) + dv, side, limits),
+                    piece[i].v, 1e-9);
       }
     }
     EXPECT_NEAR(total, 70.0 * 20.0, 1e-9 * 70 * 20);
@@ -139,8 +147,8 @@ TEST(FitCoordinates, FacesThatFitOrCannotBeMergedSafelyAreTreatedTriangleByTrian
   const FitMesh moved = fit_coordinates(small, {TextureSize{512, 512, false}}, limits).mesh;
   for (std::size_t i = 0; i < small.corners.size(); ++i) {
     EXPECT_EQ(moved.corners[i].position, small.corners[i].position);
-    EXPECT_EQ(moved.corners[i].u, small.corners[i].u - 5);
-    EXPECT_EQ(moved.corners[i].v, small.corners[i].v + 4);
+    EXPECT_EQ(moved.corners[i].u, written_coordinate(small.corners[i].u - 5, 512, limits));
+    EXPECT_EQ(moved.corners[i].v, written_coordinate(small.corners[i].v + 4, 512, limits));
   }
 }
 

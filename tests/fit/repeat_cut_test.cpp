@@ -31,19 +31,29 @@ FitCorner mapped(double x, double y) {
   return c;
 }
 
+// Coordinates in [0, 1], cut at every repeat line.
+RepeatWindow unit_window() {
+  RepeatWindow w;
+  w.u = {0.0, 1.0, 1, 0, 0};
+  w.v = w.u;
+  w.fits = true;
+  return w;
+}
+
 TEST(RepeatCut, TriangleSpanningSevenByTwoRepeats) {
   const FitCorner triangle[3] = {mapped(0, 0), mapped(70, 0), mapped(0, 20)};
   struct Case {
     RepeatWindow window;
     std::size_t least_pieces;
   };
+  const StudiomdlLimits limits;
   const std::vector<Case> cases{
-      {{{-1, 3}, {-1, 3}, true}, 3},  // 64 x 64: cut at u = 3 and 6 only
-      {{{0, 2}, {0, 2}, true}, 4},
-      {{{0, 1}, {0, 1}, true}, 8},    // 512 x 512: every repeat line
+      {choose_window(64, 64, limits), 4},  // strips of 2 repeats
+      {choose_window(256, 256, limits), 4},
+      {choose_window(512, 512, limits), 8},  // every repeat line
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.window.u.repeats);
+    SCOPED_TRACE(c.window.u.span());
     FitMesh out;
     ASSERT_TRUE(cut_into_window(triangle, c.window, {0, 0, 1}, 0, 7, out));
     EXPECT_GE(out.triangle_count(), c.least_pieces);
@@ -60,9 +70,9 @@ TEST(RepeatCut, TriangleSpanningSevenByTwoRepeats) {
         // In the window, and the original mapping plus one whole-repeat
         // offset shared by the piece's corners.
         EXPECT_GE(piece[i].u, c.window.u.low);
-        EXPECT_LE(piece[i].u, c.window.u.low + c.window.u.repeats);
+        EXPECT_LE(piece[i].u, c.window.u.high);
         EXPECT_GE(piece[i].v, c.window.v.low);
-        EXPECT_LE(piece[i].v, c.window.v.low + c.window.v.repeats);
+        EXPECT_LE(piece[i].v, c.window.v.high);
         EXPECT_NEAR(piece[i].u - mapped_u(piece[i].position), du, 1e-9);
         EXPECT_NEAR(piece[i].v - mapped_v(piece[i].position), dv, 1e-9);
         EXPECT_EQ(piece[i].position[2], 0.0);
@@ -80,7 +90,7 @@ TEST(RepeatCut, CornersMadeByACutLieOnTheLineWithTheFaceNormal) {
   const std::array<double, 3> normal = face_normal_of(triangle);
   EXPECT_NEAR(normal[2], 1.0, 1e-15);
   FitMesh out;
-  ASSERT_TRUE(cut_into_window(triangle, {{0, 1}, {0, 1}, true}, normal, 0, 0, out));
+  ASSERT_TRUE(cut_into_window(triangle, unit_window(), normal, 0, 0, out));
   std::size_t on_line = 0;
   for (const FitCorner& c : out.corners)
     if (c.position[0] == 5.0 && c.position[1] == 0.0) {
@@ -95,7 +105,7 @@ TEST(RepeatCut, FarTooManyRepeatsLeaveTheTriangleWhole) {
   const FitCorner triangle[3] = {corner(0, 0, 0, 0, 0), corner(1, 0, 0, 90000, 0),
                                  corner(0, 1, 0, 0, 1)};
   FitMesh out;
-  EXPECT_FALSE(cut_into_window(triangle, {{0, 1}, {0, 1}, true}, {0, 0, 1}, 0, 0, out));
+  EXPECT_FALSE(cut_into_window(triangle, unit_window(), {0, 0, 1}, 0, 0, out));
   EXPECT_EQ(out.triangle_count(), 0u);
 }
 
@@ -106,7 +116,7 @@ TEST(RepeatCut, CoordinatesBeyondDoublePrecisionEndTheCutting) {
   const FitCorner triangle[3] = {corner(0, 0, 0, far, 0), corner(1, 0, 0, far + 4, 0),
                                  corner(0, 1, 0, far, 0.5)};
   FitMesh out;
-  cut_into_window(triangle, {{0, 1}, {0, 1}, true}, {0, 0, 1}, 0, 0, out);
+  cut_into_window(triangle, unit_window(), {0, 0, 1}, 0, 0, out);
   EXPECT_LE(out.triangle_count(), 8u);
 }
 

@@ -17,7 +17,15 @@ TEST(RepeatMove, ShiftByWholeRepeatsNearestToNone) {
     RepeatAxis axis;
     std::optional<double> shift;
   };
-  const RepeatAxis three{-1, 3}, two{0, 2}, one{0, 1};
+  const auto axis = [](double low, double high) {
+    RepeatAxis a;
+    a.low = low;
+    a.high = high;
+    return a;
+  };
+  const RepeatAxis three = axis(-1, 2), two = axis(0, 2), one = axis(0, 1);
+  // A 64-pixel texture's clamp range: texels −63 to 126.
+  const RepeatAxis range64 = repeat_axis(64, -63, 190);
   const std::vector<Case> cases{
       {0.2, 0.8, three, 0.0},          // already inside: not moved
       {-5.5, -4.5, three, 5.0},        // negative
@@ -33,16 +41,25 @@ TEST(RepeatMove, ShiftByWholeRepeatsNearestToNone) {
       {-1e-6, 1.0, one, 0.0},          // a hair outside counts as inside
       {-1e-4, 1.0, one, std::nullopt},
       {1e10, 1e10 + 1, three, std::nullopt},  // too large for whole repeats to be exact
+      {0.0, 2.9, range64, std::nullopt},      // 2.97 repeats, but not where 2.9 would sit
+      {0.05, 2.95, range64, -1.0},
+      {3.25, 4.5, range64, -3.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "[" << c.low << ", " << c.high << "] into " << c.axis.repeats);
+    SCOPED_TRACE(testing::Message() << "[" << c.low << ", " << c.high << "] into [" << c.axis.low << ", "
+                                    << c.axis.high << "]");
     EXPECT_EQ(repeat_shift(c.low, c.high, c.axis), c.shift);
   }
 }
 
 TEST(RepeatMove, MovesAllCornersAlikeAndPutsHairsOnTheEdge) {
   using test::corner;
-  const RepeatWindow window{{-1, 3}, {0, 1}, true};
+  RepeatWindow window;
+  window.u.low = -1;
+  window.u.high = 2;
+  window.v.low = 0;
+  window.v.high = 1;
+  window.fits = true;
   std::vector<FitCorner> c{corner(0, 0, 0, 10.25, -3.0), corner(1, 0, 0, 11.5, -1.9999991),
                            corner(0, 1, 0, 12.999995, -2.5)};
   ASSERT_TRUE(move_into_window(c.data(), c.size(), window));

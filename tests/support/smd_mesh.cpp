@@ -65,7 +65,7 @@ std::vector<SmdTriangle> read_smd_triangles(std::string_view smd_text) {
 }
 
 SmdCounts count_like_studiomdl(const std::vector<SmdTriangle>& triangles) {
-  std::set<std::tuple<int, int, int>> vertices;
+  std::set<std::tuple<int, int, int>> vertices, exact_vertices;
   std::map<std::string, std::vector<std::array<float, 3>>> normals;  // per texture
   const float merge = static_cast<float>(std::cos(2.0 * 3.14159265358979323846 / 180.0));
   SmdCounts counts;
@@ -76,6 +76,13 @@ SmdCounts count_like_studiomdl(const std::vector<SmdTriangle>& triangles) {
     for (const SmdCorner& c : t.corners) {
       const auto h = [](double x) { return static_cast<int>(static_cast<float>(x) * 100.0f); };
       vertices.insert({h(c.position[0]), h(c.position[1]), h(c.position[2])});
+      const auto exact = [](double x) {
+        // Through a volatile: g++ 12 at -O2 vectorised the three axes of
+        // this line and dropped the rounding to a float on the way.
+        const volatile float read = static_cast<float>(x);
+        return static_cast<int>(static_cast<double>(read) * 100.0);
+      };
+      exact_vertices.insert({exact(c.position[0]), exact(c.position[1]), exact(c.position[2])});
       std::array<float, 3> n{static_cast<float>(c.normal[0]), static_cast<float>(c.normal[1]),
                              static_cast<float>(c.normal[2])};
       const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -93,6 +100,7 @@ SmdCounts count_like_studiomdl(const std::vector<SmdTriangle>& triangles) {
     }
   }
   counts.vertices = vertices.size();
+  counts.exact_vertices = exact_vertices.size();
   counts.textures = normals.size();
   return counts;
 }

@@ -28,6 +28,9 @@ std::vector<SmdTriangle> read_smd_triangles(std::string_view smd_text);
 
 struct SmdCounts {
   std::size_t vertices = 0;  // positions as floats, (int)(x * 100) per axis
+  // The same with the exact product truncated, as the 32-bit x87 compiler
+  // computes it (12.29 as a float is 12.2899999: 1228).
+  std::size_t exact_vertices = 0;
   std::size_t normals = 0;   // first earlier normal of the texture within 2 degrees
   std::size_t textures = 0;  // names without regard to case
 };

@@ -1,5 +1,6 @@
 #include "app/fit/compiler_count.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -32,16 +33,25 @@ std::uint64_t cell_key(std::int64_t cx, std::int64_t cy, std::int64_t cz, std::u
          (static_cast<std::uint64_t>(cy) << 7) | static_cast<std::uint64_t>(cz);
 }
 
-std::int32_t hundredths(float x) {
-  const float h = x * 100.0f;
-  // The compiler's (int) cast; values past the int range are kept apart.
-  if (!(h > -2.0e9f && h < 2.0e9f)) return h > 0 ? 2000000000 : -2000000000;
+// The compiler's (int) cast; values past the int range are kept apart.
+std::int32_t truncated(double h) {
+  if (!(h > -2.0e9 && h < 2.0e9)) return h > 0 ? 2000000000 : -2000000000;
   return static_cast<std::int32_t>(h);
 }
 
 std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 
 }  // namespace
+
+std::int32_t hundredths_of_float_product(float x) {
+  const float h = x * 100.0f;
+  return truncated(h);
+}
+
+std::int32_t hundredths_of_exact_product(float x) {
+  // A float's 24 bits times 100's 7 fit a double exactly.
+  return truncated(static_cast<double>(x) * 100.0);
+}
 
 float as_read(double written) {
   if (std::abs(written) < 1e15) written = std::nearbyint(written * 1e6) / 1e6;
@@ -65,11 +75,12 @@ std::size_t CompilerCount::ExactNormalHash::operator()(const ExactNormal& n) con
 }
 
 CompilerCount::CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale,
-                             const OriginShift& origin)
+                             const OriginShift& origin, VertexRules rules)
     : mesh_(mesh),
       scale_(static_cast<float>(scale)),
       origin_{static_cast<float>(origin[0]), static_cast<float>(origin[1]),
               static_cast<float>(origin[2])},
+      exact_too_(rules == VertexRules::BothProducts),
       merge_dot_(static_cast<float>(std::cos(limits.normal_merge_degrees * std::numbers::pi / 180.0))),
       texture_uses_(mesh.key_count, 0) {}
 
@@ -77,7 +88,15 @@ CompilerCount::VertexKey CompilerCount::vertex_key(const FitCorner& c) const {
   // The compiler keeps the position less $origin as a float, then scales it.
   const auto placed = [&](int axis) {
     const float shifted = as_read(c.position[axis]) - origin_[axis];
-    return hundredths(shifted * scale_);
+    return hundredths_of_float_product(shifted * scale_);
+  };
+  return {placed(0), placed(1), placed(2)};
+}
+
+CompilerCount::VertexKey CompilerCount::exact_vertex_key(const FitCorner& c) const {
+  const auto placed = [&](int axis) {
+    const float shifted = as_read(c.position[axis]) - origin_[axis];
+    return hundredths_of_exact_product(shifted * scale_);
   };
   return {placed(0), placed(1), placed(2)};
 }
@@ -138,6 +157,9 @@ void CompilerCount::add_triangle(std::size_t triangle) {
 void CompilerCount::add_vertex(const FitCorner& corner) {
   const VertexKey key = vertex_key(corner);
   if (vertices_.insert(key).second) vertex_log_.push_back(key);
+  if (!exact_too_) return;
+  const VertexKey exact = exact_vertex_key(corner);
+  if (exact_vertices_.insert(exact).second) exact_log_.push_back(exact);
 }
 
 void CompilerCount::add_triangle_of(std::uint32_t texture) {
@@ -149,6 +171,10 @@ void CompilerCount::rollback(const Mark& mark) {
   while (vertex_log_.size() > mark.vertices) {
     vertices_.erase(vertex_log_.back());
     vertex_log_.pop_back();
+  }
+  while (exact_log_.size() > mark.exact_vertices) {
+    exact_vertices_.erase(exact_log_.back());
+    exact_log_.pop_back();
   }
   while (normals_.size() > mark.normals) {
     // The last normal is the last entry of its cell.
@@ -162,19 +188,22 @@ void CompilerCount::rollback(const Mark& mark) {
 }
 
 ModelCounts CompilerCount::counts() const {
-  return {vertices_.size(), normals_.size(), texture_log_.size(), textures_};
+  return {std::max(vertices_.size(), exact_vertices_.size()), normals_.size(), texture_log_.size(),
+          textures_};
 }
 
 bool CompilerCount::within(const StudiomdlLimits& limits) const {
   return vertices_.size() <= limits.vertices_per_model &&
+         exact_vertices_.size() <= limits.vertices_per_model &&
          normals_.size() <= limits.normals_per_model &&
          texture_log_.size() <= limits.triangles_per_model &&
          textures_ <= limits.textures_per_model;
 }
 
 ModelCounts count_model(const FitMesh& mesh, const std::vector<std::uint32_t>& triangles,
-                        const StudiomdlLimits& limits, double scale, const OriginShift& origin) {
-  CompilerCount count(mesh, limits, scale, origin);
+                        const StudiomdlLimits& limits, double scale, const OriginShift& origin,
+                        VertexRules rules) {
+  CompilerCount count(mesh, limits, scale, origin, rules);
   for (const std::uint32_t t : triangles) count.add_triangle(t);
   return count.counts();
 }

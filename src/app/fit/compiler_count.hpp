@@ -3,7 +3,12 @@
 // model compiler counts them while it reads a mesh:
 // - a vertex is a position read as 32-bit floats, less $origin's x y z,
 //   scaled by $scale and truncated to hundredths, (int)(x * 100); texture
-//   coordinates and normals play no part;
+//   coordinates and normals play no part. The original compiler is a 32-bit
+//   x87 program, which truncates the exact product held in the FPU, where a
+//   build with 32-bit float arithmetic truncates the product rounded to a
+//   float (12.2899999 gives 12.28 by the first rule, 12.29 by the second);
+//   both are counted, and a model's vertices are the larger of the two
+//   counts;
 // - a normal, normalised in single precision, is merged into the first
 //   earlier normal of the same texture whose dot product with it passes
 //   cos 2 degrees, so the count depends on the order of the triangles;
@@ -27,16 +32,23 @@ namespace quarvel {
 using OriginShift = std::array<double, 3>;
 
 struct ModelCounts {
-  std::size_t vertices = 0;
+  std::size_t vertices = 0;  // the larger of the two rules' counts
   std::size_t normals = 0;
   std::size_t triangles = 0;
   std::size_t textures = 0;
 };
 
+// Which truncations of (int)(x * 100) count vertices: the product rounded
+// to a float alone (the report of an unfitted mesh, as it always counted), or
+// that and the exact product, the larger count deciding (fitted pieces,
+// which must compile under either).
+enum class VertexRules { FloatProduct, BothProducts };
+
 class CompilerCount {
  public:
   CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale,
-                const OriginShift& origin = {});
+                const OriginShift& origin = {},
+                VertexRules rules = VertexRules::FloatProduct);
 
   // Room for about this many distinct vertices, made at once.
   void expect_vertices(std::size_t count) { vertices_.expect(count); }
@@ -56,10 +68,13 @@ class CompilerCount {
 
   struct Mark {
     std::size_t vertices = 0;
+    std::size_t exact_vertices = 0;
     std::size_t normals = 0;
     std::size_t triangles = 0;
   };
-  Mark mark() const { return {vertex_log_.size(), normals_.size(), texture_log_.size()}; }
+  Mark mark() const {
+    return {vertex_log_.size(), exact_log_.size(), normals_.size(), texture_log_.size()};
+  }
   // Takes back every triangle added since the mark.
   void rollback(const Mark& mark);
   void clear() { rollback({}); }
@@ -93,16 +108,20 @@ class CompilerCount {
     std::size_t operator()(std::uint64_t key) const noexcept { return key; }
   };
 
+  // The position's hundredths by the product rounded to a float, and by
+  // the exact product.
   VertexKey vertex_key(const FitCorner& corner) const;
+  VertexKey exact_vertex_key(const FitCorner& corner) const;
 
   const FitMesh& mesh_;
   float scale_;
   std::array<float, 3> origin_;
+  bool exact_too_;
   float merge_dot_;
   // The distinct vertex keys.
   struct Nothing {};
-  FlatMap<VertexKey, Nothing, VertexKeyHash> vertices_;
-  std::vector<VertexKey> vertex_log_;
+  FlatMap<VertexKey, Nothing, VertexKeyHash> vertices_, exact_vertices_;
+  std::vector<VertexKey> vertex_log_, exact_log_;
   std::vector<Normal> normals_;
   // Grid cell key -> its list in cell_lists_: the normals in the cell, in
   // file order. A list made stays, emptied or not.
@@ -119,9 +138,15 @@ class CompilerCount {
 // The counts of the given triangles written in that order.
 ModelCounts count_model(const FitMesh& mesh, const std::vector<std::uint32_t>& triangles,
                         const StudiomdlLimits& limits, double scale,
-                        const OriginShift& origin = {});
+                        const OriginShift& origin = {},
+                        VertexRules rules = VertexRules::FloatProduct);
 
 // A coordinate as the compiler gets it: the six-digit text read as a float.
 float as_read(double written);
+
+// (int)(x * 100) of a float by the two rules: the product rounded to a
+// float, and the exact product (as the x87 compiler computes it).
+std::int32_t hundredths_of_float_product(float x);
+std::int32_t hundredths_of_exact_product(float x);
 
 }  // namespace quarvel

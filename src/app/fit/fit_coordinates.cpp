@@ -16,6 +16,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   // one the compiler loads).
   std::vector<Plan> plan(mesh.key_count, Plan::Leave);
   std::vector<RepeatWindow> windows(mesh.key_count);
+  std::vector<TextureSize> picture(mesh.key_count);
   std::vector<bool> decided(mesh.key_count, false);
   for (std::size_t i = 0; i < mesh.textures.size(); ++i) {
     const std::uint32_t key = mesh.texture_key[i];
@@ -23,6 +24,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     decided[key] = true;
     const TextureSize& size = sizes[i];
     if (size.chrome || size.width <= 0 || size.height <= 0) continue;
+    picture[key] = size;
     windows[key] = choose_window(size.width, size.height, limits);
     plan[key] = windows[key].fits ? Plan::Fit : Plan::Unfittable;
   }
@@ -79,6 +81,16 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
         }
       }
       result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+    }
+  }
+  // The coordinates the compiler turns into the level's texels.
+  for (std::size_t t = 0; t < result.mesh.triangle_count(); ++t) {
+    const std::uint32_t key = result.mesh.texture_key[result.mesh.texture_of[t]];
+    if (plan[key] != Plan::Fit) continue;
+    for (int i = 0; i < 3; ++i) {
+      FitCorner& c = result.mesh.corners[3 * t + i];
+      c.u = written_coordinate(c.u, picture[key].width, limits);
+      c.v = written_coordinate(c.v, picture[key].height, limits);
     }
   }
   result.added_triangles = static_cast<long long>(result.mesh.triangle_count()) -

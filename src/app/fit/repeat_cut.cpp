@@ -110,32 +110,56 @@ double high_of(const Polygon& polygon, bool along_u) {
   return high;
 }
 
-// Strips of the polygon between consecutive cut lines (multiples of
-// repeats), when its span does not fit the window's axis as it is.
-void cut_along(const Polygon& polygon, const RepeatAxis& axis, bool along_u,
-               const std::array<double, 3>& normal, std::vector<Polygon>& pieces) {
+// The cut lines of one axis across [low, high]. On the face's own grid
+// (face_grid) each strip, from the lowest coordinate on, reaches as far as
+// the window allows once moved by whole repeats, which cuts the span into
+// the fewest strips; else they are the texture's fixed grid, lines
+// low + k × step of the window, the same for every triangle.
+void cut_lines(double low, double high, const RepeatAxis& axis, bool face_grid,
+               std::vector<double>& lines) {
+  lines.clear();
+  if (repeat_shift(low, high, axis)) return;
+  if (face_grid) {
+    for (double start = low;;) {
+      const double end = axis.high - std::ceil(axis.low - start - kRepeatTolerance);
+      // Coordinates of 2^53 repeats and more: no further line can be told
+      // from this one.
+      if (end >= high - kRepeatTolerance || !(end > start)) return;
+      lines.push_back(end);
+      start = end;
+    }
+  }
+  const double step = axis.step;
+  double line = axis.low + (std::floor((low - axis.low + kRepeatTolerance) / step) + 1) * step;
+  for (; line < high - kRepeatTolerance; line += step) {
+    lines.push_back(line);
+    if (!(line + step > line)) return;
+  }
+}
+
+// Strips of the polygon between consecutive cut lines, when its span does
+// not fit the window's axis as it is.
+void cut_along(const Polygon& polygon, const RepeatAxis& axis, const std::vector<double>& lines,
+               bool along_u, const std::array<double, 3>& normal, std::vector<Polygon>& pieces) {
   const double low = low_of(polygon, along_u);
   const double high = high_of(polygon, along_u);
   if (repeat_shift(low, high, axis)) {
     pieces.push_back(polygon);
     return;
   }
-  const double step = axis.repeats;
-  double line = (std::floor((low + kRepeatTolerance) / step) + 1) * step;
   Polygon rest = polygon, below, above;
-  for (; line < high - kRepeatTolerance; line += step) {
+  for (const double line : lines) {
+    if (line <= low + kRepeatTolerance) continue;
+    if (line >= high - kRepeatTolerance) break;
     split(rest, line, along_u, normal, below, above);
     if (below.size() >= 3) pieces.push_back(below);
     rest = above;
-    // Coordinates of 2^53 repeats and more: a step no longer moves the line,
-    // and no further cut can be told from this one.
-    if (!(line + step > line)) break;
   }
   if (rest.size() >= 3) pieces.push_back(rest);
 }
 
-double pieces_needed(double low, double high, int repeats) {
-  return std::floor(high / repeats) - std::floor(low / repeats) + 1;
+double pieces_needed(double low, double high, int step) {
+  return std::ceil((high - low) / step) + 1;
 }
 
 bool same_corner(const FitCorner& a, const FitCorner& b) {
@@ -148,6 +172,43 @@ bool has_area(const FitCorner& a, const FitCorner& b, const FitCorner& c) {
   const double e2[3] = {c.position[0] - p[0], c.position[1] - p[1], c.position[2] - p[2]};
   return e1[1] * e2[2] - e1[2] * e2[1] != 0.0 || e1[2] * e2[0] - e1[0] * e2[2] != 0.0 ||
          e1[0] * e2[1] - e1[1] * e2[0] != 0.0;
+}
+
+bool cut_polygon(const FitCorner* outline, std::size_t count, const RepeatWindow& window,
+                 bool face_grid, const std::array<double, 3>& face_normal, std::uint32_t texture,
+                 std::uint32_t face, FitMesh& out) {
+  if (count < 3 || count > kMostFaceCorners) return false;
+  const Polygon whole(outline, outline + count);
+  const double most = pieces_needed(low_of(whole, true), high_of(whole, true), window.u.step) *
+                      pieces_needed(low_of(whole, false), high_of(whole, false), window.v.step);
+  if (!(most <= kMostPiecesPerTriangle)) return false;
+
+  // Reused from call to call: most triangles of a level are cut into a few pieces.
+  thread_local std::vector<Polygon> strips, pieces;
+  thread_local std::vector<double> u_lines, v_lines;
+  strips.clear();
+  pieces.clear();
+  g_too_many_corners = false;
+  cut_lines(low_of(whole, true), high_of(whole, true), window.u, face_grid, u_lines);
+  cut_lines(low_of(whole, false), high_of(whole, false), window.v, face_grid, v_lines);
+  cut_along(whole, window.u, u_lines, true, face_normal, strips);
+  for (const Polygon& strip : strips)
+    cut_along(strip, window.v, v_lines, false, face_normal, pieces);
+  if (g_too_many_corners) return false;
+
+  for (Polygon& piece : pieces) {
+    // A cut through a corner makes that corner twice.
+    Polygon corners;
+    for (const FitCorner& c : piece)
+      if (corners.empty() || !same_corner(corners.back(), c)) corners.push_back(c);
+    while (corners.size() > 1 && same_corner(corners.front(), corners.back())) corners.pop_back();
+    if (corners.size() < 3) continue;
+    move_into_window(corners.data(), corners.size(), window);
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+      if (has_area(corners[0], corners[i], corners[i + 1]))
+        out.add_triangle(corners[0], corners[i], corners[i + 1], texture, face);
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,40 +243,13 @@ std::array<double, 3> face_normal_of(const FitCorner* corners, std::size_t count
 bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
                      const std::array<double, 3>& face_normal, std::uint32_t texture,
                      std::uint32_t face, FitMesh& out) {
-  return cut_polygon_into_window(triangle, 3, window, face_normal, texture, face, out);
+  return cut_polygon(triangle, 3, window, false, face_normal, texture, face, out);
 }
 
 bool cut_polygon_into_window(const FitCorner* outline, std::size_t count,
                              const RepeatWindow& window, const std::array<double, 3>& face_normal,
                              std::uint32_t texture, std::uint32_t face, FitMesh& out) {
-  if (count < 3 || count > kMostFaceCorners) return false;
-  const Polygon whole(outline, outline + count);
-  const double most = pieces_needed(low_of(whole, true), high_of(whole, true), window.u.repeats) *
-                      pieces_needed(low_of(whole, false), high_of(whole, false), window.v.repeats);
-  if (!(most <= kMostPiecesPerTriangle)) return false;
-
-  // Reused from call to call: most triangles of a level are cut into a few pieces.
-  thread_local std::vector<Polygon> strips, pieces;
-  strips.clear();
-  pieces.clear();
-  g_too_many_corners = false;
-  cut_along(whole, window.u, true, face_normal, strips);
-  for (const Polygon& strip : strips) cut_along(strip, window.v, false, face_normal, pieces);
-  if (g_too_many_corners) return false;
-
-  for (Polygon& piece : pieces) {
-    // A cut through a corner makes that corner twice.
-    Polygon corners;
-    for (const FitCorner& c : piece)
-      if (corners.empty() || !same_corner(corners.back(), c)) corners.push_back(c);
-    while (corners.size() > 1 && same_corner(corners.front(), corners.back())) corners.pop_back();
-    if (corners.size() < 3) continue;
-    move_into_window(corners.data(), corners.size(), window);
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
-      if (has_area(corners[0], corners[i], corners[i + 1]))
-        out.add_triangle(corners[0], corners[i], corners[i + 1], texture, face);
-  }
-  return true;
+  return cut_polygon(outline, count, window, true, face_normal, texture, face, out);
 }
 
 }  // namespace quarvel

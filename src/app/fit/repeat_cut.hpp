@@ -1,10 +1,13 @@
 #pragma once
-// Cutting a convex face (or a triangle) whose texture coordinates span more whole repeats than
-// its texture's window holds. The cuts run in the triangle's plane along the
-// lines where u (then v) is a multiple of the window's repeats, the same
-// lines for every triangle of a texture, so that neighbours cut alike meet
-// at the same corners. Each convex piece is cut into triangles and moved
-// into the window. Only triangles that do not fit are cut.
+// Cutting a convex face (or a triangle) whose texture coordinates span more
+// repeats than its texture's window holds. The cuts run in the face's plane
+// along lines of constant u (then v). A face is cut on a grid of its own:
+// from its lowest coordinate, each strip reaches as far as the window allows
+// once moved by whole repeats, so it is cut into the fewest pieces. A lone
+// triangle is cut on the texture's fixed grid (the window's low edge plus
+// whole steps), the same lines for every triangle of a texture, so that
+// neighbours cut alike meet at the same corners. Each convex piece is cut
+// into triangles and moved into the window. Only what does not fit is cut.
 
 #include <array>
 #include <cstddef>
@@ -23,7 +26,7 @@ inline constexpr double kMostPiecesPerTriangle = 4096;
 // triangle.
 inline constexpr std::size_t kMostFaceCorners = 28;
 
-// Appends the pieces of triangle (three corners) to out, with texture and
+// Appends the pieces of triangle (three corners, cut on the fixed grid) to out, with texture and
 // face, and returns true; false (nothing appended) when it would take more
 // than kMostPiecesPerTriangle pieces, or when rounding on a nearly
 // degenerate triangle makes a piece of more corners than a convex cut can. Corners made by a cut lie on the cut
@@ -34,7 +37,8 @@ bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
                      std::uint32_t face, FitMesh& out);
 
 // The same for a convex planar polygon of count corners (at most
-// kMostFaceCorners, in order around it) with one texture mapping. Corners
+// kMostFaceCorners, in order around it) with one texture mapping, cut on
+// its own grid. Corners
 // of the polygon keep their own normals.
 bool cut_polygon_into_window(const FitCorner* corners, std::size_t count,
                              const RepeatWindow& window, const std::array<double, 3>& face_normal,

@@ -13,7 +13,7 @@ constexpr double kLargestCoordinate = 1e9;
 
 double snapped(double x, const RepeatAxis& axis) {
   const double low = axis.low;
-  const double high = axis.low + axis.repeats;
+  const double high = axis.high;
   if (x < low && x >= low - kRepeatTolerance) return low;
   if (x > high && x <= high + kRepeatTolerance) return high;
   return x;
@@ -25,7 +25,7 @@ std::optional<double> repeat_shift(double low, double high, const RepeatAxis& ax
   if (!(std::abs(low) < kLargestCoordinate && std::abs(high) < kLargestCoordinate))
     return std::nullopt;
   const double least = std::ceil(axis.low - low - kRepeatTolerance);
-  const double most = std::floor(axis.low + axis.repeats - high + kRepeatTolerance);
+  const double most = std::floor(axis.high - high + kRepeatTolerance);
   if (least > most) return std::nullopt;
   return std::clamp(0.0, least, most);
 }

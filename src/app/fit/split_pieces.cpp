@@ -85,7 +85,7 @@ struct Pieces {
 
 Pieces fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
                    const StudiomdlLimits& limits, double scale, const OriginShift& origin) {
-  CompilerCount count(mesh, limits, scale, origin);
+  CompilerCount count(mesh, limits, scale, origin, VertexRules::BothProducts);
   Pieces pieces;
   // File order when everything fits one piece. Counts only grow, so the
   // first triangle past a limit settles it.

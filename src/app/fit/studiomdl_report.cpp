@@ -47,7 +47,10 @@ void mdl_report(std::vector<std::string>& out, const ReportContext& c, const Rep
   for (std::size_t p = 0; p < mdl.pieces.size(); ++p) {
     const ModelCounts counts = p < mdl.counts.size()
                                    ? mdl.counts[p]
-                                   : count_model(c.mesh, mdl.pieces[p], c.limits, c.scale, c.origin);
+                                   : count_model(c.mesh, mdl.pieces[p], c.limits, c.scale,
+                                                 c.origin,
+                                                 c.fitted ? VertexRules::BothProducts
+                                                          : VertexRules::FloatProduct);
     const std::string& name = mdl.piece_names[p];
     model_limit(out, name, counts.vertices, c.limits.vertices_per_model, "vertices", c.fitted);
     model_limit(out, name, counts.normals, c.limits.normals_per_model, "normals", c.fitted);
