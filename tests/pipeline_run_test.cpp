@@ -115,8 +115,8 @@ TEST(PipelineRun, SourcesInMemoryAreTheFilesWritten) {
     const test::ScopedSettings settings(folder, {},
                                         std::string("[AppConfig]\nautocompile = no\nfit for studiomdl = ") +
                                             (fit ? "yes" : "no") + "\n");
-    folder.write("CRATE.bmp", test::bmp_bytes(64, 64));
-    folder.write("{FENCE.bmp", test::bmp_bytes(64, 64));
+    folder.write("CRATE.bmp", test::pipeline_picture("CRATE", 64, 64));
+    folder.write("{FENCE.bmp", test::pipeline_picture("{FENCE", 64, 64));
     const PipelineRun run = test::run_pipeline(LevelFormat::Map, kCubeMap, {std::nullopt, fit, 64, 64});
     const ModelSources written =
         write_model_sources(run.level, ".map", "level", "level", folder.text(), *config());

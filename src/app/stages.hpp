@@ -70,13 +70,15 @@ struct SourceText {
 
 // The files write_model_sources writes, with the same names and bytes, held
 // in memory instead (for tests and fuzz targets), without the report or log
-// lines; the texture pictures' sizes come from picture_size.
+// lines; the texture pictures' sizes come from picture_size, their bytes
+// (for fitting: pictures of one colour) from picture_bytes.
 struct ModelSourceTexts {
   std::vector<SourceText> files;  // in the order written
   std::size_t triangles = 0;      // in the written meshes
 };
 ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
-                                    const PictureSize& picture_size, const std::string& base_name,
+                                    const PictureSize& picture_size,
+                                    const PictureBytes& picture_bytes, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg);
 
 // How the compile stage ended: its result in a few words for the run's

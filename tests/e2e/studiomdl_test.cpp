@@ -230,6 +230,42 @@ TEST_F(StudiomdlRun, ALevelThatNeedsNoCutShowsEveryTexelWhereTheLevelHasIt) {
   EXPECT_GT(moved, 0u);
 }
 
+// A face spanning 20 × 20 repeats: cut for a picture of two colours, left
+// whole for one of one colour.
+TEST_F(StudiomdlRun, PicturesOfOneColourAreNeverCut) {
+  box.write("in/floor.obj", R"(v 0 0 0
+v 640 0 0
+v 640 640 0
+v 0 640 0
+vt 0 0 0
+vt 20 0 0
+vt 20 20 0
+vt 0 20 0
+vn 0 0 1
+usemtl FLOOR
+f 1/1/1 2/2/1 3/3/1 4/4/1
+)");
+  box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+  for (const unsigned colours : {2u, 1u}) {
+    SCOPED_TRACE(colours);
+    box.write("in/FLOOR.bmp", striped_bmp(16, 16, colours));
+    fs::remove_all(out);
+    const RunResult r = box.run({box.path("in/floor.obj").string(), "-o", out.string(), "-f"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto triangles = read_smd_triangles(box.read(out / "floor.smd"));
+    if (colours == 1) {
+      EXPECT_EQ(triangles.size(), 2u);
+      EXPECT_NE(r.err.find("0 triangles added by cuts"), std::string::npos) << r.err;
+    } else {
+      EXPECT_GT(triangles.size(), 100u);
+    }
+    for (const SmdTriangle& t : triangles)
+      for (const SmdCorner& c : t.corners)
+        EXPECT_TRUE(c.u >= -1 && c.u <= 2 && c.v >= -1 && c.v <= 2);
+    EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
+  }
+}
+
 TEST_F(StudiomdlRun, ReportOfALargeLevelWithoutFitting) {
   if (!samples_present(samples_dir() / "map")) return;
   const RunResult r = convert("map/msr_orc_for.map");

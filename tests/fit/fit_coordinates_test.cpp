@@ -152,5 +152,43 @@ TEST(FitCoordinates, FacesThatFitOrCannotBeMergedSafelyAreTreatedTriangleByTrian
   }
 }
 
+TEST(FitCoordinates, FacesOfOneColourAreNeverCut) {
+  // 7 × 2 repeats, far beyond any window.
+  const FitMesh face = square_face({mapped(0, 0), mapped(70, 0), mapped(70, 20), mapped(0, 20)});
+  const StudiomdlLimits limits;
+  for (const int side : {16, 64, 1024}) {
+    SCOPED_TRACE(side);
+    TextureSize size{side, side, false};
+    size.one_colour = true;
+    const FittedCoordinates fitted = fit_coordinates(face, {size}, limits);
+    ASSERT_EQ(fitted.mesh.triangle_count(), 2u);
+    EXPECT_EQ(fitted.added_triangles, 0);
+    EXPECT_TRUE(fitted.unfittable.empty());
+    for (std::size_t i = 0; i < face.corners.size(); ++i) {
+      const FitCorner& c = fitted.mesh.corners[i];
+      EXPECT_EQ(c.position, face.corners[i].position);
+      EXPECT_GE(c.u, 0.0);
+      EXPECT_LE(c.u, 1.0);
+      EXPECT_GE(c.v, 0.0);
+      EXPECT_LE(c.v, 1.0);
+      // A picture whose one repeat is over the skin budget is drawn from
+      // one texel.
+      if (side == 1024) {
+        EXPECT_TRUE(c.u == 0.0 && c.v == 0.0);
+      }
+    }
+  }
+  // Within one repeat: moved by whole repeats, as any texture.
+  const FitMesh small = square_face({corner(0, 0, 0, 5.25, -3.5), corner(2, 0, 0, 5.75, -3.5),
+                                     corner(2, 2, 0, 5.75, -3.0), corner(0, 2, 0, 5.25, -3.0)});
+  TextureSize size{64, 64, false};
+  size.one_colour = true;
+  const FitMesh moved = fit_coordinates(small, {size}, limits).mesh;
+  for (std::size_t i = 0; i < small.corners.size(); ++i) {
+    EXPECT_EQ(moved.corners[i].u, small.corners[i].u - 5);
+    EXPECT_EQ(moved.corners[i].v, small.corners[i].v + 4);
+  }
+}
+
 }  // namespace
 }  // namespace quarvel

@@ -9,6 +9,7 @@
 #include "app/smoothing.hpp"
 #include "formats/parse_level.hpp"
 #include "formats/wad_handler.hpp"
+#include "support/bmp_fixture.hpp"
 #include "support/smd_mesh.hpp"
 
 namespace quarvel::test {
@@ -128,6 +129,11 @@ std::string qc_breach(const SourceText& file, std::multiset<std::string>& bodies
 
 }  // namespace
 
+std::string pipeline_picture(const std::string& name, int width, int height) {
+  return striped_bmp(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                     name.size() % 2 == 0 ? 1 : 2);
+}
+
 PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
                          const PipelineChoices& choices) {
   PipelineRun run{MemoryTextures::all_at(choices.texture_width, choices.texture_height), {}, {}};
@@ -136,7 +142,13 @@ PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
   const PictureSize picture_size = [&](const std::string& name) {
     return run.textures.image_size(name);
   };
-  run.sources = model_source_texts(run.level, format == LevelFormat::Obj, picture_size, "level",
+  const PictureBytes picture_bytes = [&](const std::string& name) -> std::optional<std::string> {
+    const auto size = run.textures.image_size(name);
+    if (!size) return std::nullopt;
+    return pipeline_picture(name, size->first, size->second);
+  };
+  run.sources = model_source_texts(run.level, format == LevelFormat::Obj, picture_size,
+                                   picture_bytes, "level",
                                    "level", settings(choices.fit));
   return run;
 }

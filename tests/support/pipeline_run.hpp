@@ -33,6 +33,11 @@ struct PipelineRun {
 
 // Runs the conversion; a bad level ends in the program's own failure kinds,
 // as in a real run.
+// The picture the pipeline gives a texture of that name and size: of one
+// colour when the name's length is even, else of two (so that fitting meets
+// both kinds).
+std::string pipeline_picture(const std::string& name, int width, int height);
+
 PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
                          const PipelineChoices& choices);
 

@@ -1,6 +1,8 @@
 #include "app/fit/fit_coordinates.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/fit/face_polygon.hpp"
 #include "app/fit/repeat_cut.hpp"
@@ -9,9 +11,34 @@
 
 namespace quarvel {
 
+namespace {
+
+// A picture of one colour looks the same under any mapping: its triangle
+// is moved by whole repeats into [0, 1] when it fits there, else its
+// corners are put on the square's edges; it is never cut. When even one
+// repeat is over the skin budget, every corner is put on (0, 0): the skin is
+// then one texel of that colour.
+void into_unit_square(FitCorner* c, bool repeat_fits) {
+  if (!repeat_fits) {
+    for (int i = 0; i < 3; ++i) c[i].u = c[i].v = 0.0;
+    return;
+  }
+  RepeatWindow unit;
+  unit.u = {0.0, 1.0, 1, 0, 0};
+  unit.v = unit.u;
+  unit.fits = true;
+  if (move_into_window(c, 3, unit)) return;
+  for (int i = 0; i < 3; ++i) {
+    c[i].u = std::isnan(c[i].u) ? 0.0 : std::clamp(c[i].u, 0.0, 1.0);
+    c[i].v = std::isnan(c[i].v) ? 0.0 : std::clamp(c[i].v, 0.0, 1.0);
+  }
+}
+
+}  // namespace
+
 FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
                                   const StudiomdlLimits& limits) {
-  enum class Plan { Leave, Fit, Unfittable };
+  enum class Plan { Leave, Fit, Unfittable, OneColour };
   // Per case-insensitive texture, by the picture of its first spelling (the
   // one the compiler loads).
   std::vector<Plan> plan(mesh.key_count, Plan::Leave);
@@ -26,6 +53,10 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     if (size.chrome || size.width <= 0 || size.height <= 0) continue;
     picture[key] = size;
     windows[key] = choose_window(size.width, size.height, limits);
+    if (size.one_colour) {
+      plan[key] = Plan::OneColour;
+      continue;
+    }
     plan[key] = windows[key].fits ? Plan::Fit : Plan::Unfittable;
   }
 
@@ -52,6 +83,14 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     const std::uint32_t face = mesh.face_of[first];
     const std::uint32_t key = mesh.texture_key[texture];
     moved.assign(mesh.triangle(first), mesh.triangle(end));
+    if (plan[key] == Plan::OneColour) {
+      for (std::size_t t = 0; t < end - first; ++t) {
+        FitCorner* c = moved.data() + 3 * t;
+        into_unit_square(c, windows[key].fits);
+        result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+      }
+      continue;
+    }
     bool all_fit = true;
     fits.assign(end - first, false);
     for (std::size_t t = 0; t < end - first; ++t) {

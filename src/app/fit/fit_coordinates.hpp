@@ -25,7 +25,7 @@ struct FittedCoordinates {
 };
 
 // sizes: per texture of the mesh (texture_sizes). Chrome textures and those
-// of unknown size are left alone.
+// of unknown size are left alone; those of one colour are never cut.
 FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
                                   const StudiomdlLimits& limits);
 

@@ -109,8 +109,9 @@ ModelSources write_model_sources(const Level& level, const std::string& extensio
   const ModelOrigin origin = model_origin_of(level.mesh, extension == ".obj", cfg);
   if (cfg.fit_studiomdl()) {
     const FitMesh read = fit_mesh_from(level.mesh, extension == ".obj");
-    return write_fitted(level, read, texture_sizes(read, output_dir, level.texture_sizes),
-                        base_name, model_name, output_dir, cfg, origin);
+    std::vector<TextureSize> sizes = texture_sizes(read, output_dir, level.texture_sizes);
+    mark_one_colour_pictures(read, picture_files(output_dir), sizes);
+    return write_fitted(level, read, sizes, base_name, model_name, output_dir, cfg, origin);
   }
 
   // The report of what studiomdl will make of the mesh is worked out beside
@@ -138,13 +139,15 @@ ModelSources write_model_sources(const Level& level, const std::string& extensio
 }
 
 ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
-                                    const PictureSize& picture_size, const std::string& base_name,
+                                    const PictureSize& picture_size,
+                                    const PictureBytes& picture_bytes, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg) {
   const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg);
   if (cfg.fit_studiomdl()) {
     const StudiomdlLimits limits;
     const FitMesh read = fit_mesh_from(level.mesh, obj_axes);
-    const std::vector<TextureSize> sizes = texture_sizes(read, picture_size);
+    std::vector<TextureSize> sizes = texture_sizes(read, picture_size);
+    mark_one_colour_pictures(read, picture_bytes, sizes);
     const FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
     const FitMesh& mesh = fitted.mesh;
     const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);

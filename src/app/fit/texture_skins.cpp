@@ -5,8 +5,10 @@
 
 #include "platform/errors.hpp"
 #include "app/fit/compiler_count.hpp"
+#include "app/fit/picture_colours.hpp"
 #include "app/fit/repeat_window.hpp"
 #include "formats/wad_handler.hpp"
+#include "platform/hostfs.hpp"
 #include "platform/image.hpp"
 #include "platform/winpath.hpp"
 
@@ -54,6 +56,27 @@ std::vector<TextureSize> texture_sizes(const FitMesh& mesh, const std::string& o
       return std::nullopt;
     }
   });
+}
+
+PictureBytes picture_files(const std::string& output_dir) {
+  return [output_dir](const std::string& name) -> std::optional<std::string> {
+    try {
+      return hostfs::read_file(winpath::join(output_dir, name + ".bmp"));
+    } catch (const QuarvelError&) {
+      // A missing texture was reported when it was looked for.
+      return std::nullopt;
+    }
+  };
+}
+
+void mark_one_colour_pictures(const FitMesh& mesh, const PictureBytes& picture_bytes,
+                              std::vector<TextureSize>& sizes) {
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    TextureSize& size = sizes[i];
+    // Names that could leave the output folder have no picture here.
+    if (size.chrome || size.width <= 0 || !WadHandler::is_valid_file_name(mesh.textures[i])) continue;
+    if (const auto bytes = picture_bytes(mesh.textures[i])) size.one_colour = one_colour_picture(*bytes);
+  }
 }
 
 void SkinSpans::Span::take(long long x) {

@@ -21,11 +21,22 @@ struct TextureSize {
   int width = 0;  // 0: unknown (no readable picture)
   int height = 0;
   bool chrome = false;  // drawn as chrome, with a 64 × 64 skin
+  bool one_colour = false;  // looks the same under any mapping (one_colour_picture)
 };
 
 // Width and height of a texture's picture (exact name), or nothing when it
 // has no readable picture.
 using PictureSize = std::function<std::optional<std::pair<int, int>>(const std::string& name)>;
+
+// The bytes of a texture's picture file (exact name), or nothing when it
+// has none: the files beside the model sources in a run, memory in a test.
+using PictureBytes = std::function<std::optional<std::string>(const std::string& name)>;
+// The picture files <name>.bmp of the output folder.
+PictureBytes picture_files(const std::string& output_dir);
+// Marks the textures whose pictures show one colour (sizes: per texture of
+// the mesh, as texture_sizes gives them).
+void mark_one_colour_pictures(const FitMesh& mesh, const PictureBytes& picture_bytes,
+                              std::vector<TextureSize>& sizes);
 
 // Per texture of the mesh (exact names), the pictures being <name>.bmp in
 // the output folder; the sizes in known (read already) are taken as they are.
