@@ -82,6 +82,8 @@ class ConfigUtil {
   std::optional<std::string> studiomdl() const;
   std::optional<std::string> mod_path() const;
   std::vector<std::string> wad_list() const;
+  // The text file wad_list reads (-w), when one is given.
+  std::optional<std::string> wad_list_file() const { return given_text("wad_list"); }
   long long wad_cache() const;
   bool autocompile() const;
   // Output split and fitted for the model compiler's limits.

@@ -15,6 +15,7 @@ ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log) {
   ReaderSettings settings;
   settings.wad.cache_size = read_setting([&] { return cfg.wad_cache(); });
   settings.wad.packages = read_setting([&] { return cfg.wad_list(); });
+  settings.wad.list_file = cfg.wad_list_file().value_or("");
   settings.wad.mod_folder = read_setting([&] { return cfg.mod_path(); });
   settings.log = LogSink([&log](LogKind kind, const std::string& text, const std::exception* failure) {
     switch (kind) {

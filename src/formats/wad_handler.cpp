@@ -101,13 +101,21 @@ TextureSource WadHandler::provide(const std::string& texture) {
 
   log_.info("Texture " + texture +
                 ".bmp not found in input file's directory. Searching directory for .wad packages...");
-  if (check_wads(texture)) return TextureSource::Extracted;
+  std::vector<std::string> searched;
+  if (check_wads(texture, searched)) return TextureSource::Extracted;
+  std::string which = " No package was searched.";
+  if (!searched.empty()) {
+    which = " Packages searched: ";
+    for (std::size_t i = 0; i < searched.size(); ++i)
+      which += (i == 0 ? "" : ", ") + hostfs::display(searched[i]);
+    which += ".";
+  }
   // A warning, so that it reaches the log file the compile stage points to.
   log_.warning("Texture " + texture +
                 " not found in neither input file's directory or any .wad packages within that "
                 "directory. Please place the .wad package containing the texture in the input "
                 "file's directory and re-run the application or extract the textures manually "
-                "prior to compilation.");
+                "prior to compilation." + which);
   return TextureSource::Missing;
 }
 
@@ -115,10 +123,7 @@ void WadHandler::set_wadlist(const std::vector<std::string>& wads) {
   std::vector<std::string> kept;
   std::copy_if(wads.begin(), wads.end(), std::back_inserter(kept),
                [](const std::string& w) { return !w.empty(); });
-  if (!kept.empty()) {
-    wad_list_ = std::move(kept);
-    level_wad_list_ = true;
-  }
+  if (!kept.empty()) level_packages_ = std::move(kept);
 }
 
 const PaletteImage* WadHandler::get_texture(const std::string& texture) const {
@@ -135,7 +140,14 @@ std::vector<std::string> WadHandler::cached_packages() const {
 
 const std::vector<std::string>& WadHandler::get_wad_list() {
   if (wad_list_) return *wad_list_;
-  std::vector<std::string> list = settings_.packages.get();
+  // A list file that is not there leaves its packages out: the other
+  // sources are still searched.
+  std::vector<std::string> list;
+  if (!settings_.list_file.empty() && !hostfs::exists(settings_.list_file))
+    log_.warning("The package list " + hostfs::display(settings_.list_file) +
+                 " does not exist. Searching the other packages.");
+  else
+    list = settings_.packages.get();
   const auto append_scan = [&list](const std::string& folder) {
     for (const std::string& name : hostfs::list_wads(folder))
       if (!skipped_by_scan(name)) list.push_back(winpath::join(folder, name));
@@ -146,15 +158,16 @@ const std::vector<std::string>& WadHandler::get_wad_list() {
   return *wad_list_;
 }
 
-const std::optional<std::string>& WadHandler::resolve_package(const std::string& listed) {
-  if (const auto it = resolved_packages_.find(listed); it != resolved_packages_.end())
-    return it->second;
+const std::optional<std::string>& WadHandler::resolve_package(const Listed& listed_package) {
+  const std::string& listed = listed_package.path;
+  auto& resolved = resolved_packages_[listed_package.from_level ? 0 : 1];
+  if (const auto it = resolved.find(listed); it != resolved.end()) return it->second;
 
   std::optional<std::string> found;
   // A relative package path in a level is meant from the level's folder,
   // wherever the run was started.
   const std::string beside_level = winpath::join(filedir_, listed);
-  if (level_wad_list_ && !winpath::is_absolute(listed) && hostfs::exists(beside_level)) {
+  if (listed_package.from_level && !winpath::is_absolute(listed) && hostfs::exists(beside_level)) {
     found = beside_level;
   } else if (hostfs::exists(listed)) {
     found = listed;
@@ -175,35 +188,47 @@ const std::optional<std::string>& WadHandler::resolve_package(const std::string&
     else
       log_.info("Package " + listed + " was not found. Skipping it.");
   }
-  return resolved_packages_.emplace(listed, std::move(found)).first->second;
+  return resolved.emplace(listed, std::move(found)).first->second;
 }
 
-Wad3Reader& WadHandler::get_wad_reader(const std::string& path) {
+Wad3Reader& WadHandler::get_wad_reader(const std::string& file) {
   const auto cached = std::find_if(wads_.begin(), wads_.end(),
-                                   [&path](const auto& entry) { return entry.first == path; });
+                                   [&file](const auto& entry) { return entry.first == file; });
   if (cached != wads_.end()) return *cached->second;
 
   // First in, first out: use does not refresh a reader.
   if (cache_size_ > 0 && wads_.size() >= static_cast<unsigned long long>(cache_size_))
     wads_.erase(wads_.begin());
 
-  const std::string& file = resolve_package(path).value();
   if (open_observer_) open_observer_(file);
   auto reader = std::make_unique<Wad3Reader>(file);
-  wads_.emplace_back(path, std::move(reader));
+  wads_.emplace_back(file, std::move(reader));
   return *wads_.back().second;
 }
 
-bool WadHandler::check_wads(const std::string& texture) {
-  for (const std::string& path : get_wad_list()) {
-    if (!resolve_package(path)) continue;
-    const Wad3Reader& reader = get_wad_reader(path);
-    if (!reader.contains(texture)) continue;
+// The level's own packages first, then the others in their order. A file
+// reached twice (named by the level and found by a folder scan, say) is
+// searched once.
+bool WadHandler::check_wads(const std::string& texture, std::vector<std::string>& searched) {
+  std::vector<std::string> seen;  // the files searched, in normal form
+  const auto search = [&](const Listed& listed) {
+    const std::optional<std::string>& file = resolve_package(listed);
+    if (!file) return false;
+    std::string normal = winpath::normpath(*file);
+    if (std::find(seen.begin(), seen.end(), normal) != seen.end()) return false;
+    seen.push_back(std::move(normal));
+    searched.push_back(*file);
+    const Wad3Reader& reader = get_wad_reader(*file);
+    if (!reader.contains(texture)) return false;
     const PaletteImage& image = textures_.insert_or_assign(texture, reader[texture]).first->second;
     log_.info("Extracting " + texture + " from " + hostfs::display(reader.file) + ".");
     save_bmp8(image, winpath::join(outputdir_, texture + ".bmp"));
     return true;
-  }
+  };
+  for (const std::string& path : level_packages_)
+    if (search({path, true})) return true;
+  for (const std::string& path : get_wad_list())
+    if (search({path, false})) return true;
   return false;
 }
 

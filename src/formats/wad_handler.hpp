@@ -53,8 +53,10 @@ class WadHandler {
   bool check_texture(const std::string& texture) {
     return provide(texture) != TextureSource::Missing;
   }
-  // The level's own package list (its "wad" key); relative entries are
-  // looked up beside the level first, then as given.
+  // The level's own package list (its "wad" key), searched before every
+  // other package; relative entries are looked up beside the level first,
+  // then as given. A later list replaces it; a list of empty entries only
+  // changes nothing.
   void set_wadlist(const std::vector<std::string>& wads);
   // Image extracted for that exact name, or nullptr.
   const PaletteImage* get_texture(const std::string& texture) const;
@@ -64,27 +66,35 @@ class WadHandler {
   void set_open_observer(std::function<void(const std::string& path)> observer) {
     open_observer_ = std::move(observer);
   }
-  // Listed paths of the packages held open, oldest first.
+  // Files of the packages held open, oldest first.
   std::vector<std::string> cached_packages() const;
 
  private:
+  // A package as listed, and whether the level's own list names it.
+  struct Listed {
+    std::string path;
+    bool from_level = false;
+  };
+  // The packages searched after the level's own: the settings' list, then
+  // the mod folder's and the input folder's packages; built once.
   const std::vector<std::string>& get_wad_list();
-  Wad3Reader& get_wad_reader(const std::string& path);
-  bool check_wads(const std::string& texture);
+  Wad3Reader& get_wad_reader(const std::string& file);
+  bool check_wads(const std::string& texture, std::vector<std::string>& searched);
   // The file to open for a listed package: the path itself when it exists,
   // else a package of that file name in the input or mod folder, else none.
-  const std::optional<std::string>& resolve_package(const std::string& listed);
+  const std::optional<std::string>& resolve_package(const Listed& listed);
 
   LogSink log_;
   WadSettings settings_;
   std::string filedir_;
   std::string outputdir_;
+  std::vector<std::string> level_packages_;  // the level's own list
   std::optional<std::vector<std::string>> wad_list_;
-  bool level_wad_list_ = false;  // wad_list_ came from the level file
   long long cache_size_ = 10;
-  std::vector<std::pair<std::string, std::unique_ptr<Wad3Reader>>> wads_;  // insertion order
+  std::vector<std::pair<std::string, std::unique_ptr<Wad3Reader>>> wads_;  // by file, insertion order
   std::unordered_map<std::string, PaletteImage> textures_;
-  std::unordered_map<std::string, std::optional<std::string>> resolved_packages_;
+  // Resolved files of listed packages, the level's (first) and the others'.
+  std::unordered_map<std::string, std::optional<std::string>> resolved_packages_[2];
   std::function<void(const std::string&)> open_observer_;
 };
 

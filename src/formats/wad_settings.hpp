@@ -54,6 +54,9 @@ auto read_setting(Read&& read) -> Setting<decltype(read())> {
 struct WadSettings {
   Setting<long long> cache_size{10};  // packages held open at once; 0 or less: no limit
   Setting<std::vector<std::string>> packages;      // the run's package list, in order
+  // The text file the package list is read from (-w), when one is given: a
+  // file that does not exist is warned of, and its packages left out.
+  std::string list_file;
   Setting<std::optional<std::string>> mod_folder;  // the game's mod folder, when set
 };
 

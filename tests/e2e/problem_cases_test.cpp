@@ -72,6 +72,13 @@ std::string filled(std::string text, const Sandbox& box) {
   return text;
 }
 
+// A package of one texture of that name at path below the sandbox.
+void write_package(const Sandbox& box, const std::string& path, const std::string& texture) {
+  wadkit::LumpFixture lump;
+  lump.name = texture;
+  box.write(path, wadkit::wad_bytes({lump}));
+}
+
 const std::vector<ProblemCase>& problem_cases() {
   static const std::vector<ProblemCase> cases{
       {"no input: how to use the program",
@@ -230,9 +237,7 @@ const std::vector<ProblemCase>& problem_cases() {
       {"a relative package path of the level, dropped from another folder",
        [](const Sandbox& box) {
          box.write("config.ini", kNoCompile);
-         wadkit::LumpFixture lump;
-         lump.name = "PACKED";
-         box.write("wads/mytex.wad", wadkit::wad_bytes({lump}));
+         write_package(box, "wads/mytex.wad", "PACKED");
          box.write("maps/box.map", cube_map("PACKED", "PACKED", "\"wad\" \"..\\wads\\mytex.wad\"\n"));
          fs::create_directories(box.path("elsewhere"));
        },
@@ -240,6 +245,35 @@ const std::vector<ProblemCase>& problem_cases() {
        {"INFO     : Extracting PACKED from {box}/wads/mytex.wad.\n",
         "textures: 1 extracted from packages"},
        ""},
+      {"a level's package key naming an absent absolute path, the package beside the level under another name",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         write_package(box, "maps/renamed.wad", "PACKED");
+         box.write("maps/box.map", cube_map("PACKED", "PACKED", "\"wad\" \"C:\\Sierra\\mytex.wad\"\n"));
+       },
+       {"{box}/maps/box.map"}, "", 0, true,
+       {"INFO     : Package C:\\Sierra\\mytex.wad was not found. Skipping it.\n",
+        "INFO     : Extracting PACKED from {box}/maps/renamed.wad.\n", "textures: 1 extracted from packages"},
+       ""},
+      {"a package list file (-w) that does not exist: warned of, the other packages searched",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         write_package(box, "maps/local.wad", "PACKED");
+         box.write("maps/box.map", cube_map("PACKED", "PACKED"));
+       },
+       {"{box}/maps/box.map", "-w", "{box}/absent.txt"}, "", 0, true,
+       {"WARNING  : The package list {box}/absent.txt does not exist. Searching the other packages.\n",
+        "INFO     : Extracting PACKED from {box}/maps/local.wad.\n"},
+       "WARNING  : The package list {box}/absent.txt does not exist."},
+      {"a texture in no package names the packages searched",
+       [](const Sandbox& box) {
+         box.write("config.ini", kNoCompile);
+         write_package(box, "maps/local.wad", "OTHER");
+         box.write("maps/box.map", cube_map("GONE", "GONE"));
+       },
+       {"{box}/maps/box.map"}, "", 1, true,
+       {"prior to compilation. Packages searched: {box}/maps/local.wad.\n"},
+       "Packages searched: {box}/maps/local.wad."},
       {"a relative compiler path in config.ini, dropped from another folder",
        [](const Sandbox& box) {
          box.write("config.ini", "[AppConfig]\nautocompile = yes\nstudiomdl = tools\\studiomdl\n");

@@ -219,7 +219,8 @@ TEST_F(WadHandlerTest, MissingEverywhereLogsBothMessagesEachTime) {
   EXPECT_EQ(count_of(log, "WARNING  : Texture Nowhere not found in neither input file's directory or any .wad "
                           "packages within that directory. Please place the .wad package containing the texture "
                           "in the input file's directory and re-run the application or extract the textures "
-                          "manually prior to compilation.\n"),
+                          "manually prior to compilation. Packages searched: " +
+                              hostfs::display(winpath::join(input, "textures.wad")) + ".\n"),
             2u);
   EXPECT_TRUE(entries_of(output).empty());
 }
@@ -242,28 +243,79 @@ TEST_F(WadHandlerTest, PackageListIsSettingsThenModFolderThenInputFolder) {
   EXPECT_FALSE(h->check_texture("e"));
 }
 
-TEST_F(WadHandlerTest, SetWadlistReplacesTheListAndIgnoresEmptyEntries) {
-  settings();
-  const std::string only = package(root.file("paks/only.wad"), {lump("a", 16, 16, 1)});
-  package(input + "/local.wad", {lump("b", 16, 16, 2)});
+TEST_F(WadHandlerTest, LevelPackagesAreSearchedFirstThenTheOthersEachFileOnce) {
+  // The same texture in every package: the first one searched gives it.
+  const std::string listed = package(root.file("paks/listed.wad"), {lump("both", 16, 16, 1)});
+  const std::string first = package(root.file("paks/first.wad"), {lump("both", 16, 16, 2), lump("a", 16, 16, 2)});
+  const std::string second = package(root.file("paks/second.wad"), {lump("both", 16, 16, 3)});
+  const std::string local = package(input + "/local.wad", {lump("both", 16, 16, 4), lump("b", 16, 16, 4)});
+  package(mod + "/mod.wad", {lump("m", 16, 16, 5)});
+  settings(10, listed);
+  const std::string mod_wad = winpath::join(mod_folder(), "mod.wad");
+  const std::string local_wad = winpath::join(input, "local.wad");
 
   auto h = handler();
-  h->set_wadlist({"", only, ""});
-  EXPECT_TRUE(h->check_texture("a"));
-  EXPECT_FALSE(h->check_texture("b")) << "the input folder is not scanned any more";
-  EXPECT_EQ(opened, std::vector<std::string>{only});
+  h->set_wadlist({"", first, "", second});
+  EXPECT_TRUE(h->check_texture("both"));
+  wadkit::expect_same_image(*h->get_texture("both"), image_of(lump("both", 16, 16, 2)));
+  EXPECT_EQ(opened, std::vector<std::string>{first});
+  // A texture the level's packages lack: the settings' list, the mod
+  // folder, the input folder, each file once though the level names it too.
+  h->set_wadlist({local});
+  EXPECT_TRUE(h->check_texture("m"));
+  EXPECT_EQ(opened, (std::vector<std::string>{first, local, listed, mod_wad}));
+  log_text.clear();
+  EXPECT_FALSE(h->check_texture("nowhere"));
+  EXPECT_NE(log_text.find("prior to compilation. Packages searched: " + hostfs::display(local) + ", " +
+                          hostfs::display(listed) + ", " + hostfs::display(mod_wad) + ".\n"),
+            std::string::npos)
+      << log_text;
 
-  // Nothing but empty entries: the list stays as it would have been built.
+  // Nothing but empty entries: the level names no package.
   opened.clear();
   auto kept = handler();
   kept->set_wadlist({""});
   kept->set_wadlist({});
   EXPECT_TRUE(kept->check_texture("b"));
+  EXPECT_EQ(opened, (std::vector<std::string>{listed, mod_wad, local_wad}));
+  // A later list replaces the level's earlier one.
+  kept->set_wadlist({first});
+  kept->set_wadlist({second});
+  EXPECT_FALSE(kept->check_texture("a"));
+  EXPECT_EQ(opened.back(), second);
+}
+
+TEST_F(WadHandlerTest, AbsentPackageListFileIsWarnedOfAndTheOthersSearched) {
+  package(input + "/local.wad", {lump("here", 16, 16, 1)});
+  const std::string absent = root.file("lists/absent.txt");
+  wad_settings.packages = Setting<std::vector<std::string>>::failed(
+      std::make_exception_ptr(QuarvelError("Could not open " + absent)));
+  wad_settings.list_file = absent;
+  auto h = handler();
+  EXPECT_TRUE(h->check_texture("here"));
+  EXPECT_FALSE(h->check_texture("nowhere"));
+  EXPECT_EQ(count_of(log_text, "WARNING  : The package list " + hostfs::display(absent) +
+                                   " does not exist. Searching the other packages.\n"),
+            1u)
+      << log_text;
   EXPECT_EQ(opened, std::vector<std::string>{winpath::join(input, "local.wad")});
-  // A later non-empty list replaces the built one too.
-  kept->set_wadlist({only});
-  EXPECT_FALSE(kept->check_texture("c"));
-  EXPECT_EQ(opened.back(), only);
+
+  // A list file that is there but cannot be read still fails.
+  const std::string folder = root.file("lists");
+  fs::create_directories(folder);
+  wad_settings.list_file = folder;
+  wad_settings.packages = Setting<std::vector<std::string>>::failed(
+      std::make_exception_ptr(QuarvelError("Could not open " + folder)));
+  fs::remove(output + "/here.bmp");
+  auto failing = handler();
+  EXPECT_THROW(failing->check_texture("here"), QuarvelError);
+}
+
+TEST_F(WadHandlerTest, NotFoundSaysThatNoPackageWasSearched) {
+  settings();
+  auto h = handler();
+  EXPECT_FALSE(h->check_texture("nowhere"));
+  EXPECT_NE(log_text.find("prior to compilation. No package was searched.\n"), std::string::npos) << log_text;
 }
 
 TEST_F(WadHandlerTest, CacheDropsTheOldestReaderFirst) {

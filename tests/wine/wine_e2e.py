@@ -442,6 +442,14 @@ def main():
                 f.write(text)
             return "C:\\quarvel\\alone\\device.map"
 
+        def package_beside_level_renamed(b):
+            """A level whose "wad" key names an absolute path of another
+            machine, its package beside it under another name."""
+            level = level_naming_package("D:\\Sierra\\Half-Life\\props.wad")
+            shutil.copy(os.path.join(os.path.dirname(opts.example), "props.wad"),
+                        b.c_path("quarvel", "alone", "renamed.wad"))
+            return {"args": [level]}
+
         def dropped_from_its_folder(b):
             example_as(cards, crate)
             return {"args": [crate + ".map"], "cwd": b.c_path("quarvel", cards)}
@@ -554,6 +562,10 @@ def main():
                  status=1, prompt=True,
                  console=f"Package {pipe} was not found. Skipping it.",
                  log="WARNING  : Texture CRATE1TOP not found"),
+            Case("wad key naming an absent absolute path, the package beside the level renamed",
+                 plain(package_beside_level_renamed),
+                 status=0, prompt=True,
+                 console="Extracting CRATE1TOP from C:\\quarvel\\alone\\renamed.wad.\n"),
             Case("config.ini in UTF-8 with a byte-order mark, Caf\u00e9 in a path",
                  utf8_config(bom=True), status=0, prompt=True,
                  console=f"Successfully written to C:\\quarvel\\{cafe}\\{base}.smd",
