@@ -129,6 +129,10 @@ TEST_F(StudiomdlRun, LargeLevelsGivePiecesWithinTheLimitsUnderBothArithmetics) {
                                   " pieces in " + std::to_string(scripts.size()) + " .mdl file"),
               1u)
         << r.err;
+    // Where the added triangles went: five textures, the most first.
+    static const std::regex costs(
+        "INFO     : Cuts added the most triangles to (\\S+ \\([0-9,]+\\)(, |\n)){5}");
+    EXPECT_TRUE(std::regex_search(r.err, costs)) << r.err;
   }
 }
 

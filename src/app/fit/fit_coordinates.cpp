@@ -132,6 +132,9 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       c.v = written_coordinate(c.v, picture[key].height, limits);
     }
   }
+  result.added_by_texture.assign(mesh.key_count, 0);
+  for (const std::uint32_t texture : result.mesh.texture_of) ++result.added_by_texture[mesh.texture_key[texture]];
+  for (const std::uint32_t texture : mesh.texture_of) --result.added_by_texture[mesh.texture_key[texture]];
   result.added_triangles = static_cast<long long>(result.mesh.triangle_count()) -
                            static_cast<long long>(mesh.triangle_count());
   return result;

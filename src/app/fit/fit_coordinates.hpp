@@ -16,6 +16,8 @@ namespace quarvel {
 struct FittedCoordinates {
   FitMesh mesh;  // the triangles in their order, each cut one replaced by its pieces
   long long added_triangles = 0;
+  // Per case-insensitive texture: the triangles its cuts added.
+  std::vector<long long> added_by_texture;
   // Case-insensitive textures whose single repeat is over the skin budget;
   // their triangles are left as they are.
   std::vector<std::uint32_t> unfittable;

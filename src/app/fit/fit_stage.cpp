@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/configutil.hpp"
+#include "app/fit/cut_costs.hpp"
 #include "app/fit/fit_coordinates.hpp"
 #include "app/fit/fit_mesh.hpp"
 #include "app/fit/piece_files.hpp"
@@ -92,6 +93,8 @@ ModelSources write_fitted(const Level& level, const FitMesh& read,
            counted(static_cast<std::size_t>(std::max(0LL, fitted.added_triangles)),
                    "triangle", "triangles") +
            " added by cuts");
+  if (const std::string costs = costliest_textures(mesh, fitted.added_by_texture); !costs.empty())
+    log.info(costs);
   ModelSources sources;
   for (const ReportedMdl& mdl : files.mdls)
     for (const std::string& piece : mdl.piece_names) sources.files.push_back(piece + ".smd");
