@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ std::optional<std::string> find_package_in(const std::string& folder, const std:
     if (text::lower_ascii(entry) == wanted && hostfs::is_file(candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+// Two paths of one file: the same text, or (letter case on Windows, links)
+// what the file system says.
+bool same_file(const std::string& a, const std::string& b) {
+  if (winpath::normpath(a) == winpath::normpath(b)) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(hostfs::to_host(a), hostfs::to_host(b), ec);
 }
 
 }  // namespace
@@ -210,13 +219,11 @@ Wad3Reader& WadHandler::get_wad_reader(const std::string& file) {
 // reached twice (named by the level and found by a folder scan, say) is
 // searched once.
 bool WadHandler::check_wads(const std::string& texture, std::vector<std::string>& searched) {
-  std::vector<std::string> seen;  // the files searched, in normal form
   const auto search = [&](const Listed& listed) {
     const std::optional<std::string>& file = resolve_package(listed);
-    if (!file) return false;
-    std::string normal = winpath::normpath(*file);
-    if (std::find(seen.begin(), seen.end(), normal) != seen.end()) return false;
-    seen.push_back(std::move(normal));
+    if (!file || std::any_of(searched.begin(), searched.end(),
+                             [&](const std::string& done) { return same_file(done, *file); }))
+      return false;
     searched.push_back(*file);
     const Wad3Reader& reader = get_wad_reader(*file);
     if (!reader.contains(texture)) return false;
