@@ -24,7 +24,8 @@ class TextureProvider {
   virtual TextureSource provide(const std::string& name) = 0;
   // Width and height of the available image of that exact name, or nothing.
   virtual std::optional<std::pair<int, int>> image_size(const std::string& name) = 0;
-  // The level's own package list (the "wad" key of a .map's world).
+  // The level's own package list (the "wad" key of a .map's world), searched
+  // before every other package.
   virtual void set_level_packages(const std::vector<std::string>& packages) = 0;
 
  protected:
