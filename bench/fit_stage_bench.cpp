@@ -19,6 +19,7 @@
 #include "formats/map_reader.hpp"
 #include "app/logutil.hpp"
 #include "app/stages.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -60,12 +61,13 @@ void BM_Convert(benchmark::State& state) {
   const auto cfg = scratch().settings(fit);
   const std::string out = (scratch().path / "out").string();
   for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry.path());
+  quarvel::WorkerPool pool(quarvel::default_worker_threads());
   for (auto _ : state) {
     const quarvel::Level level =
         quarvel::MapReader(kLevel.string(), out, quarvel::WadSettings{}, quarvel::LogSink{})
             .take_level();
-    benchmark::DoNotOptimize(
-        quarvel::write_model_sources(level, ".map", "msr_orc_for", "msr_orc_for", out, *cfg));
+    benchmark::DoNotOptimize(quarvel::write_model_sources(level, ".map", "msr_orc_for",
+                                                          "msr_orc_for", out, *cfg, pool));
   }
   std::uintmax_t written = 0;
   for (const auto& entry : fs::directory_iterator(out))

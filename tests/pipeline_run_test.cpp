@@ -7,6 +7,7 @@
 
 #include "app/stages.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/bmp_fixture.hpp"
 #include "support/obj_fixtures.hpp"
 #include "support/pipeline_run.hpp"
@@ -118,8 +119,9 @@ TEST(PipelineRun, SourcesInMemoryAreTheFilesWritten) {
     folder.write("CRATE.bmp", test::pipeline_picture("CRATE", 64, 64));
     folder.write("{FENCE.bmp", test::pipeline_picture("{FENCE", 64, 64));
     const PipelineRun run = test::run_pipeline(LevelFormat::Map, kCubeMap, {std::nullopt, fit, 64, 64});
+    WorkerPool pool(2);
     const ModelSources written =
-        write_model_sources(run.level, ".map", "level", "level", folder.text(), *config());
+        write_model_sources(run.level, ".map", "level", "level", folder.text(), *config(), pool);
     std::vector<std::string> names;
     for (const SourceText& file : run.sources.files) {
       names.push_back(file.name);

@@ -22,10 +22,6 @@ class SmdWriter {
  public:
   // Writes the nine header lines, ending with "triangles".
   explicit SmdWriter(ByteSink& sink);
-  // Writes no header: a part of the triangle lines, made apart from the rest.
-  struct LinesOnly {};
-  static constexpr LinesOnly kLinesOnly{};
-  SmdWriter(ByteSink& sink, LinesOnly) : out_(sink) {}
   // A texture line: the name and ".bmp".
   void texture(std::string_view name);
   // The numbers of a corner line: x y z, nx ny nz, u v.
@@ -50,12 +46,10 @@ class SmdWriter {
   static constexpr CornerPart kTextureCoordinates{6, 8};
   static constexpr CornerPart kWholeCorner{0, 8};
   static char* corner_part_chars(char* out, const CornerNumbers& numbers, CornerPart part);
-  // Triangle lines formatted apart, as they are.
+  // Corner lines formatted before, as they are.
   void lines(std::string_view text) { out_.put(text); }
   // The "end" line; everything is then in the sink.
   void finish();
-  // Everything so far into the sink (a part of the lines needs no "end").
-  void flush() { out_.flush(); }
 
  private:
   BufferedOutput out_;

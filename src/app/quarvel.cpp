@@ -144,7 +144,7 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(level.mesh, base_name, cfg);
   const ModelSources sources =
-      write_model_sources(level, extension, base_name, model_name, output_dir, cfg);
+      write_model_sources(level, extension, base_name, model_name, output_dir, cfg, run.pool);
   run.outputs.add(shown_input, output_dir, base_name, sources.files);
   ConversionSummary summary;
   summary.files_written = sources.files;

@@ -3,18 +3,21 @@
 // the compiler run. Free operations of the driver.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/fit/texture_skins.hpp"
+#include "app/source_files.hpp"
 #include "formats/level.hpp"
 #include "platform/byte_sink.hpp"
 
 namespace quarvel {
 
 class ConfigUtil;
-class SmdChunks;
+class Logger;
+class WorkerPool;
 
 // Replaces corner normals by smoothed ones when the settings or the base name
 // ask for it.
@@ -22,22 +25,15 @@ void smooth_normals(MeshStore& mesh, const std::string& base_name, const ConfigU
 
 // The .smd text of a mesh into a sink (OBJ meshes are turned from y-up).
 void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink);
-// About the length of the .smd text of so many triangles (a texture line and
-// three corner lines each), for making room for it in memory at once.
-inline std::size_t smd_text_room(std::size_t triangles) { return 256 + 300 * triangles; }
-// <base name>.smd in the output folder.
-void write_smd(const MeshStore& mesh, const std::string& extension,
-               const std::string& base_name, const std::string& output_dir);
-// The same from text that another thread may help to format.
-void write_smd(SmdChunks& text, const std::string& base_name, const std::string& output_dir);
 // The .qc text of the model as one .smd: the masked textures and one body.
 // origin: $origin's x y z (the settings' offset when absent).
 std::string qc_source_text(const Level& level, const std::string& base_name,
                            const std::string& model_name, const ConfigUtil& cfg,
                            const std::optional<std::string>& origin = std::nullopt);
-// <path>.qc (path without extension) holding text, logged as it is written.
-void write_qc_file(const std::string& path, const std::string& text);
-// <base name>.qc in the output folder.
+// <base name>.smd in the output folder, logged as it is written.
+void write_smd(const MeshStore& mesh, const std::string& extension,
+               const std::string& base_name, const std::string& output_dir);
+// <base name>.qc in the output folder, logged as it is written.
 void write_qc(const Level& level, const std::string& base_name,
               const std::string& model_name, const std::string& output_dir,
               const ConfigUtil& cfg, const std::optional<std::string>& origin = std::nullopt);
@@ -55,18 +51,32 @@ struct ModelSources {
   std::size_t triangles = 0;         // in the written meshes
 };
 
-// The model source files: <base name>.smd and <base name>.qc, or, when the
-// settings ask to fit the model for studiomdl, the pieces and scripts that
-// takes; then the report of what studiomdl will make of them.
+// The texture pictures' sizes of a mesh's textures (texture_skins.hpp).
+using TextureSizesOf = std::function<std::vector<TextureSize>(const FitMesh& mesh)>;
+
+// Where the warnings of the fitting and the report of what studiomdl will
+// make of the files go, and the pool that works the report out beside the
+// writing.
+struct SourceReport {
+  Logger& log;
+  WorkerPool& pool;
+};
+
+// The model source files into files: <base name>.smd and <base name>.qc, or,
+// when the settings ask to fit the model for studiomdl, the pieces and
+// scripts that takes. With a report, the fitting's warnings and the report
+// of what studiomdl will make of the files are logged too (after the files).
+ModelSources make_model_sources(const Level& level, bool obj_axes, const TextureSizesOf& sizes_of,
+                                const PictureBytes& picture_bytes, const std::string& base_name,
+                                const std::string& model_name, const ConfigUtil& cfg,
+                                SourceFiles& files, const SourceReport* report);
+
+// The run's model sources: make_model_sources into the output folder, the
+// pictures there, reported through the driver's logger.
 ModelSources write_model_sources(const Level& level, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
-                                 const std::string& output_dir, const ConfigUtil& cfg);
-
-// A model source file held in memory: its name with extension, and its text.
-struct SourceText {
-  std::string name;
-  std::string text;
-};
+                                 const std::string& output_dir, const ConfigUtil& cfg,
+                                 WorkerPool& pool);
 
 // The files write_model_sources writes, with the same names and bytes, held
 // in memory instead (for tests and fuzz targets), without the report or log

@@ -18,14 +18,13 @@
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
 #include "app/model_origin.hpp"
-#include "app/smd_chunks.hpp"
+#include "app/source_files.hpp"
 #include "app/stages.hpp"
-#include "platform/parallel.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
 namespace {
-
 
 void log_report(Logger& log, const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) log.warning(warning);
@@ -49,13 +48,13 @@ TriangleList every_triangle(const FitMesh& mesh) {
   return all;
 }
 
+// The fitted files into files; the warnings of the fitting (before the
+// files) and the report (after them) go to log when there is one.
 ModelSources write_fitted(const Level& level, const FitMesh& read,
-                          const std::vector<TextureSize>& sizes,
-                          const std::string& base_name, const std::string& model_name,
-                          const std::string& output_dir, const ConfigUtil& cfg,
-                          const ModelOrigin& origin) {
+                          const std::vector<TextureSize>& sizes, const std::string& base_name,
+                          const std::string& model_name, const ConfigUtil& cfg,
+                          const ModelOrigin& origin, SourceFiles& out, Logger* log) {
   const StudiomdlLimits limits;
-  Logger& log = driver_logger();
   const double scale = cfg.qc_scale();
   FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
   const FitMesh& mesh = fitted.mesh;
@@ -64,109 +63,118 @@ ModelSources write_fitted(const Level& level, const FitMesh& read,
   const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);
   for (const std::uint32_t key : fitted.unfittable) {
     if (skins[key].at_least == 0) continue;  // no triangle uses it
+    reported.push_back(key);
+    if (log == nullptr) continue;
     const TextureSize& picture = skins[key].picture;
     const std::string& name = texture_named_by(mesh, key);
-    log.warning("Texture " + name + " (" + std::to_string(picture.width) + " x " +
-                std::to_string(picture.height) + ") is too large for a studiomdl skin even once (" +
-                count_text(limits.skin_bytes) + " bytes); its triangles are left as they are.");
-    reported.push_back(key);
+    log->warning("Texture " + name + " (" + std::to_string(picture.width) + " x " +
+                 std::to_string(picture.height) + ") is too large for a studiomdl skin even once (" +
+                 count_text(limits.skin_bytes) + " bytes); its triangles are left as they are.");
   }
-  for (std::size_t key = 0; key < fitted.left_whole.size(); ++key) {
+  for (std::size_t key = 0; log != nullptr && key < fitted.left_whole.size(); ++key) {
     if (fitted.left_whole[key] == 0) continue;
     const std::string& name = texture_named_by(mesh, key);
-    log.warning(counted(fitted.left_whole[key], "triangle", "triangles") + " of texture " + name +
-                " span too many repeats to cut (more than " +
-                count_text(static_cast<unsigned long long>(kMostPiecesPerTriangle)) +
-                " pieces each); they are left as they are.");
+    log->warning(counted(fitted.left_whole[key], "triangle", "triangles") + " of texture " + name +
+                 " span too many repeats to cut (more than " +
+                 count_text(static_cast<unsigned long long>(kMostPiecesPerTriangle)) +
+                 " pieces each); they are left as they are.");
   }
 
   const FittedFiles files = name_fitted_files(
       split_for_studiomdl(mesh, skins, limits, scale, origin.point), base_name, model_name);
-  write_fitted_files(mesh, files, level.tally.masked_textures, output_dir, cfg, origin.text);
+  write_fitted_files(mesh, files, level.tally.masked_textures, out, cfg, origin.text);
 
-  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported, {}, origin.point};
-  log_report(log, studiomdl_report(context, files.mdls));
-  std::size_t pieces = 0;
-  for (const ReportedMdl& mdl : files.mdls) pieces += mdl.pieces.size();
-  log.info("Fitted for studiomdl: " + counted(pieces, "piece", "pieces") + " in " +
-           counted(files.mdls.size(), ".mdl file", ".mdl files") + ", " +
-           counted(static_cast<std::size_t>(std::max(0LL, fitted.added_triangles)),
-                   "triangle", "triangles") +
-           " added by cuts");
-  if (const std::string costs = costliest_textures(mesh, fitted.added_by_texture); !costs.empty())
-    log.info(costs);
   ModelSources sources;
   for (const ReportedMdl& mdl : files.mdls)
     for (const std::string& piece : mdl.piece_names) sources.files.push_back(piece + ".smd");
   for (const ModelScript& script : files.scripts) sources.files.push_back(script.qc_base + ".qc");
   sources.scripts = files.scripts;
   sources.triangles = mesh.triangle_count();
+  if (log == nullptr) return sources;
+
+  ReportContext context{model_name, mesh, sizes, limits, scale, true, reported, {}, origin.point};
+  log_report(*log, studiomdl_report(context, files.mdls));
+  std::size_t pieces = 0;
+  for (const ReportedMdl& mdl : files.mdls) pieces += mdl.pieces.size();
+  log->info("Fitted for studiomdl: " + counted(pieces, "piece", "pieces") + " in " +
+            counted(files.mdls.size(), ".mdl file", ".mdl files") + ", " +
+            counted(static_cast<std::size_t>(std::max(0LL, fitted.added_triangles)),
+                    "triangle", "triangles") +
+            " added by cuts");
+  if (const std::string costs = costliest_textures(mesh, fitted.added_by_texture); !costs.empty())
+    log->info(costs);
   return sources;
+}
+
+// <base name>.smd and <base name>.qc into files.
+void write_plain(const Level& level, bool obj_axes, const std::string& base_name,
+                 const std::string& model_name, const ConfigUtil& cfg, const ModelOrigin& origin,
+                 SourceFiles& files) {
+  files.write(base_name, ".smd", [&](ByteSink& sink) { write_smd_text(level.mesh, obj_axes, sink); });
+  files.write(base_name, ".qc", [&](ByteSink& sink) {
+    sink.write(qc_source_text(level, base_name, model_name, cfg, origin.text));
+  });
 }
 
 }  // namespace
 
-ModelSources write_model_sources(const Level& level, const std::string& extension,
-                                 const std::string& base_name, const std::string& model_name,
-                                 const std::string& output_dir, const ConfigUtil& cfg) {
-  const ModelOrigin origin = model_origin_of(level.mesh, extension == ".obj", cfg);
+ModelSources make_model_sources(const Level& level, bool obj_axes, const TextureSizesOf& sizes_of,
+                                const PictureBytes& picture_bytes, const std::string& base_name,
+                                const std::string& model_name, const ConfigUtil& cfg,
+                                SourceFiles& files, const SourceReport* report) {
+  const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg);
   if (cfg.fit_studiomdl()) {
-    const FitMesh read = fit_mesh_from(level.mesh, extension == ".obj");
-    std::vector<TextureSize> sizes = texture_sizes(read, output_dir, level.texture_sizes);
-    mark_one_colour_pictures(read, picture_files(output_dir), sizes);
-    return write_fitted(level, read, sizes, base_name, model_name, output_dir, cfg, origin);
+    const FitMesh read = fit_mesh_from(level.mesh, obj_axes);
+    std::vector<TextureSize> sizes = sizes_of(read);
+    mark_one_colour_pictures(read, picture_bytes, sizes);
+    return write_fitted(level, read, sizes, base_name, model_name, cfg, origin, files,
+                        report != nullptr ? &report->log : nullptr);
   }
-
+  const ModelSources sources{
+      {base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, level.mesh.allfaces.size()};
+  if (report == nullptr) {
+    write_plain(level, obj_axes, base_name, model_name, cfg, origin, files);
+    return sources;
+  }
   // The report of what studiomdl will make of the mesh is worked out beside
   // the writing (it reads the store and the texture images, and logs
-  // nothing), then logged after it as before.
-  const double scale = cfg.qc_scale();
-  // That thread then helps to format the .smd text.
-  std::vector<std::string> report;
-  SmdChunks smd(level.mesh, extension == ".obj");
-  run_both(
-      [&] {
-        write_smd(smd, base_name, output_dir);
-        write_qc(level, base_name, model_name, output_dir, cfg, origin.text);
-      },
-      [&] {
-        const StoreTextures table = store_textures(level.mesh);
-        const std::vector<TextureSize> sizes =
-            texture_sizes(table.mesh, output_dir, level.texture_sizes);
-        report = store_report(level.mesh, table, extension == ".obj", sizes, model_name, base_name,
-                              StudiomdlLimits{}, scale, origin.point);
-        smd.help();
-      });
-  log_report(driver_logger(), report);
-  return {{base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, level.mesh.allfaces.size()};
+  // nothing), then logged after it. A failure of the writing is the one
+  // raised when both fail.
+  std::vector<std::string> warnings;
+  report->pool.for_each(2, [&](std::size_t piece) {
+    if (piece == 0) {
+      write_plain(level, obj_axes, base_name, model_name, cfg, origin, files);
+      return;
+    }
+    const StoreTextures table = store_textures(level.mesh);
+    warnings = store_report(level.mesh, table, obj_axes, sizes_of(table.mesh), model_name, base_name,
+                            StudiomdlLimits{}, cfg.qc_scale(), origin.point);
+  });
+  log_report(report->log, warnings);
+  return sources;
+}
+
+ModelSources write_model_sources(const Level& level, const std::string& extension,
+                                 const std::string& base_name, const std::string& model_name,
+                                 const std::string& output_dir, const ConfigUtil& cfg,
+                                 WorkerPool& pool) {
+  FolderSourceFiles files(output_dir, driver_logger());
+  const SourceReport report{driver_logger(), pool};
+  return make_model_sources(
+      level, extension == ".obj",
+      [&](const FitMesh& mesh) { return texture_sizes(mesh, output_dir, level.texture_sizes); },
+      picture_files(output_dir), base_name, model_name, cfg, files, &report);
 }
 
 ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
                                     const PictureSize& picture_size,
                                     const PictureBytes& picture_bytes, const std::string& base_name,
                                     const std::string& model_name, const ConfigUtil& cfg) {
-  const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg);
-  if (cfg.fit_studiomdl()) {
-    const StudiomdlLimits limits;
-    const FitMesh read = fit_mesh_from(level.mesh, obj_axes);
-    std::vector<TextureSize> sizes = texture_sizes(read, picture_size);
-    mark_one_colour_pictures(read, picture_bytes, sizes);
-    const FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
-    const FitMesh& mesh = fitted.mesh;
-    const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);
-    const FittedFiles files = name_fitted_files(
-        split_for_studiomdl(mesh, skins, limits, cfg.qc_scale(), origin.point), base_name,
-        model_name);
-    return {fitted_file_texts(mesh, files, level.tally.masked_textures, cfg, origin.text),
-            mesh.triangle_count()};
-  }
-  ModelSourceTexts texts{{{base_name + ".smd", {}}}, level.mesh.allfaces.size()};
-  texts.files[0].text.reserve(smd_text_room(level.mesh.allfaces.size()));
-  StringSink sink(texts.files[0].text);
-  write_smd_text(level.mesh, obj_axes, sink);
-  texts.files.push_back(
-      {base_name + ".qc", qc_source_text(level, base_name, model_name, cfg, origin.text)});
-  return texts;
+  TextSourceFiles files;
+  const ModelSources sources = make_model_sources(
+      level, obj_axes, [&](const FitMesh& mesh) { return texture_sizes(mesh, picture_size); },
+      picture_bytes, base_name, model_name, cfg, files, nullptr);
+  return {std::move(files.files), sources.triangles};
 }
 
 }  // namespace quarvel

@@ -3,36 +3,10 @@
 #include <unordered_set>
 
 #include "app/configutil.hpp"
-#include "app/logutil.hpp"
 #include "app/model_text.hpp"
 #include "app/stages.hpp"
-#include "platform/hostfs.hpp"
-#include "platform/winpath.hpp"
 
 namespace quarvel {
-
-namespace {
-
-// The stage reports through the driver's logger, which the driver obtained
-// (with its handlers) before reading began.
-
-void write_piece(const FitMesh& mesh, const TriangleList& triangles, const std::string& path) {
-  const std::string file = path + ".smd";
-  Logger& logger = driver_logger();
-  hostfs::FileSink sink(file);
-  logger.info("Writing .smd file");
-  write_piece_text(mesh, triangles, sink);
-  sink.close();
-  logger.info("Successfully written to " + hostfs::display(path) + ".smd");
-}
-
-void write_script(QcScript script, const std::string& path, const ConfigUtil& cfg,
-                  const std::optional<std::string>& origin) {
-  script.origin = origin;
-  write_qc_file(path, qc_text(script, cfg));
-}
-
-}  // namespace
 
 void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink) {
   SmdWriter out(sink);
@@ -90,34 +64,17 @@ FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base
 }
 
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
-                        const std::vector<std::string>& masked, const std::string& output_dir,
+                        const std::vector<std::string>& masked, SourceFiles& out,
                         const ConfigUtil& cfg, const std::optional<std::string>& origin) {
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
-      write_piece(mesh, mdl.pieces[p], winpath::join(output_dir, mdl.piece_names[p]));
-  for (std::size_t m = 0; m < files.mdls.size(); ++m)
-    write_script(fitted_script(mesh, files, m, masked),
-                 winpath::join(output_dir, files.scripts[m].qc_base), cfg, origin);
-}
-
-std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles& files,
-                                          const std::vector<std::string>& masked,
-                                          const ConfigUtil& cfg,
-                                          const std::optional<std::string>& origin) {
-  std::vector<SourceText> texts;
-  for (const ReportedMdl& mdl : files.mdls)
-    for (std::size_t p = 0; p < mdl.pieces.size(); ++p) {
-      SourceText& piece = texts.emplace_back(SourceText{mdl.piece_names[p] + ".smd", {}});
-      piece.text.reserve(smd_text_room(mdl.pieces[p].size()));
-      StringSink sink(piece.text);
-      write_piece_text(mesh, mdl.pieces[p], sink);
-    }
+      out.write(mdl.piece_names[p], ".smd",
+                [&](ByteSink& sink) { write_piece_text(mesh, mdl.pieces[p], sink); });
   for (std::size_t m = 0; m < files.mdls.size(); ++m) {
     QcScript script = fitted_script(mesh, files, m, masked);
     script.origin = origin;
-    texts.push_back({files.scripts[m].qc_base + ".qc", qc_text(script, cfg)});
+    out.write(files.scripts[m].qc_base, ".qc", [&](ByteSink& sink) { sink.write(qc_text(script, cfg)); });
   }
-  return texts;
 }
 
 }  // namespace quarvel

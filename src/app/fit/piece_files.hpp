@@ -14,6 +14,7 @@
 #include "app/fit/split_pieces.hpp"
 #include "app/fit/studiomdl_report.hpp"
 #include "app/model_text.hpp"
+#include "app/source_files.hpp"
 #include "app/stages.hpp"
 
 namespace quarvel {
@@ -35,17 +36,13 @@ void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSi
 QcScript fitted_script(const FitMesh& mesh, const FittedFiles& files, std::size_t m,
                        const std::vector<std::string>& masked);
 
-// Writes every piece, then every script. masked: the reader's masked
-// textures; each script names those its pieces use (all of them when there
-// is one script). origin: $origin's x y z (the settings' offset when absent).
+// Writes every piece, then every script, into out. masked: the reader's
+// masked textures; each script names those its pieces use (all of them when
+// there is one script). origin: $origin's x y z (the settings' offset when
+// absent).
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
-                        const std::vector<std::string>& masked, const std::string& output_dir,
+                        const std::vector<std::string>& masked, SourceFiles& out,
                         const ConfigUtil& cfg,
                         const std::optional<std::string>& origin = std::nullopt);
-// The same files' names and texts in memory, in the order they are written.
-std::vector<SourceText> fitted_file_texts(const FitMesh& mesh, const FittedFiles& files,
-                                          const std::vector<std::string>& masked,
-                                          const ConfigUtil& cfg,
-                                          const std::optional<std::string>& origin = std::nullopt);
 
 }  // namespace quarvel

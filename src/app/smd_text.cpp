@@ -1,10 +1,10 @@
-#include "app/smd_chunks.hpp"
+// The .smd mesh text of a store. Writing the numbers of a large mesh is
+// most of the work after reading (a level of 40,000 triangles has a million
+// of them), so the lines of corners and positions met lately are kept and
+// written again instead of formatted again.
 
-#include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
-#include <utility>
 
 #include "app/model_text.hpp"
 #include "app/stages.hpp"
@@ -13,14 +13,6 @@
 namespace quarvel {
 
 namespace {
-
-// How far a helper may run ahead of the writing, in chunks.
-constexpr std::size_t kChunksAhead = 4;
-
-std::size_t chunk_count(std::size_t triangles, std::size_t per_chunk) {
-  if (per_chunk == 0) throw std::logic_error("SmdChunks: a chunk needs a triangle");
-  return (triangles + per_chunk - 1) / per_chunk;
-}
 
 // The position texts of corner lines formatted lately, by the bits of the
 // position (the faces of a brush come together).
@@ -111,31 +103,23 @@ class RecentCorners {
 
 }  // namespace
 
-SmdChunks::SmdChunks(const MeshStore& mesh, bool obj_axes, std::size_t triangles_per_chunk)
-    : mesh_(mesh),
-      obj_axes_(obj_axes),
-      per_chunk_(triangles_per_chunk),
-      chunks_(chunk_count(mesh.allfaces.size(), triangles_per_chunk)) {}
-
-void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
-  const std::size_t first = chunk * per_chunk_;
-  const std::size_t end = std::min(first + per_chunk_, mesh_.allfaces.size());
+void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink) {
+  SmdWriter out(sink);
   RecentCorners recent;
-  for (std::size_t i = first; i < end; ++i) {
-    const MeshTriangle& triangle = mesh_.allfaces[i];
-    out.texture(mesh_.texture_of(triangle));
+  for (const MeshTriangle& triangle : mesh.allfaces) {
+    out.texture(mesh.texture_of(triangle));
     for (const MeshIndex index : triangle.corners) {
       std::string_view line = recent.find(index);
       if (line.empty()) {
-        const MeshCorner& corner = mesh_.allpolypoints[index];
+        const MeshCorner& corner = mesh.allpolypoints[index];
         const Vector3D& v = corner.v;
-        const Vector3D& n = mesh_.normal_of(corner);
+        const Vector3D& n = mesh.normal_of(corner);
         // OBJ files are y-up: (x, y, z) becomes (x, -z, y).
         const SmdWriter::CornerNumbers numbers =
-            obj_axes_ ? SmdWriter::CornerNumbers{v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(),
-                                                 corner.t[0], corner.t[1] + 1}
-                      : SmdWriter::CornerNumbers{v.x(), v.y(), v.z(), n.x(), n.y(), n.z(),
-                                                 corner.t[0], corner.t[1] + 1};
+            obj_axes ? SmdWriter::CornerNumbers{v.x(), -v.z(), v.y(), n.x(), -n.z(), n.y(),
+                                                corner.t[0], corner.t[1] + 1}
+                     : SmdWriter::CornerNumbers{v.x(), v.y(), v.z(), n.x(), n.y(), n.z(),
+                                                corner.t[0], corner.t[1] + 1};
         line = recent.keep(index, corner.n, numbers);
         if (line.empty()) {
           out.corner(numbers);
@@ -145,96 +129,7 @@ void SmdChunks::format(std::size_t chunk, SmdWriter& out) const {
       out.lines(line);
     }
   }
-}
-
-void SmdChunks::write(ByteSink& sink) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (started_) throw std::logic_error("SmdChunks: the text is written once");
-    started_ = true;
-  }
-  // Written or failed, the writing ends: a helper waiting for it to move on
-  // must not wait for ever.
-  const auto end_writing = [&] {
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-  };
-  try {
-    SmdWriter out(sink);
-    write_chunks(out);
-    out.finish();
-  } catch (...) {
-    end_writing();
-    throw;
-  }
-  end_writing();
-}
-
-void SmdChunks::write_chunks(SmdWriter& out) {
-  for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-    std::unique_lock lock(mutex_);
-    if (next_ == chunk) {
-      next_ = chunk + 1;
-      lock.unlock();
-      format(chunk, out);
-    } else {
-      // A helper claimed it: its text, or the chunk back when the helper
-      // stopped without it.
-      changed_.wait(lock, [&] { return ready_.count(chunk) != 0 || helper_gone_; });
-      const auto text = ready_.find(chunk);
-      if (text == ready_.end()) {
-        lock.unlock();
-        format(chunk, out);
-      } else {
-        const std::string lines = std::move(text->second);
-        ready_.erase(text);
-        lock.unlock();
-        out.lines(lines);
-      }
-    }
-    lock.lock();
-    written_ = chunk + 1;
-    changed_.notify_all();
-  }
-}
-
-std::size_t SmdChunks::help() {
-  std::unique_lock lock(mutex_);
-  if (!started_) return 0;
-  std::size_t formatted = 0;
-  // However the helping ends, a chunk it claimed and did not hand over goes
-  // back to the writing thread.
-  const auto stop_helping = [&] {
-    if (!lock.owns_lock()) lock.lock();
-    helper_gone_ = true;
-    changed_.notify_all();
-  };
-  try {
-    while (!ended_ && next_ < chunks_) {
-      if (next_ >= written_ + kChunksAhead) {
-        changed_.wait(lock);
-        continue;
-      }
-      const std::size_t chunk = next_++;
-      lock.unlock();
-      std::string lines;
-      lines.reserve(smd_text_room(per_chunk_));
-      StringSink sink(lines);
-      SmdWriter out(sink, SmdWriter::kLinesOnly);
-      format(chunk, out);
-      out.flush();
-      lock.lock();
-      ready_.emplace(chunk, std::move(lines));
-      ++formatted;
-      changed_.notify_all();
-    }
-  } catch (...) {
-    stop_helping();
-    throw;
-  }
-  stop_helping();
-  return formatted;
+  out.finish();
 }
 
 }  // namespace quarvel

@@ -1,0 +1,55 @@
+#pragma once
+// Where the model source files go. The stage that makes them writes each
+// file through a sink it is handed here, so one writer serves both a run,
+// whose files land in the output folder, and a test or a fuzz target, which
+// keeps them in memory.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/byte_sink.hpp"
+
+namespace quarvel {
+
+class Logger;
+
+class SourceFiles {
+ public:
+  virtual ~SourceFiles() = default;
+  // The file <stem><extension> (extension ".smd" or ".qc"), its bytes
+  // written by fill into the sink.
+  virtual void write(const std::string& stem, const std::string& extension,
+                     const std::function<void(ByteSink&)>& fill) = 0;
+};
+
+// Files in a folder, each written whole or not at all (hostfs::FileSink),
+// logged as they are written: "Writing .smd file" once the file could be
+// made, "Successfully written to <path>" once it is complete.
+class FolderSourceFiles : public SourceFiles {
+ public:
+  FolderSourceFiles(std::string folder, Logger& log) : folder_(std::move(folder)), log_(log) {}
+  void write(const std::string& stem, const std::string& extension,
+             const std::function<void(ByteSink&)>& fill) override;
+
+ private:
+  std::string folder_;
+  Logger& log_;
+};
+
+// A model source file held in memory: its name with extension, and its text.
+struct SourceText {
+  std::string name;
+  std::string text;
+};
+
+// The files in memory, in the order written.
+class TextSourceFiles : public SourceFiles {
+ public:
+  void write(const std::string& stem, const std::string& extension,
+             const std::function<void(ByteSink&)>& fill) override;
+  std::vector<SourceText> files;
+};
+
+}  // namespace quarvel
