@@ -158,7 +158,10 @@ TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
     first_lines.push_back(lines[i]);
   }
   EXPECT_EQ(first_lines, kFirstFileLines);
-  EXPECT_EQ(added_keys, (std::vector<std::string>{"fit for studiomdl = no"}));
+  EXPECT_EQ(added_keys,
+            (std::vector<std::string>{"fit for studiomdl = no", "model origin = level",
+                                      "split entities = no", "only = ",
+                                      "placement class = cycler_sprite"}));
 
   // The file read back, and the 23 lines alone, give the same settings as
   // those built in memory.
@@ -464,6 +467,9 @@ TEST_F(ConfigUtilTest, SettingsTextListsTheSettingsInForce) {
             "autocompile = yes\n"
             "fit for studiomdl = no\n"
             "model origin = level\n"
+            "split entities = no\n"
+            "only = \n"
+            "placement class = cycler_sprite\n"
             "outputname = \n"
             "scale = 1.0\n"
             "gamma = 1.8\n"
@@ -520,7 +526,8 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
       help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const char* text :
        {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [--no_autocompile] "
-        "[-f] [--no_pause] [--origin {level,center,bottom}] [--outputname]",
+        "[-f] [--no_pause] [--origin {level,center,bottom}] [--split_entities] [--only NAME] "
+        "[--outputname]",
         "--origin {level,center,bottom} put the model's origin at the level's origin",
         "--no_autocompile do not compile model after conversion, whatever config.ini says",
         "-f, --fit_studiomdl split and fit the model for studiomdl's limits",
@@ -539,7 +546,7 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(status({"box.map", "--s", "1"}), 2);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find(
-                "ambiguous option: --s could match --studiomdl, --smoothing, --scale"),
+                "ambiguous option: --s could match --studiomdl, --smoothing, --split_entities, --scale"),
             std::string::npos);
 
   EXPECT_EQ(failure_text<NoInputError>([&] { parse(cfg, {"--sc", "2"}); }),

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.hpp"
+#include <stdexcept>
 
 namespace quarvel {
 namespace {
@@ -54,19 +54,12 @@ TEST(ModelOrigin, PlaceOffsetAndOriginBrush) {
   }
 }
 
-TEST(ModelOrigin, OffsetThatIsNoNumberCannotBeAdded) {
+TEST(ModelOrigin, OffsetKeepsItsTextAtTheLevelOrigin) {
   const Bounds raised = box({-16, -16, 64}, {16, 16, 128});
-  // At the level's origin the text is written as it is (and counted as 0).
-  const ModelOrigin kept = model_origin(OriginPlace::level, {}, raised, {"1", "2", "abc"});
-  EXPECT_EQ(kept.text, "1 2 abc");
+  const ModelOrigin kept = model_origin(OriginPlace::level, {}, raised, {"+1", "2.000", "-0"});
+  EXPECT_EQ(kept.text, "+1 2.000 -0");
   EXPECT_EQ(kept.point, (std::array<double, 3>{1, 2, 0}));
-  try {
-    model_origin(OriginPlace::center, {}, raised, {"1", "2", "abc"});
-    FAIL() << "no failure";
-  } catch (const QuarvelError& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "The offset to add to the model's origin must be three numbers, not 1 2 abc");
-  }
+  EXPECT_THROW(model_origin(OriginPlace::center, {}, raised, {"1", "2"}), std::logic_error);
 }
 
 TEST(ModelOrigin, WrittenBoundsTurnObjMeshes) {

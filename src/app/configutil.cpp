@@ -55,6 +55,17 @@ IniFile default_settings() {
   ini.set(kAppConfig, "wad list", "");
   ini.set(kAppConfig, "fit for studiomdl", "no",
           "Split and fit the model for the Half-Life SDK studiomdl's limits (as -f does): yes or no");
+  ini.set(kAppConfig, "model origin", "level",
+          "Where the model's origin goes (as --origin does): level, center (of the model's bounds) "
+          "or bottom (the centre of its bottom face); an ORIGIN brush in the model wins");
+  ini.set(kAppConfig, "split entities", "no",
+          "Make every brush entity a model of its own and write <level>_placement.map (as "
+          "--split_entities does): yes or no");
+  ini.set(kAppConfig, "only", "",
+          "Convert only the brush entity of this targetname, or the visibility group or "
+          "TrenchBroom layer of this name (as --only does); empty: the whole level");
+  ini.set(kAppConfig, "placement class", "cycler_sprite",
+          "The class of the point entities in <level>_placement.map");
   ini.set("halflife", "game", "Half-Life");
   ini.set("halflife", "mod", "valve");
   ini.set("svencoop", "game", "Sven Co-op");
@@ -139,6 +150,13 @@ void declare_options(cmdline::ArgumentParser& parser) {
                           "put the model's origin at the level's origin, the centre of the "
                           "model's bounds or the centre of its bottom face (an ORIGIN brush in "
                           "the model wins; --offset is added)"));
+
+  parser.add_option(flag({"--split_entities"}, general,
+                         "make every brush entity a model of its own, and the world's brushes "
+                         "another, with a <name>_placement.map that puts them back"));
+  parser.add_option(store({"--only"}, general, ValueType::Text, {"NAME"},
+                          "convert only the brush entity of this targetname, or the visibility "
+                          "group or TrenchBroom layer of this name"));
 
   parser.add_option(
       store({"--outputname"}, qc, ValueType::Text, {""}, "filename for the finished model"));
@@ -315,6 +333,23 @@ std::string ConfigUtil::qc_offset() const {
   return out;
 }
 
+bool ConfigUtil::split_entities() const {
+  return args().given("split_entities") ||
+         config_->get_bool(kAppConfig, "split entities").value_or(false);
+}
+
+std::optional<std::string> ConfigUtil::only() const {
+  if (auto given = given_text("only")) return given;
+  const std::string name = config_->get(kAppConfig, "only").value_or("");
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+std::string ConfigUtil::placement_class() const {
+  const std::optional<std::string> name = config_->get(kAppConfig, "placement class");
+  return name && !name->empty() ? *name : "cycler_sprite";
+}
+
 // Each number as typed, less the white space the number grammar allows
 // around it: a line break would end the script's line.
 std::vector<std::string> ConfigUtil::qc_offset_texts() const {
@@ -454,6 +489,9 @@ std::string ConfigUtil::settings_text() const {
       {"autocompile", [&] { return yes_no(autocompile()); }},
       {"fit for studiomdl", [&] { return yes_no(fit_studiomdl()); }},
       {"model origin", [&] { return std::string(origin_place_word(origin_place())); }},
+      {"split entities", [&] { return yes_no(split_entities()); }},
+      {"only", [&] { return only().value_or(""); }},
+      {"placement class", [&] { return placement_class(); }},
       {"outputname", [&] { return path(qc_outname()); }},
       {"scale", [&] { return shortest_text(qc_scale()); }},
       {"gamma", [&] { return shortest_text(qc_gamma()); }},

@@ -76,6 +76,12 @@ class ConfigUtil {
   std::vector<std::string> qc_offset_texts() const;
   // Where the model's origin goes (--origin, or the key "model origin").
   OriginPlace origin_place() const;
+  // --split_entities (key "split entities"): a model per brush entity.
+  bool split_entities() const;
+  // --only NAME (key "only"): the one entity, visibility group or layer.
+  std::optional<std::string> only() const;
+  // The class of the placement file's entities (key "placement class").
+  std::string placement_class() const;
   double qc_rotate() const;
   std::optional<std::string> output_dir() const;
   std::optional<std::string> game_config() const;

@@ -5,7 +5,6 @@
 
 #include "app/configutil.hpp"
 #include "formats/reader.hpp"
-#include "platform/errors.hpp"
 #include "platform/numtext.hpp"
 #include "platform/text.hpp"
 
@@ -77,9 +76,9 @@ ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origi
     for (std::size_t i = 0; i < 3; ++i) origin.point[i] = shift[i].value_or(0.0);
     return origin;
   }
+  // The command line takes three numbers for --offset, nothing else.
   if (offset.size() != 3 || !shift[0] || !shift[1] || !shift[2])
-    throw QuarvelError("The offset to add to the model's origin must be three numbers, not " +
-                       typed);
+    throw std::logic_error("An offset of other than three numbers: " + typed);
   Vector3D at;
   if (origin_brush)
     at = *origin_brush;
@@ -92,10 +91,13 @@ ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origi
   return origin;
 }
 
-ModelOrigin model_origin_of(const MeshStore& mesh, bool obj_axes, const ConfigUtil& cfg) {
+ModelOrigin model_origin_of(const MeshStore& mesh, bool obj_axes, const ConfigUtil& cfg,
+                            const std::optional<Vector3D>& origin_brush) {
   const OriginPlace place = cfg.origin_place();
-  const Bounds bounds = place == OriginPlace::level ? Bounds{} : written_bounds(mesh, obj_axes);
-  return model_origin(place, std::nullopt, bounds, cfg.qc_offset_texts());
+  const Bounds bounds = place == OriginPlace::level || origin_brush
+                            ? Bounds{}
+                            : written_bounds(mesh, obj_axes);
+  return model_origin(place, origin_brush, bounds, cfg.qc_offset_texts());
 }
 
 }  // namespace quarvel

@@ -50,16 +50,16 @@ struct ModelOrigin {
 // origin_brush: the centre of the model's ORIGIN brush, when it has one.
 // At the level's origin the offset is written as typed; elsewhere each
 // coordinate is offset plus the place, written as the shortest text that
-// reads back as that number, and an offset that is not three numbers is a
-// failure.
+// reads back as that number.
 ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origin_brush,
                          const Bounds& bounds, const std::vector<std::string>& offset);
 
 class ConfigUtil;
 class MeshStore;
 
-// The origin of the model made of the whole of what was read, by the
-// settings.
-ModelOrigin model_origin_of(const MeshStore& mesh, bool obj_axes, const ConfigUtil& cfg);
+// The origin of the model made of the mesh, by the settings and the centre
+// of the model's ORIGIN brush, when it has one.
+ModelOrigin model_origin_of(const MeshStore& mesh, bool obj_axes, const ConfigUtil& cfg,
+                            const std::optional<Vector3D>& origin_brush);
 
 }  // namespace quarvel

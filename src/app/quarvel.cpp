@@ -11,6 +11,7 @@
 
 #include "app/batch_outcome.hpp"
 #include "app/configutil.hpp"
+#include "app/level_sources.hpp"
 #include "platform/errors.hpp"
 #include "app/failure_report.hpp"
 #include "app/logutil.hpp"
@@ -143,11 +144,13 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(level.mesh, base_name, cfg);
-  const ModelSources sources =
-      write_model_sources(level, extension, base_name, model_name, output_dir, cfg, run.pool);
+  const LevelSources written = write_level_sources(level, extension, base_name, model_name,
+                                                   output_dir, cfg, run.log, run.pool);
+  const ModelSources& sources = written.sources;
   run.outputs.add(shown_input, output_dir, base_name, sources.files);
   ConversionSummary summary;
   summary.files_written = sources.files;
+  summary.models = written.models;
   const CompileOutcome compiled =
       compile_model(level.tally.missing_textures, sources.scripts, output_dir, cfg);
   summary.compile_result = compiled.result;

@@ -25,7 +25,8 @@ std::string summary_line(const std::string& shown_input, const ConversionSummary
          counted(s.tool_faces, "tool face", "tool faces") + " left out; wrote " +
          listed(s.files_written) + " and " +
          counted(t.written.size(), "texture image", "texture images") +
-         "; compile: " + s.compile_result;
+         "; compile: " + s.compile_result +
+         (s.models.empty() ? std::string() : "; models: " + listed(s.models));
 }
 
 std::string no_geometry_text(const std::string& file_name, std::size_t tool_faces) {

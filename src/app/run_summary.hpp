@@ -17,6 +17,9 @@ struct ConversionSummary {
                                            // (texture images: textures.written)
   std::string compile_result;              // as compile_model returns it
   bool compile_failed = false;             // which makes the file's status 1
+  // Each model written with its origin ("crate at 1000.0 0.0 32.0"), when a
+  // level makes several or the origin is not the level's.
+  std::vector<std::string> models;
 };
 
 // "{input}: converted: 12 triangles; textures: 1 extracted from packages,

@@ -49,6 +49,7 @@ struct ModelSources {
   std::vector<std::string> files;    // file names, in the order written
   std::vector<ModelScript> scripts;  // in order
   std::size_t triangles = 0;         // in the written meshes
+  std::string origin;                // $origin's x y z
 };
 
 // The texture pictures' sizes of a mesh's textures (texture_skins.hpp).
@@ -66,17 +67,20 @@ struct SourceReport {
 // when the settings ask to fit the model for studiomdl, the pieces and
 // scripts that takes. With a report, the fitting's warnings and the report
 // of what studiomdl will make of the files are logged too (after the files).
+// origin_brush: the centre of the model's ORIGIN brush, when it has one.
 ModelSources make_model_sources(const Level& level, bool obj_axes, const TextureSizesOf& sizes_of,
                                 const PictureBytes& picture_bytes, const std::string& base_name,
                                 const std::string& model_name, const ConfigUtil& cfg,
-                                SourceFiles& files, const SourceReport* report);
+                                SourceFiles& files, const SourceReport* report,
+                                const std::optional<Vector3D>& origin_brush = std::nullopt);
 
 // The run's model sources: make_model_sources into the output folder, the
 // pictures there, reported through the driver's logger.
 ModelSources write_model_sources(const Level& level, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg,
-                                 WorkerPool& pool);
+                                 WorkerPool& pool,
+                                 const std::optional<Vector3D>& origin_brush = std::nullopt);
 
 // The files write_model_sources writes, with the same names and bytes, held
 // in memory instead (for tests and fuzz targets), without the report or log
@@ -89,7 +93,8 @@ struct ModelSourceTexts {
 ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
                                     const PictureSize& picture_size,
                                     const PictureBytes& picture_bytes, const std::string& base_name,
-                                    const std::string& model_name, const ConfigUtil& cfg);
+                                    const std::string& model_name, const ConfigUtil& cfg,
+                                    const std::optional<Vector3D>& origin_brush = std::nullopt);
 
 // How the compile stage ended: its result in a few words for the run's
 // summary ("off", "compiled box.mdl", "failed (...)", ...; one result per

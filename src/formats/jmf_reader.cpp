@@ -222,6 +222,7 @@ std::shared_ptr<Brush> JmfReader::readbrush(ByteReader& r) {
   const std::int32_t face_count = read_int(r);
   std::vector<std::unique_ptr<BrushFace>> faces;
   std::vector<std::unique_ptr<BrushFace>> tool_faces;
+  begin_brush();
   for (std::int32_t i = 0; i < face_count; ++i) {
     std::unique_ptr<JFace> face = readface(r);
     if (take_in_face(face->view())) {
@@ -235,6 +236,7 @@ std::shared_ptr<Brush> JmfReader::readbrush(ByteReader& r) {
 
   auto brush = std::make_shared<Brush>(std::move(faces), colour);
   brush->tool_faces = std::move(tool_faces);
+  level.taken_brushes.back().record = brush.get();
   if (const JGroup* g = getgroup(group_id)) brush->group = g;
   return brush;
 }

@@ -35,6 +35,7 @@
 #include "formats/map_scene.hpp"
 #include "formats/scene.hpp"
 #include "geometry/mesh_store.hpp"
+#include "geometry/vector3d.hpp"
 
 namespace quarvel {
 
@@ -54,6 +55,27 @@ struct LevelTally {
   bool missing_textures = false;              // some texture was found nowhere
 };
 
+// A brush of a brush format as it was taken into the mesh. Its triangles
+// begin at first_triangle and end where the next brush's begin (or with the
+// mesh).
+struct TakenBrush {
+  // The entity holding it: MAP, the number of its entity block in file order
+  // (kBareBrush for a brush outside any; MapSceneRecords::entity_of_block);
+  // RMF and JMF, its Brush record.
+  static constexpr std::uint32_t kBareBrush = UINT32_MAX;
+  const void* record = nullptr;
+  std::uint32_t entity = kBareBrush;
+  MeshIndex first_triangle = 0;
+  // Every face of it has the texture ORIGIN (any letter case).
+  bool origin = false;
+};
+
+// The bounds of the corners of an ORIGIN brush (TakenBrush::origin).
+struct OriginBrush {
+  std::size_t brush;  // into Level::taken_brushes
+  Vector3D low, high;
+};
+
 // Texture picture sizes (width, height) by exact name.
 using TextureSizes = std::unordered_map<std::string, std::pair<int, int>>;
 
@@ -64,6 +86,9 @@ struct MapSceneRecords {
   // Brushes in reading order, bare ones included; from the worldspawn's end
   // on, its own brushes followed by those read after it.
   std::vector<std::shared_ptr<const map::Brush>> brushes;
+  // Per entity block in file order: its place in entities, or
+  // TakenBrush::kBareBrush for a worldspawn.
+  std::vector<std::uint32_t> entity_of_block;
 };
 
 // The scene of an .rmf level.
@@ -95,6 +120,10 @@ struct Level {
   LevelScene scene;
   LevelTally tally;
   TextureSizes texture_sizes;
+  // The brushes in the order they were taken in (none for OBJ), and the
+  // ORIGIN brushes among them in the same order.
+  std::vector<TakenBrush> taken_brushes;
+  std::vector<OriginBrush> origin_brushes;
 };
 
 }  // namespace quarvel

@@ -81,6 +81,7 @@ void map::BrushRecord::clear() {
   partial = false;
   record.reset();
   geometry.clear();
+  entity = TakenBrush::kBareBrush;
 }
 
 // What parsing the text asks for, in file order: a worldspawn's package list
@@ -289,8 +290,14 @@ void MapReader::take_in_brush(map::BrushRecord& brush) {
   }
 
   MeshStore& mesh = level.mesh;
+  begin_brush();
+  level.taken_brushes.back().entity = brush.entity;
   for (std::size_t f = 0; f < brush.planes.size(); ++f) {
     const Plane& plane = brush.planes[f];
+    if (f < geometry.ordered)
+      note_face({geometry.corners.data() + geometry.corner_begin(f),
+                 geometry.corners.data() + geometry.corner_ends[f]},
+                plane.texture);
     if (WadHandler::skip_face(plane.texture)) {
       ++level.tally.tool_faces;
       continue;
@@ -340,10 +347,13 @@ void MapReader::parse_some(text::TextLines& lines, Batch& batch) {
       if (!in_entity_) {
         if (!starts_with(trim(raw), "{")) continue;
         if (opens_bare_brush(lines)) {
+          entity_block_ = TakenBrush::kBareBrush;
           scene.brushes.push_back(readbrush(lines, batch));
         } else {
           in_entity_ = true;
           entity_ = {};
+          entity_block_ = static_cast<std::uint32_t>(scene.entity_of_block.size());
+          scene.entity_of_block.push_back(TakenBrush::kBareBrush);
         }
         continue;
       }
@@ -375,6 +385,7 @@ void MapReader::end_entity() {
     scene.properties = entity_.properties;
     scene.brushes = entity_.brushes;
   } else {
+    scene.entity_of_block[entity_block_] = static_cast<std::uint32_t>(scene.entities.size());
     scene.entities.push_back(std::move(entity_));
   }
 }
@@ -415,6 +426,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   const std::uint64_t open_line = lines.line_number();
   std::optional<std::uint64_t> close_line;
   map::BrushRecord& brush = batch.next_brush();
+  brush.entity = entity_block_;
   // Most brushes have five to eight planes: room for them at once.
   constexpr std::size_t kUsualPlanes = 8;
   brush.planes.reserve(kUsualPlanes);

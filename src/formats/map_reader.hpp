@@ -61,6 +61,9 @@ struct BrushRecord {
   bool partial = false;
   std::shared_ptr<Brush> record;  // its scene record (MapScene::whole), filled when taken in
   BrushGeometry geometry;
+  // The number of the entity block holding it in file order
+  // (TakenBrush::kBareBrush outside any).
+  std::uint32_t entity = TakenBrush::kBareBrush;
 
   // Empties the brush for the next one, keeping the room of its arrays.
   void clear();
@@ -154,6 +157,7 @@ class MapReader : public BrushReader {
   bool text_ended_ = false;               // or the parsing failed
   bool in_entity_ = false;                // within entity_, parsed so far
   map::Entity entity_;
+  std::uint32_t entity_block_ = TakenBrush::kBareBrush;  // the one being parsed
 };
 
 }  // namespace quarvel

@@ -1,8 +1,10 @@
 #include "formats/reader.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/errors.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -88,7 +90,43 @@ void BrushReader::read_listing_missing_textures(const std::function<void()>& rea
   if (first_missing_) throw *first_missing_;
 }
 
+void BrushReader::begin_brush() {
+  TakenBrush brush;
+  brush.first_triangle = static_cast<MeshIndex>(level.mesh.allfaces.size());
+  brush_faces_ = 0;
+  brush_corners_ = false;
+  level.taken_brushes.push_back(brush);
+}
+
+void BrushReader::note_face(std::span<const Vector3D> corners, const TextureRecord& texture) {
+  if (level.taken_brushes.empty()) return;
+  TakenBrush& brush = level.taken_brushes.back();
+  const bool first = brush_faces_++ == 0;
+  if (!first && !brush.origin) return;
+  if (!text::equals_ignoring_case(texture.name, "origin")) {
+    if (brush.origin) level.origin_brushes.pop_back();
+    brush.origin = false;
+    return;
+  }
+  if (first) {
+    brush.origin = true;
+    level.origin_brushes.push_back({level.taken_brushes.size() - 1, {}, {}});
+  }
+  OriginBrush& bounds = level.origin_brushes.back();
+  for (const Vector3D& corner : corners) {
+    if (!brush_corners_) {
+      bounds.low = bounds.high = corner;
+      brush_corners_ = true;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+      bounds.low[i] = std::min(bounds.low[i], corner[i]);
+      bounds.high[i] = std::max(bounds.high[i], corner[i]);
+    }
+  }
+}
+
 bool BrushReader::take_in_face(const FaceView& face) {
+  note_face(face.vertices, face.texture);
   if (WadHandler::skip_face(face.texture)) {
     ++level.tally.tool_faces;
     return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,7 +68,13 @@ class BrushReader {
   // read_listing_missing_textures a stand-in size of 16 x 16 (nothing is
   // written from a reading that ends with a missing texture).
   std::pair<int, int> get_texture(const std::string& name);
-  // skip_face, then corner registration and addpolyface. True when taken in.
+  // A brush begins: its faces follow (take_in_face or note_face).
+  void begin_brush();
+  // Notes a face of the brush begun last, taken in or not, for telling
+  // whether all of its faces are ORIGIN faces.
+  void note_face(std::span<const Vector3D> corners, const TextureRecord& texture);
+  // note_face, skip_face, then corner registration and addpolyface. True
+  // when taken in.
   bool take_in_face(const FaceView& face);
   // Appends the face's corners (and normals) to the mesh; returns the index
   // of the first.
@@ -83,6 +90,8 @@ class BrushReader {
   std::unordered_set<std::string> checked_set_;      // mirrors checked
   std::function<InputLocation()> where_;             // set while reading goes on past a miss
   std::optional<MissingTextureException> first_missing_;
+  std::size_t brush_faces_ = 0;  // of the brush begun last, noted so far
+  bool brush_corners_ = false;   // its ORIGIN faces' bounds hold a corner
   std::vector<Triangle> triangles_;  // of the face being taken in
   std::vector<Vector3D> outline_;    // working room of its cutting
 };

@@ -231,6 +231,7 @@ std::pair<std::shared_ptr<Brush>, std::int32_t> RmfReader::readbrush(ByteReader&
   const std::int32_t face_count = read_int(r);
   std::vector<std::unique_ptr<BrushFace>> faces;
   std::vector<std::unique_ptr<BrushFace>> tool_faces;
+  begin_brush();
   for (std::int32_t i = 0; i < face_count; ++i) {
     std::unique_ptr<Face> face = layout_->face_axes ? readface(r) : readfacewithoutaxes(r);
     if (take_in_face(face->view())) {
@@ -241,6 +242,7 @@ std::pair<std::shared_ptr<Brush>, std::int32_t> RmfReader::readbrush(ByteReader&
   }
   auto brush = std::make_shared<Brush>(std::move(faces), colour);
   brush->tool_faces = std::move(tool_faces);
+  level.taken_brushes.back().record = brush.get();
   return {std::move(brush), visgroup_id};
 }
 

@@ -54,7 +54,7 @@ struct OriginRun {
 // A box from z = 64 to 128 around x = 1000, y = -8.
 const BoxLevel kRaisedBox{{{{984, -24, 64}, {1016, 8, 128}}}, {}, {}};
 
-TEST(ModelOrigin, SettingPlacesTheOriginInTheScript) {
+TEST(OriginRun, SettingPlacesTheOriginInTheScript) {
   struct Case {
     std::vector<std::string> args;
     std::string settings;
@@ -97,7 +97,7 @@ std::array<double, 6> seen_bounds(const std::string& positions) {
   return b;
 }
 
-TEST(ModelOrigin, CompilerSeesTheModelAroundItsOrigin) {
+TEST(OriginRun, CompilerSeesTheModelAroundItsOrigin) {
   struct Case {
     std::vector<std::string> args;
     std::array<double, 6> bounds;
@@ -124,7 +124,7 @@ TEST(ModelOrigin, CompilerSeesTheModelAroundItsOrigin) {
     }
 }
 
-TEST(ModelOrigin, OriginWordsAreCheckedLikeOtherValues) {
+TEST(OriginRun, OriginWordsAreCheckedLikeOtherValues) {
   test::Sandbox box;
   box.write("config.ini", "[AppConfig]\nautocompile = no\n");
   box.write("maps/level.map", test::box_level(BoxFormat::Map, kRaisedBox));

@@ -121,17 +121,22 @@ void write_plain(const Level& level, bool obj_axes, const std::string& base_name
 ModelSources make_model_sources(const Level& level, bool obj_axes, const TextureSizesOf& sizes_of,
                                 const PictureBytes& picture_bytes, const std::string& base_name,
                                 const std::string& model_name, const ConfigUtil& cfg,
-                                SourceFiles& files, const SourceReport* report) {
-  const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg);
+                                SourceFiles& files, const SourceReport* report,
+                                const std::optional<Vector3D>& origin_brush) {
+  const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg, origin_brush);
   if (cfg.fit_studiomdl()) {
     const FitMesh read = fit_mesh_from(level.mesh, obj_axes);
     std::vector<TextureSize> sizes = sizes_of(read);
     mark_one_colour_pictures(read, picture_bytes, sizes);
-    return write_fitted(level, read, sizes, base_name, model_name, cfg, origin, files,
-                        report != nullptr ? &report->log : nullptr);
+    ModelSources sources = write_fitted(level, read, sizes, base_name, model_name, cfg, origin,
+                                        files, report != nullptr ? &report->log : nullptr);
+    sources.origin = origin.text;
+    return sources;
   }
-  const ModelSources sources{
-      {base_name + ".smd", base_name + ".qc"}, {{base_name, model_name}}, level.mesh.allfaces.size()};
+  const ModelSources sources{{base_name + ".smd", base_name + ".qc"},
+                             {{base_name, model_name}},
+                             level.mesh.allfaces.size(),
+                             origin.text};
   if (report == nullptr) {
     write_plain(level, obj_axes, base_name, model_name, cfg, origin, files);
     return sources;
@@ -157,23 +162,24 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
 ModelSources write_model_sources(const Level& level, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg,
-                                 WorkerPool& pool) {
+                                 WorkerPool& pool, const std::optional<Vector3D>& origin_brush) {
   FolderSourceFiles files(output_dir, driver_logger());
   const SourceReport report{driver_logger(), pool};
   return make_model_sources(
       level, extension == ".obj",
       [&](const FitMesh& mesh) { return texture_sizes(mesh, output_dir, level.texture_sizes); },
-      picture_files(output_dir), base_name, model_name, cfg, files, &report);
+      picture_files(output_dir), base_name, model_name, cfg, files, &report, origin_brush);
 }
 
 ModelSourceTexts model_source_texts(const Level& level, bool obj_axes,
                                     const PictureSize& picture_size,
                                     const PictureBytes& picture_bytes, const std::string& base_name,
-                                    const std::string& model_name, const ConfigUtil& cfg) {
+                                    const std::string& model_name, const ConfigUtil& cfg,
+                                    const std::optional<Vector3D>& origin_brush) {
   TextSourceFiles files;
   const ModelSources sources = make_model_sources(
       level, obj_axes, [&](const FitMesh& mesh) { return texture_sizes(mesh, picture_size); },
-      picture_bytes, base_name, model_name, cfg, files, nullptr);
+      picture_bytes, base_name, model_name, cfg, files, nullptr, origin_brush);
   return {std::move(files.files), sources.triangles};
 }
 
