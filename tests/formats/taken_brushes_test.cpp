@@ -81,20 +81,19 @@ TEST(TakenBrushes, FirstTrianglesAndEntitiesInTakeInOrder) {
       EXPECT_EQ(taken[0].entity, 0u);
       EXPECT_EQ(taken[2].entity, 1u);
       EXPECT_EQ(taken[4].entity, 2u);
-    } else if (format == BoxFormat::Rmf) {
-      RmfReader reader = test::read_rmf(folder, bytes);
-      for (const auto& e : reader.scene.entities)
-        for (const auto& b : e->brushes) entity_brushes.push_back(b.get());
-      const Level read = std::move(reader).take_level();
-      taken = read.taken_brushes;
-      origins = read.origin_brushes;
     } else {
-      JmfReader reader = test::read_jmf(folder, bytes);
-      for (const auto& e : reader.scene.entities)
-        for (const auto& b : e->brushes) entity_brushes.push_back(b.get());
-      const Level read = std::move(reader).take_level();
-      taken = read.taken_brushes;
-      origins = read.origin_brushes;
+      // RMF and JMF: the entities' brush records, then the level.
+      const auto read_binary = [&](auto reader) {
+        for (const auto& e : reader.scene.entities)
+          for (const auto& b : e->brushes) entity_brushes.push_back(b.get());
+        const Level read = std::move(reader).take_level();
+        taken = read.taken_brushes;
+        origins = read.origin_brushes;
+      };
+      if (format == BoxFormat::Rmf)
+        read_binary(test::read_rmf(folder, bytes));
+      else
+        read_binary(test::read_jmf(folder, bytes));
     }
     ASSERT_EQ(taken.size(), 5u);
     std::vector<MeshIndex> firsts;
