@@ -14,6 +14,7 @@ namespace quarvel {
 // stored reversed and the normal points out of the brush.
 struct Plane : HessianPlane {
   Plane(const std::vector<Vector3D>& points, TextureRecord texture_ = {});
+  Plane(const std::array<Vector3D, 3>& points, TextureRecord texture_);
   std::array<Vector3D, 3> plane_points;
   TextureRecord texture;
 };

@@ -51,11 +51,28 @@ constexpr std::size_t kBrushesPerBatch = 256;
 // would cost more in handing them out than they save.
 constexpr std::size_t kBrushesPerPiece = 16;
 
-// Builds the brush from its planes alone: corners found, welded and ordered,
-// then (with cut) the faces cut into triangles. Nothing escapes: a failure
-// is kept with the brush and raised when the brush is taken in.
+// Builds the brush from its plane lines alone: planes made, corners found,
+// welded and ordered, then (cut_faces) the faces cut into triangles. Nothing
+// escapes: a failure is kept with the brush and raised when the brush is
+// taken in.
+void make_planes(map::BrushRecord& brush) noexcept {
+  try {
+    for (map::PlaneLine& line : brush.lines) {
+      Plane& plane = brush.planes.emplace_back(line.points, std::move(line.texture));
+      if (line.standard_axes) {
+        const TextureAxes axes = standard_texture_axes(plane.normal, plane.texture.angle);
+        plane.texture.rightaxis = axes.right;
+        plane.texture.downaxis = axes.down;
+      }
+    }
+  } catch (...) {
+    brush.plane_failure = std::current_exception();
+  }
+}
+
 void order_corners(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
-  if (brush.partial) return;
+  make_planes(brush);
+  if (brush.partial || brush.plane_failure) return;
   try {
     map::order_brush_corners(brush.planes, brush.geometry, buffers);
   } catch (...) {
@@ -64,7 +81,7 @@ void order_corners(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexce
 }
 
 void cut_faces(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
-  if (brush.partial || brush.geometry.order_failure) return;
+  if (brush.partial || brush.plane_failure || brush.geometry.order_failure) return;
   try {
     map::cut_brush_faces(brush.planes, &WadHandler::skip_face, brush.geometry, buffers);
   } catch (...) {
@@ -75,8 +92,10 @@ void cut_faces(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
 }  // namespace
 
 void map::BrushRecord::clear() {
-  planes.clear();
+  lines.clear();
   textures.clear();
+  planes.clear();
+  plane_failure = nullptr;
   end_line = 0;
   partial = false;
   record.reset();
@@ -274,6 +293,9 @@ void MapReader::take_in_brush(map::BrushRecord& brush) {
     if (k < brush.planes.size()) {
       brush.planes[k].texture.width = last_sized_->second.first;
       brush.planes[k].texture.height = last_sized_->second.second;
+    } else if (brush.plane_failure) {
+      // The plane of this line could not be made: reading stops here.
+      std::rethrow_exception(brush.plane_failure);
     }
   }
   if (brush.partial) return;
@@ -429,6 +451,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   brush.entity = entity_block_;
   // Most brushes have five to eight planes: room for them at once.
   constexpr std::size_t kUsualPlanes = 8;
+  brush.lines.reserve(kUsualPlanes);
   brush.planes.reserve(kUsualPlanes);
   brush.textures.reserve(kUsualPlanes);
   std::shared_ptr<const map::Brush> record = no_face_record();
@@ -443,7 +466,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
       const std::string_view line = trim(raw);
       if (line.empty() || starts_with(line, "//")) continue;
       if (starts_with(line, "(")) {
-        brush.planes.push_back(readplane(line, brush));
+        readplane(line, brush);
       } else if (starts_with(line, "}")) {
         close_line = lines.line_number();
         break;
@@ -487,7 +510,7 @@ void MapReader::refuse_unreadable_block(std::string_view line) const {
     throw InvalidFormatException(*text);
 }
 
-Plane MapReader::readplane(std::string_view line, map::BrushRecord& brush) {
+void MapReader::readplane(std::string_view line, map::BrushRecord& brush) {
   map::ValveLine valve;
   if (map::read_valve_line(line, valve)) return valveplane(valve, brush);
   map::split_space(line, tokens_);
@@ -503,7 +526,7 @@ Plane MapReader::readplane(std::string_view line, map::BrushRecord& brush) {
   }
 }
 
-Plane MapReader::readvalveplane(map::BrushRecord& brush) {
+void MapReader::readvalveplane(map::BrushRecord& brush) {
   map::ValveLine valve;
   for (std::size_t i = 0; i < map::kValveNumbers; ++i)
     valve.numbers[i] = map::parse_number(tokens_[map::kValveNumberTokens[i]]);
@@ -511,7 +534,7 @@ Plane MapReader::readvalveplane(map::BrushRecord& brush) {
   return valveplane(valve, brush);
 }
 
-Plane MapReader::valveplane(const map::ValveLine& valve, map::BrushRecord& brush) {
+void MapReader::valveplane(const map::ValveLine& valve, map::BrushRecord& brush) {
   const double* numbers = valve.numbers;
   TextureRecord texture;
   texture.name = std::string(valve.name);
@@ -522,26 +545,27 @@ Plane MapReader::valveplane(const map::ValveLine& valve, map::BrushRecord& brush
   texture.angle = numbers[17];
   texture.scalex = stored_scale(numbers[18]);
   texture.scaley = stored_scale(numbers[19]);
-  return makeplane(numbers, std::move(texture), brush);
+  addplane(numbers, std::move(texture), false, brush);
 }
 
 // Notes the texture for registration and size lookup when the brush is taken
-// in (the size is filled in then) and makes the plane of the three points that start a plane line's
-// numbers.
-Plane MapReader::makeplane(const double* numbers, TextureRecord texture, map::BrushRecord& brush) {
+// in (the size is filled in then), and the plane line, whose plane is made
+// from the three points that start its numbers when the brush is built.
+void MapReader::addplane(const double* numbers, TextureRecord texture, bool standard_axes,
+                         map::BrushRecord& brush) {
   texture.width = 16;
   texture.height = 16;
   brush.textures.push_back({texture.name, parse_line_});
-
-  plane_points_.assign({Vector3D(numbers[0], numbers[1], numbers[2]),
-                        Vector3D(numbers[3], numbers[4], numbers[5]),
-                        Vector3D(numbers[6], numbers[7], numbers[8])});
-  return Plane(plane_points_, std::move(texture));
+  brush.lines.push_back({{Vector3D(numbers[0], numbers[1], numbers[2]),
+                          Vector3D(numbers[3], numbers[4], numbers[5]),
+                          Vector3D(numbers[6], numbers[7], numbers[8])},
+                         std::move(texture),
+                         standard_axes});
 }
 
 // The texture axes follow from the plane's normal and the rotation by the
 // standard projection; the corner formula is the Valve one, unchanged.
-Plane MapReader::readstandardplane(map::BrushRecord& brush) {
+void MapReader::readstandardplane(map::BrushRecord& brush) {
   double numbers[std::size(kStandardNumberTokens)];
   for (std::size_t i = 0; i < std::size(kStandardNumberTokens); ++i)
     numbers[i] = map::parse_number(tokens_[kStandardNumberTokens[i]]);
@@ -553,11 +577,7 @@ Plane MapReader::readstandardplane(map::BrushRecord& brush) {
   texture.angle = numbers[11];
   texture.scalex = stored_scale(numbers[12]);
   texture.scaley = stored_scale(numbers[13]);
-  Plane plane = makeplane(numbers, std::move(texture), brush);
-  const TextureAxes axes = standard_texture_axes(plane.normal, plane.texture.angle);
-  plane.texture.rightaxis = axes.right;
-  plane.texture.downaxis = axes.down;
-  return plane;
+  addplane(numbers, std::move(texture), true, brush);
 }
 
 }  // namespace quarvel

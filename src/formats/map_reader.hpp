@@ -20,7 +20,9 @@
 // building its corners and cutting them into triangles (then the whole level
 // is parsed before anything is built).
 
+#include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,14 +51,25 @@ struct TextureUse {
   std::uint64_t line = 0;
 };
 
-// A brush as parsed and then built: its planes, the textures its plane lines
-// name (in the order they are registered; one more than the planes when the
-// plane of the last could not be made), and, once built, its geometry. A
-// brush whose reading failed part way holds what was read before and is not
-// built.
+// A plane line as parsed: its three points as given, its texture record
+// (without the size) and whether its texture axes follow from the plane by
+// the standard projection (a line of the standard form).
+struct PlaneLine {
+  std::array<Vector3D, 3> points;
+  TextureRecord texture;
+  bool standard_axes = false;
+};
+
+// A brush as parsed and then built: its plane lines and the textures they
+// name (in the order they are registered), and once built its planes (made
+// from the lines until one cannot be: plane_failure, for the plane after the
+// last made) and its geometry. A brush whose parsing failed part way holds
+// what was read before; its planes are made, its geometry is not.
 struct BrushRecord {
-  std::vector<Plane> planes;
+  std::vector<PlaneLine> lines;
   std::vector<TextureUse> textures;
+  std::vector<Plane> planes;
+  std::exception_ptr plane_failure;
   std::uint64_t end_line = 0;  // where failures of the brush as a whole point
   bool partial = false;
   std::shared_ptr<Brush> record;  // its scene record (MapScene::whole), filled when taken in
@@ -71,7 +84,8 @@ struct BrushRecord {
 
 // A stage between building and taking in: it sees every brush of the level,
 // in reading order, with its planes and its faces' corners ordered (a brush
-// whose corners could not be ordered holds order_failure), and may replace
+// whose planes or corners could not be made holds plane_failure or
+// geometry.order_failure; one whose parsing failed is `partial`), and may replace
 // the polygons of a face (set_face_polygons) before they are cut into
 // triangles. The planes' texture sizes are not known yet.
 using FacePass = std::function<void(std::vector<BrushRecord>& brushes)>;
@@ -124,11 +138,12 @@ class MapReader : public BrushReader {
   // InvalidFormatException when the line opens a block of another game's
   // editor (a patch, a terrain, a brush-primitive brush).
   void refuse_unreadable_block(std::string_view line) const;
-  Plane readplane(std::string_view line, map::BrushRecord& brush);
-  Plane readvalveplane(map::BrushRecord& brush);     // the plane line split into tokens_
-  Plane valveplane(const map::ValveLine& valve, map::BrushRecord& brush);
-  Plane readstandardplane(map::BrushRecord& brush);  // likewise
-  Plane makeplane(const double* numbers, TextureRecord texture, map::BrushRecord& brush);
+  void readplane(std::string_view line, map::BrushRecord& brush);
+  void readvalveplane(map::BrushRecord& brush);     // the plane line split into tokens_
+  void valveplane(const map::ValveLine& valve, map::BrushRecord& brush);
+  void readstandardplane(map::BrushRecord& brush);  // likewise
+  void addplane(const double* numbers, TextureRecord texture, bool standard_axes,
+                map::BrushRecord& brush);
 
   // Step 2, a piece of the batch at a time, and step 3, after which the
   // batch is emptied for the next.
@@ -142,7 +157,6 @@ class MapReader : public BrushReader {
   WorkerPool* pool_;
   map::FacePass face_pass_;
   std::vector<std::string_view> tokens_;  // reused by every plane line
-  std::vector<Vector3D> plane_points_;    // likewise
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
   // Every texture registered and sized so far, with its size: registering
   // and sizing a name again changes nothing, so it is looked up once here

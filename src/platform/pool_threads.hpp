@@ -7,7 +7,8 @@
 
 namespace quarvel::pool_threads {
 
-// A lock and a condition of it.
+// A lock and two conditions of it, told apart by number (0 or 1), so that
+// those who wait for one are not woken for the other.
 class Gate {
  public:
   Gate();
@@ -17,10 +18,10 @@ class Gate {
 
   void lock();
   void unlock();
-  // With the lock held: gives it up until woken (or spuriously), then holds
-  // it again.
-  void wait();
-  void wake_all();
+  // With the lock held: gives it up until the condition is woken (or
+  // spuriously), then holds it again.
+  void wait(int condition);
+  void wake_all(int condition);
 
   struct Native;
 

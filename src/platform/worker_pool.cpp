@@ -28,8 +28,12 @@ struct Job {
 }  // namespace
 
 // Everything the gate guards is read and written with its lock held, but
-// for the job's next index.
+// for the job's next index. The workers wait on one condition for a job, the
+// caller on the other for the workers to leave it.
 struct WorkerPool::State {
+  static constexpr int kJobPosted = 0;
+  static constexpr int kWorkersLeft = 1;
+
   pool_threads::Gate gate;
   std::vector<pool_threads::Thread> workers;
   bool made = false;         // the workers were asked for
@@ -62,7 +66,7 @@ struct WorkerPool::State {
     gate.lock();
     while (!stopping) {
       if (job == nullptr || round == seen) {
-        gate.wait();
+        gate.wait(kJobPosted);
         continue;
       }
       seen = round;
@@ -71,8 +75,7 @@ struct WorkerPool::State {
       gate.unlock();
       work_on(current);
       gate.lock();
-      --inside;
-      gate.wake_all();
+      if (--inside == 0) gate.wake_all(kWorkersLeft);
     }
     gate.unlock();
   }
@@ -84,7 +87,7 @@ WorkerPool::WorkerPool(unsigned threads)
 WorkerPool::~WorkerPool() {
   state_->gate.lock();
   state_->stopping = true;
-  state_->gate.wake_all();
+  state_->gate.wake_all(State::kJobPosted);
   state_->gate.unlock();
   for (pool_threads::Thread& worker : state_->workers) worker.join();
 }
@@ -111,7 +114,7 @@ void WorkerPool::for_each(std::size_t count, const std::function<void(std::size_
     }
     state.job = &job;
     ++state.round;
-    state.gate.wake_all();
+    state.gate.wake_all(State::kJobPosted);
   }
   state.gate.unlock();
 
@@ -121,7 +124,7 @@ void WorkerPool::for_each(std::size_t count, const std::function<void(std::size_
     // Every index is claimed; those claimed by workers end before they leave.
     state.gate.lock();
     state.job = nullptr;
-    while (state.inside > 0) state.gate.wait();
+    while (state.inside > 0) state.gate.wait(State::kWorkersLeft);
     state.busy = false;
     state.gate.unlock();
   }

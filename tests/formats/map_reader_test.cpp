@@ -575,6 +575,11 @@ const std::string kMissingCube = cube_with_plane(
     0, "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) NOPE [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1");
 // Its texture is registered before the reading fails on its third line.
 const std::string kMissingThenJunkCube = cube_with_plane(2, "( 1 2 3 ) junk", kMissingCube);
+// Its second plane's points lie on one line: no plane, reading stops there,
+// before the junk on its fourth line.
+const std::string kFlatPlaneThenJunkCube = cube_with_plane(
+    1, "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) CRATE1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1",
+    cube_with_plane(3, "( 1 2 3 ) junk"));
 
 TEST_F(MapReaderTest, LargeAndSmallLevelsFailAsBrushAfterBrush) {
   struct Case {
@@ -604,6 +609,11 @@ TEST_F(MapReaderTest, LargeAndSmallLevelsFailAsBrushAfterBrush) {
       {600, {{10, kMissingCube}, {520, kOpenCube}}, missing, first_plane_line(10)},
       // In one batch.
       {20, {{5, kOpenCube}, {15, kJunkCube}}, "uh oh", closing_line(5)},
+      {20, {{5, kFlatPlaneThenJunkCube}, {15, kMissingCube}}, "float division by zero",
+       first_plane_line(5) + 1},
+      {600, {{300, kFlatPlaneThenJunkCube}, {310, kMissingCube}}, "float division by zero",
+       first_plane_line(300) + 1},
+      {600, {{290, kMissingCube}, {300, kFlatPlaneThenJunkCube}}, missing, first_plane_line(290)},
       {20, {{5, kMissingThenJunkCube}}, missing, first_plane_line(5)},
       {20, {{15, kJunkCube}}, junk, first_plane_line(15) + 2},
   };

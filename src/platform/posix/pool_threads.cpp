@@ -9,19 +9,19 @@ namespace quarvel::pool_threads {
 
 struct Gate::Native {
   std::mutex mutex;
-  std::condition_variable condition;
+  std::condition_variable conditions[2];
 };
 
 Gate::Gate() : native_(std::make_unique<Native>()) {}
 Gate::~Gate() = default;
 void Gate::lock() { native_->mutex.lock(); }
 void Gate::unlock() { native_->mutex.unlock(); }
-void Gate::wait() {
+void Gate::wait(int condition) {
   std::unique_lock held(native_->mutex, std::adopt_lock);
-  native_->condition.wait(held);
+  native_->conditions[condition].wait(held);
   held.release();
 }
-void Gate::wake_all() { native_->condition.notify_all(); }
+void Gate::wake_all(int condition) { native_->conditions[condition].notify_all(); }
 
 struct Thread::Native {
   std::thread thread;

@@ -6,15 +6,17 @@ namespace quarvel::pool_threads {
 
 struct Gate::Native {
   SRWLOCK lock = SRWLOCK_INIT;
-  CONDITION_VARIABLE condition = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE conditions[2] = {CONDITION_VARIABLE_INIT, CONDITION_VARIABLE_INIT};
 };
 
 Gate::Gate() : native_(std::make_unique<Native>()) {}
 Gate::~Gate() = default;
 void Gate::lock() { AcquireSRWLockExclusive(&native_->lock); }
 void Gate::unlock() { ReleaseSRWLockExclusive(&native_->lock); }
-void Gate::wait() { SleepConditionVariableSRW(&native_->condition, &native_->lock, INFINITE, 0); }
-void Gate::wake_all() { WakeAllConditionVariable(&native_->condition); }
+void Gate::wait(int condition) {
+  SleepConditionVariableSRW(&native_->conditions[condition], &native_->lock, INFINITE, 0);
+}
+void Gate::wake_all(int condition) { WakeAllConditionVariable(&native_->conditions[condition]); }
 
 struct Thread::Native {
   HANDLE handle = nullptr;
