@@ -23,6 +23,11 @@ void read_every_property(const ConfigUtil& s) {
   read([&] { return s.smoothing(); });
   read([&] { return s.smoothing_treshhold(); });
   read([&] { return s.no_pause(); });
+  read([&] { return s.qc_offset_texts(); });
+  read([&] { return s.origin_place(); });
+  read([&] { return s.split_entities(); });
+  read([&] { return s.only(); });
+  read([&] { return s.placement_class(); });
   read([&] { return s.settings_text(); });
   read([&] { return s.input(); });
   read([&] { return s.inputs(); });

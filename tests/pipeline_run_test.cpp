@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/hostfs.hpp"
 #include "platform/worker_pool.hpp"
 #include "support/bmp_fixture.hpp"
+#include "support/box_brushes.hpp"
 #include "support/obj_fixtures.hpp"
 #include "support/pipeline_run.hpp"
 #include "support/scratch_dir.hpp"
@@ -52,6 +55,25 @@ TEST(PipelineRun, SmallLevelsKeepTheContractUnderEveryChoice) {
       {LevelFormat::Obj, test::kCrateObj, {}, 1},
       {LevelFormat::Obj, test::kCrateObj, {0.0, true, 1, 1}, 1},
   };
+  // A brush entity with an ORIGIN brush beside the world's cube, split.
+  const std::string split_level =
+      std::string(kCubeMap) + "{\n\"classname\" \"func_wall\"\n" +
+      test::map_box({100, 0, 0}, {164, 64, 64}, "CRATE") +
+      test::map_box({120, 20, 20}, {130, 30, 30}, "ORIGIN") + "}\n";
+  for (const bool fit : {false, true}) {
+    const PipelineRun run =
+        test::run_pipeline(LevelFormat::Map, split_level, {{}, fit, 64, 64, true});
+    EXPECT_EQ(test::contract_breach(run), "") << fit;
+    std::vector<std::string> names;
+    for (const SourceText& file : run.sources.files) names.push_back(file.name);
+    EXPECT_EQ(names.front(), "level.smd");
+    EXPECT_NE(std::find(names.begin(), names.end(), "level_func_wall_1.qc"), names.end());
+    // Every triangle goes to one model (cuts only add).
+    if (fit)
+      EXPECT_GE(run.sources.triangles, run.level.mesh.allfaces.size());
+    else
+      EXPECT_EQ(run.sources.triangles, run.level.mesh.allfaces.size());
+  }
   for (const Case& c : cases) {
     const PipelineRun run = test::run_pipeline(c.format, c.level, c.choices);
     SCOPED_TRACE(run.sources.files.front().name + " of " + std::to_string(c.choices.texture_width) +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/configutil.hpp"
+#include "app/level_models.hpp"
 #include "app/smoothing.hpp"
 #include "formats/parse_level.hpp"
 #include "formats/wad_handler.hpp"
@@ -147,9 +148,21 @@ PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
     if (!size) return std::nullopt;
     return pipeline_picture(name, size->first, size->second);
   };
-  run.sources = model_source_texts(run.level, format == LevelFormat::Obj, picture_size,
-                                   picture_bytes, "level",
-                                   "level", settings(choices.fit));
+  const bool obj_axes = format == LevelFormat::Obj;
+  if (!choices.split_entities) {
+    run.sources = model_source_texts(run.level, obj_axes, picture_size, picture_bytes, "level",
+                                     "level", settings(choices.fit));
+    return run;
+  }
+  std::vector<std::string> warnings;
+  for (const LevelModel& model : level_models(run.level, {true, {}}, warnings)) {
+    const Level part = model.whole ? Level{} : model_level(run.level, model.triangles);
+    ModelSourceTexts texts = model_source_texts(
+        model.whole ? run.level : part, obj_axes, picture_size, picture_bytes,
+        "level" + model.suffix, "level" + model.suffix, settings(choices.fit), model.origin_brush);
+    for (SourceText& file : texts.files) run.sources.files.push_back(std::move(file));
+    run.sources.triangles += texts.triangles;
+  }
   return run;
 }
 

@@ -23,12 +23,14 @@ struct PipelineChoices {
   bool fit = false;                 // fit for studiomdl
   int texture_width = 64;           // the picture size of every texture
   int texture_height = 64;
+  bool split_entities = false;      // a model per brush entity (level_models.hpp)
 };
 
 struct PipelineRun {
   MemoryTextures textures;              // what the reader asked for is recorded here
   Level level;                          // the mesh after smoothing
-  ModelSourceTexts sources;             // "level.smd", "level.qc" or the fitted pieces
+  ModelSourceTexts sources;             // "level.smd", "level.qc" or the fitted pieces;
+                                        // split, every model's in turn
 };
 
 // Runs the conversion; a bad level ends in the program's own failure kinds,
