@@ -12,11 +12,13 @@ namespace quarvel {
 LevelSources write_level_sources(const Level& read, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg,
-                                 Logger& log, WorkerPool& pool) {
+                                 Logger& log, WorkerPool& pool,
+                                 const std::function<void(const std::string&)>& check_free) {
   const ModelChoice choice{cfg.split_entities(), cfg.only()};
   std::vector<std::string> warnings;
   const std::vector<LevelModel> models = level_models(read, choice, warnings);
   for (const std::string& warning : warnings) log.warning(warning);
+  for (const LevelModel& model : models) check_free(base_name + model.suffix);
   LevelSources level;
   ModelSources& sources = level.sources;
   std::vector<PlacedModel> placed;

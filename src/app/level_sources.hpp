@@ -2,6 +2,7 @@
 // The model sources of every model a level makes (level_models.hpp), each
 // with its own origin, and with --split_entities the placement file.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,13 @@ struct LevelSources {
   std::vector<std::string> models;
 };
 
+// check_free(base) raises the failure of a model whose files, <base>.smd and
+// .qc, would overwrite another input's; every model's base is checked before
+// any is written.
 LevelSources write_level_sources(const Level& level, const std::string& extension,
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg,
-                                 Logger& log, WorkerPool& pool);
+                                 Logger& log, WorkerPool& pool,
+                                 const std::function<void(const std::string&)>& check_free);
 
 }  // namespace quarvel

@@ -144,8 +144,9 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
 
   const std::string model_name = cfg.qc_outname().value_or(base_name);
   smooth_normals(level.mesh, base_name, cfg);
-  const LevelSources written = write_level_sources(level, extension, base_name, model_name,
-                                                   output_dir, cfg, run.log, run.pool);
+  const LevelSources written = write_level_sources(
+      level, extension, base_name, model_name, output_dir, cfg, run.log, run.pool,
+      [&](const std::string& base) { run.outputs.check_free(shown_input, output_dir, base); });
   const ModelSources& sources = written.sources;
   run.outputs.add(shown_input, output_dir, base_name, sources.files);
   ConversionSummary summary;

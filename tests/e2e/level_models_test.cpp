@@ -241,6 +241,27 @@ TEST(LevelModelsRun, PlacementClassFromTheSettings) {
       << text;
 }
 
+TEST(LevelModelsRun, AModelThatWouldOverwriteAnEarlierInputsFiles) {
+  test::Sandbox box;
+  box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+  BoxLevel crate;
+  crate.world.push_back({{0, 0, 0}, {8, 8, 8}});
+  box.write("maps/lib_crate.map", test::box_level(BoxFormat::Map, crate));
+  box.write("maps/lib.map", test::box_level(BoxFormat::Map, prop_library()));
+  box.write("maps/CRATE.bmp", test::bmp_bytes(16, 16));
+  const test::RunResult r = box.run(
+      {"maps/lib_crate.map", "maps/lib.map", "--split_entities", "-o", "out", "--no_pause"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("maps/lib.map would overwrite lib_crate.smd and lib_crate.qc, which "
+                       "maps/lib_crate.map wrote in this run"),
+            std::string::npos)
+      << r.err;
+  // Nothing of the later input is written, the earlier one's files stay.
+  EXPECT_FALSE(box.exists("maps/out/lib.smd"));
+  EXPECT_FALSE(box.exists("maps/out/lib_placement.map"));
+  EXPECT_NE(box.read("maps/out/lib_crate.qc").find("$modelname lib_crate.mdl"), std::string::npos);
+}
+
 // ---- --only -----------------------------------------------------------------
 
 TEST(LevelModelsRun, OnlyConvertsOneEntityGroupOrLayer) {
