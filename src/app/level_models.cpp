@@ -195,7 +195,6 @@ std::vector<LevelModel> level_models(const Level& read, const ModelChoice& choic
 
   std::map<std::string, std::size_t> unnamed;  // per class name
   std::map<std::string, std::size_t, std::less<>> used;  // names given, by lower case
-  used[""] = 1;
   for (std::uint32_t e = 0; e < level.entities.size(); ++e) {
     const LevelEntity& entity = level.entities[e];
     if (is_group(entity)) continue;
