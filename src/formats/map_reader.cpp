@@ -278,21 +278,18 @@ void MapReader::take_in_brush(map::BrushRecord& brush) {
   for (std::size_t k = 0; k < brush.textures.size(); ++k) {
     failure_line_ = brush.textures[k].line;
     const std::string& name = brush.textures[k].name;
-    // Neighbouring faces mostly name one texture.
-    if (last_sized_ == nullptr || name != last_sized_->first) {
-      auto known = sized_.find(name);
-      if (known == sized_.end()) {
-        register_texture(name);
-        TextureRecord sized;
-        sized.name = name;
-        lookup_texture_size(sized);
-        known = sized_.emplace(name, std::pair{sized.width, sized.height}).first;
-      }
-      last_sized_ = &*known;
+    // Neighbouring faces mostly name one texture: registering and sizing it
+    // again would change nothing.
+    if (!last_texture_ || name != last_texture_->name) {
+      register_texture(name);
+      TextureRecord sized;
+      sized.name = name;
+      lookup_texture_size(sized);
+      last_texture_ = std::move(sized);
     }
     if (k < brush.planes.size()) {
-      brush.planes[k].texture.width = last_sized_->second.first;
-      brush.planes[k].texture.height = last_sized_->second.second;
+      brush.planes[k].texture.width = last_texture_->width;
+      brush.planes[k].texture.height = last_texture_->height;
     } else if (brush.plane_failure) {
       // The plane of this line could not be made: reading stops here.
       std::rethrow_exception(brush.plane_failure);

@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -158,11 +159,7 @@ class MapReader : public BrushReader {
   map::FacePass face_pass_;
   std::vector<std::string_view> tokens_;  // reused by every plane line
   std::vector<PolyPoint> face_corners_;   // likewise, by every face taken in
-  // Every texture registered and sized so far, with its size: registering
-  // and sizing a name again changes nothing, so it is looked up once here
-  // instead of in the texture lists and sizes one by one.
-  std::unordered_map<std::string, std::pair<int, int>> sized_;
-  const decltype(sized_)::value_type* last_sized_ = nullptr;  // the one a plane line named last
+  std::optional<TextureRecord> last_texture_;  // the one a plane line named last, sized
   // Building's working buffers, one set per piece of a batch that the pool
   // hands out, kept from batch to batch.
   std::vector<std::unique_ptr<map::RebuildBuffers>> build_buffers_;
