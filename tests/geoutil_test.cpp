@@ -185,7 +185,8 @@ TEST(SortVertices, PyramidSideFaceWithRepeatedApex) {
 
   const auto triangles = triangulate_face(ordered);
   ASSERT_EQ(triangles.size(), 1u);
-  EXPECT_EQ(triangles[0], (Triangle{apex, Vector3D(64, 64, 0), Vector3D(-64, 64, 0)}));
+  // The apex is the first of its three copies.
+  EXPECT_EQ(triangles[0], (CornerTriple{0, 3, 4}));
 }
 
 TEST(InvalidSolidException, TextListsTheVerticesInShortestForm) {

@@ -134,7 +134,7 @@ struct RebuildBuffers::Work {
   std::vector<std::vector<Vector3D>> collectors;
   std::vector<Vector3D> kept;
   std::vector<Vector3D> polygon;
-  std::vector<Triangle> triangles;
+  std::vector<CornerTriple> triangles;
   std::vector<Vector3D> outline;
 };
 
@@ -262,17 +262,10 @@ void cut_brush_faces(const std::vector<Plane>& planes, bool (*skip)(const Textur
           polygon.assign(geometry.corners.begin() + static_cast<std::ptrdiff_t>(first),
                          geometry.corners.begin() + static_cast<std::ptrdiff_t>(geometry.polygon_ends[p]));
           triangulate_face(polygon, work.triangles, work.outline);
-          for (const Triangle& triangle : work.triangles) {
+          for (const CornerTriple& triangle : work.triangles) {
             std::array<std::uint32_t, 3> corners{};
-            for (std::size_t k = 0; k < 3; ++k) {
-              // The first corner at that position: a polygon that holds a
-              // position twice always answers with the earlier corner.
-              std::size_t found = 0;
-              while (found < polygon.size() && !(polygon[found] == triangle[k])) ++found;
-              if (found == polygon.size())
-                throw std::logic_error("A triangle corner is not one of the face's corners");
-              corners[k] = static_cast<std::uint32_t>(first - face_first + found);
-            }
+            for (std::size_t k = 0; k < 3; ++k)
+              corners[k] = static_cast<std::uint32_t>(first - face_first + triangle[k]);
             geometry.triangles.push_back(corners);
           }
         }

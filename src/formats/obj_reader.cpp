@@ -120,7 +120,7 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
     line_positions_.push_back(level.mesh.allpolypoints.back().v);
   });
 
-  std::vector<Triangle> triangles;
+  std::vector<CornerTriple> triangles;
   try {
     triangles = triangulate_face(line_positions_);
   } catch (const QuarvelError& failure) {
@@ -128,20 +128,12 @@ void ObjReader::read_polygon(std::string_view line, std::string_view corner_refs
     throw;
   }
   const MeshIndex texture = level.mesh.texture_index(current_texture);
-  const std::size_t count = line_positions_.size();
-  for (const Triangle& triangle : triangles) {
-    std::array<MeshIndex, 3> corners{};
-    for (std::size_t k = 0; k < 3; ++k) {
-      // A corner reference repeated within the line makes two corners; the
-      // first stands.
-      std::size_t found = 0;
-      while (found < count && !(line_positions_[found] == triangle[k])) ++found;
-      if (found == count)
-        throw std::logic_error("Triangle corner is not one of the polygon's corners: " +
-                               std::string(line));
-      corners[k] = first + static_cast<MeshIndex>(found);
-    }
-    level.mesh.add_triangle(corners[0], corners[1], corners[2], texture);
+  // A corner reference repeated within the line makes two corners; the
+  // triangles name the first.
+  for (const CornerTriple& triangle : triangles) {
+    level.mesh.add_triangle(first + static_cast<MeshIndex>(triangle[0]),
+                            first + static_cast<MeshIndex>(triangle[1]),
+                            first + static_cast<MeshIndex>(triangle[2]), texture);
   }
 }
 

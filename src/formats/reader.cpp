@@ -150,19 +150,12 @@ MeshIndex BrushReader::register_corners(const FaceView& face) {
 
 void BrushReader::addpolyface(const FaceView& face, MeshIndex first_corner) {
   const MeshIndex texture = level.mesh.texture_index(face.texture.name);
-  const std::size_t count = face.polypoints.size();
-  for (const Triangle& triangle : triangles_) {
-    std::array<MeshIndex, 3> corners{};
-    for (std::size_t k = 0; k < 3; ++k) {
-      // The first corner at that position: a face that holds a position twice
-      // always answers with the earlier corner.
-      std::size_t found = 0;
-      while (found < count && !(face.polypoints[found].v == triangle[k])) ++found;
-      if (found == count)
-        throw std::logic_error("A triangle corner is not one of the face's corners");
-      corners[k] = first_corner + static_cast<MeshIndex>(found);
-    }
-    level.mesh.add_triangle(corners[0], corners[1], corners[2], texture);
+  // The triangles' corner numbers are those of the face's positions, which
+  // its corners follow one for one.
+  for (const CornerTriple& triangle : triangles_) {
+    level.mesh.add_triangle(first_corner + static_cast<MeshIndex>(triangle[0]),
+                            first_corner + static_cast<MeshIndex>(triangle[1]),
+                            first_corner + static_cast<MeshIndex>(triangle[2]), texture);
   }
 }
 

@@ -92,7 +92,7 @@ class BrushReader {
   std::optional<MissingTextureException> first_missing_;
   std::size_t brush_faces_ = 0;  // of the brush begun last, noted so far
   bool brush_corners_ = false;   // its ORIGIN faces' bounds hold a corner
-  std::vector<Triangle> triangles_;  // of the face being taken in
+  std::vector<CornerTriple> triangles_;  // of the face being taken in
   std::vector<Vector3D> outline_;    // working room of its cutting
 };
 

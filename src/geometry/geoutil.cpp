@@ -35,14 +35,14 @@ InvalidSolidException::InvalidSolidException(const std::string& cause,
       message_(cause),
       vertices_(vertices) {}
 
-std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon) {
-  std::vector<Triangle> triangles;
+std::vector<CornerTriple> triangulate_face(const std::vector<Vector3D>& polygon) {
+  std::vector<CornerTriple> triangles;
   std::vector<Vector3D> outline;
   triangulate_face(polygon, triangles, outline);
   return triangles;
 }
 
-void triangulate_face(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
+void triangulate_face(const std::vector<Vector3D>& polygon, std::vector<CornerTriple>& triangles,
                       std::vector<Vector3D>& outline) {
   if (polygon.size() > MAX_POLYGON_CORNERS)
     throw InvalidSolidException("Triangulation failed: the polygon has " +

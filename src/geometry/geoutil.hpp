@@ -66,9 +66,9 @@ class InvalidSolidException : public QuarvelError {
 inline constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
 // Every triangle of the polygon, or InvalidSolidException (also for a
 // polygon of more than MAX_POLYGON_CORNERS corners).
-std::vector<Triangle> triangulate_face(const std::vector<Vector3D>& polygon);
+std::vector<CornerTriple> triangulate_face(const std::vector<Vector3D>& polygon);
 // The same into triangles, with outline as working room (see triangulate).
-void triangulate_face(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
+void triangulate_face(const std::vector<Vector3D>& polygon, std::vector<CornerTriple>& triangles,
                       std::vector<Vector3D>& outline);
 
 }  // namespace quarvel

@@ -1,5 +1,7 @@
 #include "geometry/triangulate.hpp"
 
+#include <stdexcept>
+
 #include "platform/errors.hpp"
 
 namespace quarvel {
@@ -52,9 +54,26 @@ bool window_blocked(const std::vector<Vector3D>& w, std::size_t i, const Vector3
   return any_inside(w, 0, i, a, b, c) || any_inside(w, i + 3, size, a, b, c);
 }
 
+// The number of the first corner of the polygon at position p.
+std::size_t first_corner_at(const std::vector<Vector3D>& polygon, const Vector3D& p) {
+  std::size_t found = 0;
+  while (found < polygon.size() && !(polygon[found] == p)) ++found;
+  if (found == polygon.size())
+    throw std::logic_error("A triangle corner is not one of the polygon's corners");
+  return found;
+}
+
 }  // namespace
 
-void triangulate(const std::vector<Vector3D>& polygon, std::vector<Triangle>& triangles,
+std::vector<Triangle> triangle_positions(const std::vector<Vector3D>& polygon,
+                                         const std::vector<CornerTriple>& triangles) {
+  std::vector<Triangle> out;
+  out.reserve(triangles.size());
+  for (const CornerTriple& t : triangles) out.push_back({polygon[t[0]], polygon[t[1]], polygon[t[2]]});
+  return out;
+}
+
+void triangulate(const std::vector<Vector3D>& polygon, std::vector<CornerTriple>& triangles,
                  std::vector<Vector3D>& outline) {
   triangles.clear();
   if (polygon.empty()) throw QuarvelError("Triangulation failed: the polygon has no vertices");
@@ -80,7 +99,8 @@ void triangulate(const std::vector<Vector3D>& polygon, std::vector<Triangle>& tr
     const double d = dot(normal, cross(c - b, b - a));
     if (d > EAR_THRESHOLD && !window_blocked(w, i, a, b, c)) {
       w.erase(w.begin() + static_cast<std::ptrdiff_t>(middle));
-      triangles.push_back({a, b, c});
+      triangles.push_back(
+          {first_corner_at(polygon, a), first_corner_at(polygon, b), first_corner_at(polygon, c)});
       i = 0;
     } else {
       ++i;

@@ -49,12 +49,35 @@ TEST(Triangulate, CutsEarsInTheOrderFound) {
       {"two positions", {{5, 5, 5}, {6, 6, 6}}, {}},
   };
   // One working room for every case, as a reader keeps it from face to face.
-  Triangles got;
+  std::vector<CornerTriple> got;
+  Positions room;
+  for (const auto& c : cases) {
+    triangulate(c.polygon, got, room);
+    EXPECT_EQ(triangle_positions(c.polygon, got), c.expected) << c.name;
+    EXPECT_EQ(triangulate_face(c.polygon), got) << c.name;
+  }
+}
+
+// A position held twice is always named by its first corner, wherever the
+// ear that uses it was cut.
+TEST(Triangulate, RepeatedPositionsAreNamedByTheirFirstCorner) {
+  const struct {
+    const char* name;
+    Positions polygon;
+    std::vector<CornerTriple> expected;
+  } cases[] = {
+      {"repeat at the start", {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}}},
+      {"repeat at the end", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}}, {{1, 2, 0}}},
+      // The closing repeat blocks the first ears; corner 4 is never named.
+      {"square closed by its first corner",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+       {{1, 2, 3}, {3, 0, 1}}},
+  };
+  std::vector<CornerTriple> got;
   Positions room;
   for (const auto& c : cases) {
     triangulate(c.polygon, got, room);
     EXPECT_EQ(got, c.expected) << c.name;
-    EXPECT_EQ(triangulate_face(c.polygon), c.expected) << c.name;
   }
 }
 
@@ -64,10 +87,10 @@ TEST(Triangulate, LargeConvexPolygonIsAFanFromTheFirstCorner) {
   Triangles fan;
   for (std::size_t k = 1; k + 1 < octagon.size(); ++k)
     fan.push_back({octagon[0], octagon[k], octagon[k + 1]});
-  Triangles got;
+  std::vector<CornerTriple> got;
   Positions room;
   triangulate(octagon, got, room);
-  EXPECT_EQ(got, fan);
+  EXPECT_EQ(triangle_positions(octagon, got), fan);
 }
 
 TEST(TriangulateFace, FailuresNameThePolygonAsGiven) {
@@ -101,7 +124,7 @@ TEST(TriangulateFace, FailuresNameThePolygonAsGiven) {
 }
 
 TEST(TriangulateFace, EmptyPolygonFails) {
-  Triangles got;
+  std::vector<CornerTriple> got;
   Positions room;
   EXPECT_THROW(triangulate({}, got, room), QuarvelError);
   try {
