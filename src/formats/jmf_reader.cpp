@@ -43,10 +43,15 @@ Properties read_property_pairs(ByteReader& r, std::int32_t count) {
   return out;
 }
 
-void skip_ints(ByteReader& r, std::int32_t count) {
-  if (count <= 0) return;
+// So many integers (none for a count below one), checked to be there before
+// room is made for them.
+std::vector<std::int32_t> read_ints(ByteReader& r, std::int32_t count) {
+  std::vector<std::int32_t> ints;
+  if (count <= 0) return ints;
   require_records(r, count, kIntSize, "an integer");
-  r.skip(static_cast<std::size_t>(count) * kIntSize);
+  ints.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) ints.push_back(read_int(r));
+  return ints;
 }
 
 }  // namespace
@@ -199,7 +204,7 @@ std::shared_ptr<Entity> JmfReader::readentity(ByteReader& r) {
   read_float(r);
   r.skip(kSkipEntityTail);
   Properties entity_properties = read_property_pairs(r, read_int(r));
-  skip_ints(r, read_int(r));  // visibility group ids
+  std::vector<std::int32_t> visgroup_ids = read_ints(r, read_int(r));
 
   const std::int32_t brush_count = read_int(r);
   std::vector<std::shared_ptr<Brush>> entity_brushes;
@@ -207,6 +212,7 @@ std::shared_ptr<Entity> JmfReader::readentity(ByteReader& r) {
 
   auto entity = std::make_shared<Entity>(std::move(entity_brushes), colour, std::move(classname),
                                          flags, std::move(entity_properties), origin);
+  entity->visgroup_ids = std::move(visgroup_ids);
   if (const JGroup* g = getgroup(group_id)) entity->group = g;
   return entity;
 }
@@ -217,7 +223,7 @@ std::shared_ptr<Brush> JmfReader::readbrush(ByteReader& r) {
   const std::int32_t group_id = read_int(r);
   read_int(r);
   const ColourRGBA colour = read_colour_rgba(r);
-  skip_ints(r, read_int(r));  // visibility group ids
+  std::vector<std::int32_t> visgroup_ids = read_ints(r, read_int(r));
 
   const std::int32_t face_count = read_int(r);
   std::vector<std::unique_ptr<BrushFace>> faces;
@@ -236,6 +242,7 @@ std::shared_ptr<Brush> JmfReader::readbrush(ByteReader& r) {
 
   auto brush = std::make_shared<Brush>(std::move(faces), colour);
   brush->tool_faces = std::move(tool_faces);
+  brush->visgroup_ids = std::move(visgroup_ids);
   level.taken_brushes.back().record = brush.get();
   if (const JGroup* g = getgroup(group_id)) brush->group = g;
   return brush;

@@ -102,8 +102,8 @@ struct RmfSceneRecords {
   std::vector<EntityPath> entity_paths;
 };
 
-// The scene of a .jmf level (its visibility groups and paths are read past,
-// not kept).
+// The scene of a .jmf level (the records of its visibility groups and paths
+// are read past, not kept; each object keeps the ids of its groups).
 struct JmfSceneRecords {
   std::vector<JGroup> groups;                          // file order
   std::map<std::int32_t, std::int32_t> group_parents;  // id → parent id, when not 0

@@ -44,7 +44,8 @@ struct MapObject {
   explicit MapObject(Colour colour_) : colour(colour_) {}
   virtual ~MapObject() = default;
   Colour colour;
-  const VisGroup* visgroup = nullptr;
+  const VisGroup* visgroup = nullptr;      // RMF: the group the object links to
+  std::vector<std::int32_t> visgroup_ids;  // JMF: the ids of the groups it is in, as stored
   GroupLink group;
 };
 

@@ -202,6 +202,9 @@ TEST(JmfReader, GroupLookup) {
   EXPECT_EQ(linked(*reader.scene.entities[1]), &reader.scene.groups[3]) << "id 0 links a group with id 0";
   EXPECT_TRUE(std::holds_alternative<std::monostate>(reader.scene.entities[1]->brushes[0]->group));
   EXPECT_EQ(reader.getgroup(42), nullptr);
+  // The visibility group ids stored with each object are kept.
+  EXPECT_EQ(reader.scene.entities[0]->visgroup_ids, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(reader.scene.entities[0]->brushes[0]->visgroup_ids, (std::vector<std::int32_t>{11, 12}));
 
   ByteWriter ungrouped = jmf_begin(122, {{1, 0}});
   put_entity(ungrouped, entity_in(0, 0));
