@@ -65,7 +65,9 @@ TEST(PipelineRun, SmallLevelsKeepTheContractUnderEveryChoice) {
         test::run_pipeline(LevelFormat::Map, split_level, {{}, fit, 64, 64, true});
     EXPECT_EQ(test::contract_breach(run), "") << fit;
     std::vector<std::string> names;
-    for (const SourceText& file : run.sources.files) names.push_back(file.name);
+    // Pictures repeated for fitting come first.
+    for (const SourceText& file : run.sources.files)
+      if (!file.name.ends_with(".bmp")) names.push_back(file.name);
     EXPECT_EQ(names.front(), "level.smd");
     EXPECT_NE(std::find(names.begin(), names.end(), "level_func_wall_1.qc"), names.end());
     // Every triangle goes to one model (cuts only add).
@@ -146,7 +148,8 @@ TEST(PipelineRun, SourcesInMemoryAreTheFilesWritten) {
         write_model_sources(run.level, ".map", "level", "level", folder.text(), *config(), pool);
     std::vector<std::string> names;
     for (const SourceText& file : run.sources.files) {
-      names.push_back(file.name);
+      // Repeated pictures are written too, though not listed with the sources.
+      if (!file.name.ends_with(".bmp")) names.push_back(file.name);
       EXPECT_EQ(hostfs::read_file(folder.text(file.name)), file.text) << file.name;
     }
     EXPECT_EQ(names, written.files);

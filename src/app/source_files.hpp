@@ -18,7 +18,8 @@ class Logger;
 class SourceFiles {
  public:
   virtual ~SourceFiles() = default;
-  // The file <stem><extension> (extension ".smd" or ".qc"), its bytes
+  // The file <stem><extension> (extension ".smd", ".qc", or ".bmp" for a
+  // picture repeated for fitting), its bytes
   // written by fill into the sink.
   virtual void write(const std::string& stem, const std::string& extension,
                      const std::function<void(ByteSink&)>& fill) = 0;

@@ -206,8 +206,13 @@ TEST_F(StudiomdlRun, ALevelThatNeedsNoCutShowsEveryTexelWhereTheLevelHasIt) {
   ASSERT_EQ(fitted.size(), plain.size());
   std::size_t moved = 0;
   for (std::size_t t = 0; t < plain.size(); ++t) {
-    ASSERT_EQ(fitted[t].texture, plain[t].texture);
+    // The picture as it is, or repeated a × b times under a name of its own.
     const auto [width, height] = bmp_size(box.read(out / (plain[t].texture + ".bmp")));
+    const auto [fitted_width, fitted_height] = bmp_size(box.read(out / (fitted[t].texture + ".bmp")));
+    if (fitted[t].texture != plain[t].texture) {
+      ASSERT_EQ(fitted[t].texture, plain[t].texture + "_" + std::to_string(fitted_width / width) +
+                                       "x" + std::to_string(fitted_height / height));
+    }
     // The level's texel of the plain text, and the compiler's of the fitted
     // one: the same texel of the picture, by one whole-repeat shift per
     // triangle.
@@ -221,8 +226,8 @@ TEST_F(StudiomdlRun, ALevelThatNeedsNoCutShowsEveryTexelWhereTheLevelHasIt) {
       EXPECT_EQ(f.position, p.position);
       EXPECT_EQ(f.normal, p.normal);
       EXPECT_TRUE(f.u >= -1 && f.u <= 2 && f.v >= -1 && f.v <= 2) << "triangle " << t;
-      const long long ds = compiler_texel(f.u, width) - level_texel(p.u, width);
-      const long long dt = compiler_texel(f.v, height) - level_texel(p.v, height);
+      const long long ds = compiler_texel(f.u, fitted_width) - level_texel(p.u, width);
+      const long long dt = compiler_texel(f.v, fitted_height) - level_texel(p.v, height);
       EXPECT_EQ(ds % width, 0) << "triangle " << t << " u " << p.u << " -> " << f.u;
       EXPECT_EQ(dt % height, 0) << "triangle " << t << " v " << p.v << " -> " << f.v;
       if (i == 0) shift_s = ds, shift_t = dt;
@@ -252,7 +257,8 @@ f 1/1/1 2/2/1 3/3/1 4/4/1
   box.write("config.ini", "[AppConfig]\nautocompile = no\n");
   for (const unsigned colours : {2u, 1u}) {
     SCOPED_TRACE(colours);
-    box.write("in/FLOOR.bmp", striped_bmp(16, 16, colours));
+    // 256 texels across: a picture the skin budget cannot repeat.
+    box.write("in/FLOOR.bmp", striped_bmp(256, 256, colours));
     fs::remove_all(out);
     const RunResult r = box.run({box.path("in/floor.obj").string(), "-o", out.string(), "-f"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -268,6 +274,67 @@ f 1/1/1 2/2/1 3/3/1 4/4/1
         EXPECT_TRUE(c.u >= -1 && c.u <= 2 && c.v >= -1 && c.v <= 2);
     EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
   }
+}
+
+// The fog level's floor spans 128 × 64 repeats of a 16 × 32 picture, 2,048
+// texels each way: no skin holds more than about 553 × 553 of them, so
+// exact texels need at least 4 × 4 pieces of it, and each of the four
+// walls (2,048 × 256 texels) at least 2. Its pictures are repeated into
+// larger ones, where the plain pictures would cut it into thousands.
+TEST_F(StudiomdlRun, FogLevelWritesFewTriangles) {
+  if (!samples_present(samples_dir() / "map")) return;
+  const RunResult r = convert("map/hlusdk_test_fog.map", {"-f"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::size_t triangles = 0;
+  std::set<std::string> textures;
+  for (const fs::path& qc : scripts_in(out))
+    for (const std::string& body : bodies_of(box.read(qc)))
+      for (const SmdTriangle& t : read_smd_triangles(box.read(out / (body + ".smd")))) {
+        ++triangles;
+        textures.insert(t.texture);
+      }
+  EXPECT_LE(triangles, 48u);
+  for (const std::string& texture : textures) {
+    EXPECT_TRUE(std::regex_match(texture, std::regex("OUT_(PAV3|WALL7F)_[0-9]+x[0-9]+"))) << texture;
+    EXPECT_TRUE(fs::exists(out / (texture + ".bmp"))) << texture;
+  }
+  // The original pictures stay, for unfitted runs.
+  EXPECT_TRUE(fs::exists(out / "OUT_PAV3.bmp"));
+  EXPECT_EQ(count_of(r.err, "INFO     : Writing .bmp file\n"), 2u) << r.err;
+}
+
+// A masked picture repeated keeps its "{" and its $texrendermode line.
+TEST_F(StudiomdlRun, RepeatedMaskedPicturesStayMasked) {
+  const fs::path compiler = box.path("tools/studiomdl");
+  fs::create_directories(compiler.parent_path());
+  write_stand_in_compiler(compiler, StandInEnd::Success);
+  box.write("in/fence.obj", R"(v 0 0 0
+v 640 0 0
+v 640 640 0
+v 0 640 0
+vt 0 0 0
+vt 40 0 0
+vt 40 40 0
+vt 0 40 0
+vn 0 0 1
+usemtl {FENCE
+f 1/1/1 2/2/1 3/3/1 4/4/1
+)");
+  box.write("in/{FENCE.bmp", striped_bmp(16, 16, 2));
+  box.write("config.ini", "[AppConfig]\nautocompile = yes\nstudiomdl = " + compiler.string() + "\n");
+  const RunResult r = box.run({box.path("in/fence.obj").string(), "-o", out.string(), "-f"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto triangles = read_smd_triangles(box.read(out / "fence.smd"));
+  ASSERT_FALSE(triangles.empty());
+  const std::string texture = triangles[0].texture;
+  EXPECT_TRUE(std::regex_match(texture, std::regex("\\{FENCE_[0-9]+x[0-9]+"))) << texture;
+  EXPECT_LT(triangles.size(), 20u);
+  const std::string qc = box.read(out / "fence.qc");
+  EXPECT_NE(qc.find("$texrendermode " + texture + ".bmp masked\n"), std::string::npos) << qc;
+  EXPECT_EQ(qc.find("$texrendermode {FENCE.bmp"), std::string::npos) << qc;
+  EXPECT_TRUE(fs::exists(out / "{FENCE.bmp"));
+  EXPECT_EQ(box.read(out / "fence.mdl"), "IDST");
+  EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
 }
 
 TEST_F(StudiomdlRun, ReportOfALargeLevelWithoutFitting) {

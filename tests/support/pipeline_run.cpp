@@ -143,9 +143,12 @@ PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
   const PictureSize picture_size = [&](const std::string& name) {
     return run.textures.image_size(name);
   };
+  // Pictures of the level's textures, as the output folder would hold them.
+  const std::set<std::string> level_names(run.level.mesh.texture_names.begin(),
+                                          run.level.mesh.texture_names.end());
   const PictureBytes picture_bytes = [&](const std::string& name) -> std::optional<std::string> {
     const auto size = run.textures.image_size(name);
-    if (!size) return std::nullopt;
+    if (!size || level_names.count(name) == 0) return std::nullopt;
     return pipeline_picture(name, size->first, size->second);
   };
   const bool obj_axes = format == LevelFormat::Obj;
@@ -172,11 +175,15 @@ std::string contract_breach(const PipelineRun& run) {
   std::size_t triangles = 0;
   std::set<std::string> pieces;
   std::multiset<std::string> bodies;
+  std::set<std::string> names_and_pictures = names;
   for (const SourceText& file : run.sources.files) {
     std::string breach;
-    if (file.name.ends_with(".smd")) {
+    if (file.name.ends_with(".bmp")) {
+      // A picture repeated for the fitted pieces, written before them.
+      names_and_pictures.insert(file.name.substr(0, file.name.size() - 4));
+    } else if (file.name.ends_with(".smd")) {
       pieces.insert(file.name);
-      breach = smd_breach(file, names, triangles);
+      breach = smd_breach(file, names_and_pictures, triangles);
     } else if (file.name.ends_with(".qc")) {
       breach = qc_breach(file, bodies);
     } else {

@@ -44,12 +44,9 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   std::vector<Plan> plan(mesh.key_count, Plan::Leave);
   std::vector<RepeatWindow> windows(mesh.key_count);
   std::vector<TextureSize> picture(mesh.key_count);
-  std::vector<bool> decided(mesh.key_count, false);
-  for (std::size_t i = 0; i < mesh.textures.size(); ++i) {
-    const std::uint32_t key = mesh.texture_key[i];
-    if (decided[key]) continue;
-    decided[key] = true;
-    const TextureSize& size = sizes[i];
+  const std::vector<std::uint32_t> spelling = first_spellings(mesh);
+  for (std::uint32_t key = 0; key < mesh.key_count; ++key) {
+    const TextureSize& size = sizes[spelling[key]];
     if (size.chrome || size.width <= 0 || size.height <= 0) continue;
     picture[key] = size;
     windows[key] = choose_window(size.width, size.height, limits);

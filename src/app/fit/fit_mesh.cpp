@@ -73,6 +73,14 @@ FitMesh FitMesh::empty_copy() const {
   return copy;
 }
 
+std::vector<std::uint32_t> first_spellings(const FitMesh& mesh) {
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> first(mesh.key_count, kNone);
+  for (std::size_t i = 0; i < mesh.textures.size(); ++i)
+    if (first[mesh.texture_key[i]] == kNone) first[mesh.texture_key[i]] = static_cast<std::uint32_t>(i);
+  return first;
+}
+
 std::string texture_key_text(const std::string& name) {
   return text::lower_ascii(name);
 }

@@ -63,6 +63,10 @@ StoreTextures store_textures(const MeshStore& store);
 void append_store_triangles(const MeshStore& store, const StoreTextures& table, bool obj_axes,
                             std::size_t begin, std::size_t end, FitMesh& mesh);
 
+// Per case-insensitive texture: the index of its first spelling in the
+// mesh's table, the one whose picture the compiler loads.
+std::vector<std::uint32_t> first_spellings(const FitMesh& mesh);
+
 // Lower-case ASCII, the compiler's way of comparing texture names.
 std::string texture_key_text(const std::string& name);
 

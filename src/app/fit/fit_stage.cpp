@@ -11,6 +11,7 @@
 #include "app/fit/fit_coordinates.hpp"
 #include "app/fit/fit_mesh.hpp"
 #include "app/fit/piece_files.hpp"
+#include "app/fit/repeated_pictures.hpp"
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/split_pieces.hpp"
 #include "app/fit/store_report.hpp"
@@ -50,8 +51,8 @@ TriangleList every_triangle(const FitMesh& mesh) {
 
 // The fitted files into files; the warnings of the fitting (before the
 // files) and the report (after them) go to log when there is one.
-ModelSources write_fitted(const Level& level, const FitMesh& read,
-                          const std::vector<TextureSize>& sizes, const std::string& base_name,
+ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& sizes,
+                          const std::vector<std::string>& masked, const std::string& base_name,
                           const std::string& model_name, const ConfigUtil& cfg,
                           const ModelOrigin& origin, SourceFiles& out, Logger* log) {
   const StudiomdlLimits limits;
@@ -82,7 +83,7 @@ ModelSources write_fitted(const Level& level, const FitMesh& read,
 
   const FittedFiles files = name_fitted_files(
       split_for_studiomdl(mesh, skins, limits, scale, origin.point), base_name, model_name);
-  write_fitted_files(mesh, files, level.tally.masked_textures, out, cfg, origin.text);
+  write_fitted_files(mesh, files, masked, out, cfg, origin.text);
 
   ModelSources sources;
   for (const ReportedMdl& mdl : files.mdls)
@@ -125,11 +126,16 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
                                 const std::optional<Vector3D>& origin_brush) {
   const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg, origin_brush);
   if (cfg.fit_studiomdl()) {
-    const FitMesh read = fit_mesh_from(level.mesh, obj_axes);
+    FitMesh read = fit_mesh_from(level.mesh, obj_axes);
     std::vector<TextureSize> sizes = sizes_of(read);
     mark_one_colour_pictures(read, picture_bytes, sizes);
-    ModelSources sources = write_fitted(level, read, sizes, base_name, model_name, cfg, origin,
-                                        files, report != nullptr ? &report->log : nullptr);
+    // Repeated pictures are written before the pieces that name them.
+    const RepeatedPictures repeated = repeat_pictures(read, sizes, picture_bytes, StudiomdlLimits{});
+    for (const RepeatedPicture& picture : repeated.pictures)
+      files.write(picture.name, ".bmp", [&](ByteSink& sink) { sink.write(picture.bytes); });
+    ModelSources sources =
+        write_fitted(read, sizes, renamed_textures(level.tally.masked_textures, repeated), base_name,
+                     model_name, cfg, origin, files, report != nullptr ? &report->log : nullptr);
     sources.origin = origin.text;
     return sources;
   }

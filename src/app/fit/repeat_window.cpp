@@ -80,7 +80,23 @@ RepeatWindow choose_window(int width, int height, const StudiomdlLimits& limits)
   // More texels than the whole repeats need let a face of a little more
   // than those repeats go uncut: the axis with the smaller share of extra
   // repeats grows first, a texel at a time, while the budget holds.
-  long long s = texels_for(width, best_u), t = texels_for(height, best_v);
+  const long long least_s = texels_for(width, best_u), least_t = texels_for(height, best_v);
+  long long s = least_s, t = least_t;
+  // The same share of a repeat more on both axes, as much as the budget
+  // allows (halving the step), then a texel at a time on the axis with the
+  // smaller share.
+  const auto grown = [&](double extra, long long& gs, long long& gt) {
+    gs = std::min(most_s, least_s + static_cast<long long>(extra * width));
+    gt = std::min(most_t, least_t + static_cast<long long>(extra * height));
+  };
+  double low = 0.0, high = static_cast<double>(most) + 1.0;
+  for (int i = 0; i < 40; ++i) {
+    const double middle = (low + high) / 2;
+    long long gs = 0, gt = 0;
+    grown(middle, gs, gt);
+    (within(gs, gt) ? low : high) = middle;
+  }
+  grown(low, s, t);
   for (;;) {
     const double extra_s = width <= 1 ? 1e9 : static_cast<double>(s) / width - best_u;
     const double extra_t = height <= 1 ? 1e9 : static_cast<double>(t) / height - best_v;
