@@ -26,6 +26,7 @@ test::PipelineChoices pipeline_choices(std::string_view leading) {
   }
   choices.fit = (b(0) & 4) != 0;
   choices.split_entities = (b(0) & 8) != 0;
+  choices.remove_hidden = (b(0) & 16) != 0;
   choices.texture_width = picture_side(b(2));
   choices.texture_height = picture_side(b(3));
   return choices;

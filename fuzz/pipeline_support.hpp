@@ -3,6 +3,8 @@
 // run, the rest is the level:
 //   byte 0  bits 0-1: smoothing (0 off, 1 every edge, 2 and 3 a threshold);
 //           bit 2: fit for studiomdl
+//           bit 3: a model per brush entity (--split_entities)
+//           bit 4: hidden faces left out (-r)
 //   byte 1  the threshold: 1 + byte % 180 degrees
 //   byte 2  the width of every texture's picture: byte + 1 below 128 (odd
 //           sizes too), else 16 × (byte − 127), up to 2048

@@ -526,7 +526,7 @@ TEST_F(ConfigUtilTest, ParseargsEndsOrFailsAsTheCommandLineSays) {
       help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const char* text :
        {"usage: GoldSrc Quarvel [-h] [-v] [-o] [-g] [-m] [-w] [-c] [-s] [-a] [--no_autocompile] "
-        "[-f] [--no_pause] [--origin {level,center,bottom}] [--split_entities] [--only NAME] "
+        "[-f] [-r] [--no_pause] [--origin {level,center,bottom}] [--split_entities] [--only NAME] "
         "[--outputname]",
         "--origin {level,center,bottom} put the model's origin at the level's origin",
         "--no_autocompile do not compile model after conversion, whatever config.ini says",

@@ -142,6 +142,8 @@ void declare_options(cmdline::ArgumentParser& parser) {
                          "do not compile model after conversion, whatever config.ini says"));
   parser.add_option(flag({"-f", "--fit_studiomdl"}, general,
                          "split and fit the model for studiomdl's limits"));
+  parser.add_option(flag({"-r", "--remove_hidden"}, general,
+                         "leave out faces hidden against or inside other brushes"));
   parser.add_option(
       flag({"--no_pause"}, general,
            "do not wait for Enter at the end (for scripts and batch files)"));
@@ -447,6 +449,12 @@ bool ConfigUtil::autocompile() const {
 bool ConfigUtil::fit_studiomdl() const {
   return args().given("fit_studiomdl") ||
          config_->get_bool(kAppConfig, "fit for studiomdl").value_or(false);
+}
+
+// Fit mode leaves out hidden faces too, unless config.ini says no.
+bool ConfigUtil::remove_hidden() const {
+  if (args().given("remove_hidden")) return true;
+  return config_->get_bool(kAppConfig, "remove hidden faces").value_or(fit_studiomdl());
 }
 
 // An explicitly given --smoothing turns smoothing on even with the value 0,

@@ -94,6 +94,8 @@ class ConfigUtil {
   bool autocompile() const;
   // Output split and fitted for the model compiler's limits.
   bool fit_studiomdl() const;
+  // -r, or "remove hidden faces" in config.ini (absent: as fit_studiomdl).
+  bool remove_hidden() const;
   bool smoothing() const;
   double smoothing_treshhold() const;
   // --no_pause: no prompt at the end of the run.

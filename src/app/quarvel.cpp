@@ -14,6 +14,7 @@
 #include "app/level_sources.hpp"
 #include "platform/errors.hpp"
 #include "app/failure_report.hpp"
+#include "app/hidden_stage.hpp"
 #include "app/logutil.hpp"
 #include "platform/console.hpp"
 #include "platform/hostfs.hpp"
@@ -105,6 +106,15 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
   return inputs;
 }
 
+// With -r: the hidden faces left out (an .obj level has no solids).
+void leave_out_hidden(Level& level, const std::string& extension, Logger& log) {
+  if (extension == ".obj") {
+    log.info("Hidden faces: an .obj level has no solids; none are left out.");
+    return;
+  }
+  log.info(hidden_tally_text(leave_out_hidden_faces(level)));
+}
+
 // What every input of a run is converted with.
 struct RunContext {
   const ConfigUtil& cfg;
@@ -136,7 +146,11 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
   }
   const std::string shown_input = hostfs::display(input_path);
   run.outputs.check_free(shown_input, output_dir, base_name);
-  Level level = row->second(input_path, output_dir, run.readers, run.pool);
+  const bool remove_hidden = cfg.remove_hidden();
+  ReaderSettings readers = run.readers;
+  readers.keep_solids = remove_hidden;
+  Level level = row->second(input_path, output_dir, readers, run.pool);
+  if (remove_hidden) leave_out_hidden(level, extension, run.log);
   // Nothing to draw is no model: no file is written for it.
   if (level.mesh.allfaces.empty())
     throw ConversionError(

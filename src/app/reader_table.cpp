@@ -36,7 +36,8 @@ const std::map<std::string, ReaderFactory>& reader_table() {
       {".map",
        [](const std::string& input, const std::string& output, const ReaderSettings& settings,
           WorkerPool& pool) {
-         return MapReader(input, output, settings.wad, settings.log, MapScene::without_faces, &pool)
+         return MapReader(input, output, settings.wad, settings.log, MapScene::without_faces, &pool,
+                          settings.keep_solids)
              .take_level();
        }},
       {".obj",
@@ -44,10 +45,16 @@ const std::map<std::string, ReaderFactory>& reader_table() {
           WorkerPool&) { return std::move(ObjReader(input, output, settings.wad, settings.log).level); }},
       {".rmf",
        [](const std::string& input, const std::string& output, const ReaderSettings& settings,
-          WorkerPool&) { return RmfReader(input, output, settings.wad, settings.log).take_level(); }},
+          WorkerPool&) {
+         return RmfReader(input, output, settings.wad, settings.log, settings.keep_solids)
+             .take_level();
+       }},
       {".jmf",
        [](const std::string& input, const std::string& output, const ReaderSettings& settings,
-          WorkerPool&) { return JmfReader(input, output, settings.wad, settings.log).take_level(); }},
+          WorkerPool&) {
+         return JmfReader(input, output, settings.wad, settings.log, settings.keep_solids)
+             .take_level();
+       }},
   };
   return table;
 }

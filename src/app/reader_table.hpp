@@ -17,10 +17,12 @@ class Logger;
 class WorkerPool;
 
 // What the driver hands every reader, built once per run from the settings:
-// the texture provisioning's settings, and a sink into the driver's logger.
+// the texture provisioning's settings, a sink into the driver's logger, and
+// whether hidden faces are to be left out.
 struct ReaderSettings {
   WadSettings wad;
   LogSink log;
+  bool keep_solids = false;  // the brush readers keep their solids' records (per file)
 };
 ReaderSettings reader_settings(const ConfigUtil& cfg, Logger& log);
 

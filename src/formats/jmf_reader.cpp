@@ -57,15 +57,17 @@ std::vector<std::int32_t> read_ints(ByteReader& r, std::int32_t count) {
 }  // namespace
 
 JmfReader::JmfReader(const std::string& input_path, const std::string& output_dir,
-                     const WadSettings& settings, const LogSink& log)
-    : JmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
+                     const WadSettings& settings, const LogSink& log, bool keep_solids)
+    : JmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
+                keep_solids) {}
 
-JmfReader::JmfReader(const std::string& input_path, FolderTextures&& provider)
-    : JmfReader(hostfs::FileBytes(input_path).view(), input_path, provider) {}
+JmfReader::JmfReader(const std::string& input_path, FolderTextures&& provider, bool keep_solids)
+    : JmfReader(hostfs::FileBytes(input_path).view(), input_path, provider, keep_solids) {}
 
 JmfReader::JmfReader(std::string_view bytes, const std::string& input_path,
-                     TextureProvider& provider)
+                     TextureProvider& provider, bool keep_solids)
     : BrushReader(input_path, provider) {
+  if (keep_solids) level.solids.emplace();
   ByteReader r(bytes);
   read_listing_missing_textures([&] { readfile(r); },
                                 [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
@@ -208,7 +210,9 @@ std::shared_ptr<Entity> JmfReader::readentity(ByteReader& r) {
 
   const std::int32_t brush_count = read_int(r);
   std::vector<std::shared_ptr<Brush>> entity_brushes;
+  const std::size_t first_solid = solid_brush_count();
   for (std::int32_t i = 0; i < brush_count; ++i) entity_brushes.push_back(readbrush(r));
+  end_solid_entity(first_solid, entity_drawn_solid(classname, entity_properties));
 
   auto entity = std::make_shared<Entity>(std::move(entity_brushes), colour, std::move(classname),
                                          flags, std::move(entity_properties), origin);

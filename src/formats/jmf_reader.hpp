@@ -22,10 +22,12 @@ class JmfReader : public BrushReader {
  public:
   // Reads the whole level from its bytes. input_path names the level in
   // messages and failure locations.
-  JmfReader(std::string_view bytes, const std::string& input_path, TextureProvider& provider);
+  // With keep_solids, the brushes and faces are kept in solids as well.
+  JmfReader(std::string_view bytes, const std::string& input_path, TextureProvider& provider,
+            bool keep_solids = false);
   // Reads the file; textures are placed in output_dir.
   JmfReader(const std::string& input_path, const std::string& output_dir,
-            const WadSettings& settings, const LogSink& log);
+            const WadSettings& settings, const LogSink& log, bool keep_solids = false);
 
   JmfSceneRecords scene;  // handed over in the level
 
@@ -37,7 +39,7 @@ class JmfReader : public BrushReader {
 
  private:
   // The textures are made before the file is read.
-  JmfReader(const std::string& input_path, FolderTextures&& provider);
+  JmfReader(const std::string& input_path, FolderTextures&& provider, bool keep_solids);
 
   void readfile(ByteReader& r);
   void readbgimage(ByteReader& r);

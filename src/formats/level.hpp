@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "formats/map_scene.hpp"
+#include "formats/solid_records.hpp"
 #include "formats/scene.hpp"
 #include "geometry/mesh_store.hpp"
 #include "geometry/vector3d.hpp"
@@ -124,6 +126,9 @@ struct Level {
   // ORIGIN brushes among them in the same order.
   std::vector<TakenBrush> taken_brushes;
   std::vector<OriginBrush> origin_brushes;
+  // The brushes and faces for leaving out hidden faces, when the reader was
+  // asked to keep them (brush formats only).
+  std::optional<SolidRecords> solids;
 };
 
 }  // namespace quarvel

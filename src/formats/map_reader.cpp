@@ -143,21 +143,23 @@ struct MapReader::Batch {
 
 MapReader::MapReader(const std::string& input_path, const std::string& output_dir,
                      const WadSettings& settings, const LogSink& log, MapScene kept,
-                     WorkerPool* pool)
+                     WorkerPool* pool, bool keep_solids)
     : MapReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
-                kept, pool) {}
+                kept, pool, keep_solids) {}
 
 MapReader::MapReader(const std::string& input_path, FolderTextures&& provider, MapScene kept,
-                     WorkerPool* pool)
-    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, kept, pool) {}
+                     WorkerPool* pool, bool keep_solids)
+    : MapReader(hostfs::FileBytes(input_path).view(), input_path, provider, kept, pool, {},
+                keep_solids) {}
 
 MapReader::MapReader(std::string_view text, const std::string& input_path,
                      TextureProvider& provider, MapScene kept, WorkerPool* pool,
-                     map::FacePass face_pass)
+                     map::FacePass face_pass, bool keep_solids)
     : BrushReader(input_path, provider),
       scene_(kept),
       pool_(pool),
       face_pass_(std::move(face_pass)) {
+  if (keep_solids) level.solids.emplace();
   level.mesh.reserve_for_text(text.size());
   text::TextLines lines(text);
   read_listing_missing_textures(
@@ -169,6 +171,9 @@ MapReader::MapReader(std::string_view text, const std::string& input_path,
         }
       },
       [&] { return InputLocation{filepath, failure_line_, std::nullopt}; });
+  if (level.solids)
+    level.solids->entity_drawn_solid.insert(level.solids->entity_drawn_solid.end(),
+                                            entity_drawn_solid_.begin(), entity_drawn_solid_.end());
 }
 
 Level MapReader::take_level() && {
@@ -311,6 +316,20 @@ void MapReader::take_in_brush(map::BrushRecord& brush) {
   MeshStore& mesh = level.mesh;
   begin_brush();
   level.taken_brushes.back().entity = brush.entity;
+  if (level.solids) {
+    SolidBrushRecord& record = level.solids->brushes.back();
+    // The solids' entities: the world first, then the entity blocks.
+    record.entity = brush.entity == TakenBrush::kBareBrush ? 0 : brush.entity + 1;
+    for (std::size_t f = 0; f < brush.planes.size(); ++f) {
+      const Plane& plane = brush.planes[f];
+      record.planes.push_back({plane.normal, plane.d});
+      // A plane that makes no face (one more than enough) is no hole.
+      const bool has_face = f < geometry.ordered &&
+                            geometry.corner_ends[f] - geometry.corner_begin(f) >= 3;
+      if (has_face && see_through_texture(plane.texture.name)) record.faces_opaque = false;
+    }
+  }
+
   for (std::size_t f = 0; f < brush.planes.size(); ++f) {
     const Plane& plane = brush.planes[f];
     if (f < geometry.ordered)
@@ -339,10 +358,16 @@ void MapReader::take_in_brush(map::BrushRecord& brush) {
     const MeshIndex normal = mesh.add_normal(corners->front().n);
     for (const PolyPoint& corner : *corners) mesh.add_corner(corner.v, corner.t, normal);
     const MeshIndex texture = mesh.texture_index(plane.texture.name);
+    const std::size_t first_triangle = mesh.allfaces.size();
     for (std::size_t t = geometry.triangle_begin(f); t < geometry.triangle_ends[f]; ++t) {
       const std::array<std::uint32_t, 3>& triangle = geometry.triangles[t];
       mesh.add_triangle(first + triangle[0], first + triangle[1], first + triangle[2], texture);
     }
+    if (level.solids)
+      level.solids->faces.push_back({static_cast<std::uint32_t>(level.solids->brushes.size() - 1),
+                                     plane.normal, first,
+                                     static_cast<MeshIndex>(corners->size()), first_triangle,
+                                     mesh.allfaces.size() - first_triangle});
   }
   if (scene_ == MapScene::whole) brush.record->faces = std::move(faces);
 }
@@ -373,6 +398,7 @@ void MapReader::parse_some(text::TextLines& lines, Batch& batch) {
           entity_ = {};
           entity_block_ = static_cast<std::uint32_t>(scene.entity_of_block.size());
           scene.entity_of_block.push_back(TakenBrush::kBareBrush);
+          entity_drawn_solid_.push_back(true);
         }
         continue;
       }
@@ -400,6 +426,8 @@ void MapReader::parse_some(text::TextLines& lines, Batch& batch) {
 
 void MapReader::end_entity() {
   in_entity_ = false;
+  entity_drawn_solid_[entity_block_] = entity_.classname == "worldspawn" ||
+                                       entity_drawn_solid(entity_.classname, entity_.properties);
   if (entity_.classname == "worldspawn") {
     scene.properties = entity_.properties;
     scene.brushes = entity_.brushes;

@@ -103,13 +103,14 @@ class MapReader : public BrushReader {
   // Reads the whole level from its text: every entity's brushes are
   // converted. input_path names the level in messages and failure locations.
   // The pool builds the brushes; without one, the reading thread does.
+  // With keep_solids, the brushes and faces are kept in level.solids too.
   MapReader(std::string_view text, const std::string& input_path, TextureProvider& provider,
             MapScene kept = MapScene::whole, WorkerPool* pool = nullptr,
-            map::FacePass face_pass = {});
+            map::FacePass face_pass = {}, bool keep_solids = false);
   // Reads the file; textures are placed in output_dir.
   MapReader(const std::string& input_path, const std::string& output_dir,
             const WadSettings& settings, const LogSink& log, MapScene kept = MapScene::whole,
-            WorkerPool* pool = nullptr);
+            WorkerPool* pool = nullptr, bool keep_solids = false);
 
   // The scene as read; brushes keep their faces with MapScene::whole,
   // without them all share one empty record.
@@ -123,7 +124,7 @@ class MapReader : public BrushReader {
 
   // The textures are made before the file is read.
   MapReader(const std::string& input_path, FolderTextures&& provider, MapScene kept,
-            WorkerPool* pool);
+            WorkerPool* pool, bool keep_solids);
 
   void read_whole_level(text::TextLines& lines);
   void read_in_batches(text::TextLines& lines);
@@ -169,6 +170,8 @@ class MapReader : public BrushReader {
   bool in_entity_ = false;                // within entity_, parsed so far
   map::Entity entity_;
   std::uint32_t entity_block_ = TakenBrush::kBareBrush;  // the one being parsed
+  // Per entity block parsed, whether it is drawn solid (solids' records).
+  std::vector<bool> entity_drawn_solid_;
 };
 
 }  // namespace quarvel

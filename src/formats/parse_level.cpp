@@ -6,7 +6,7 @@ namespace quarvel {
 
 Level parse_map(std::string_view text, TextureProvider& textures, const ParseSettings& settings) {
   return MapReader(text, settings.path, textures, settings.map_scene, settings.pool,
-                   settings.map_face_pass)
+                   settings.map_face_pass, settings.keep_solids)
       .take_level();
 }
 
@@ -15,11 +15,11 @@ Level parse_obj(std::string_view text, TextureProvider& textures, const ParseSet
 }
 
 Level parse_rmf(std::string_view bytes, TextureProvider& textures, const ParseSettings& settings) {
-  return RmfReader(bytes, settings.path, textures).take_level();
+  return RmfReader(bytes, settings.path, textures, settings.keep_solids).take_level();
 }
 
 Level parse_jmf(std::string_view bytes, TextureProvider& textures, const ParseSettings& settings) {
-  return JmfReader(bytes, settings.path, textures).take_level();
+  return JmfReader(bytes, settings.path, textures, settings.keep_solids).take_level();
 }
 
 std::unique_ptr<Wad3Reader> parse_wad3(std::string_view bytes, const ParseSettings& settings) {

@@ -42,6 +42,8 @@ struct ParseSettings {
   WorkerPool* pool = nullptr;
   // A stage between building a .map level's brushes and taking them in.
   map::FacePass map_face_pass;
+  // The brush readers keep their solids' records (for leaving out hidden faces).
+  bool keep_solids = false;
 };
 
 Level parse_map(std::string_view text, TextureProvider& textures, const ParseSettings& settings = {});

@@ -96,6 +96,7 @@ void BrushReader::begin_brush() {
   brush_faces_ = 0;
   brush_corners_ = false;
   level.taken_brushes.push_back(brush);
+  if (level.solids) level.solids->brushes.emplace_back();
 }
 
 void BrushReader::note_face(std::span<const Vector3D> corners, const TextureRecord& texture) {
@@ -125,8 +126,29 @@ void BrushReader::note_face(std::span<const Vector3D> corners, const TextureReco
   }
 }
 
+void BrushReader::end_solid_entity(std::size_t first_brush, bool drawn_solid) {
+  if (!level.solids) return;
+  const auto entity = static_cast<std::uint32_t>(level.solids->entity_drawn_solid.size());
+  level.solids->entity_drawn_solid.push_back(drawn_solid);
+  for (std::size_t b = first_brush; b < level.solids->brushes.size(); ++b)
+    level.solids->brushes[b].entity = entity;
+}
+
 bool BrushReader::take_in_face(const FaceView& face) {
   note_face(face.vertices, face.texture);
+  const bool solid = level.solids && !level.solids->brushes.empty() &&
+                     face.vertices.size() >= 3 && !face.polypoints.empty();
+  Vector3D normal;
+  if (solid) {
+    SolidBrushRecord& brush = level.solids->brushes.back();
+    normal = face.polypoints.front().n;
+    const double length = mag(normal);
+    if (length > 0.0) {
+      normal = normal / length;
+      brush.planes.push_back({normal, dot(normal, face.vertices.front())});
+    }
+    if (see_through_texture(face.texture.name)) brush.faces_opaque = false;
+  }
   if (WadHandler::skip_face(face.texture)) {
     ++level.tally.tool_faces;
     return false;
@@ -134,7 +156,14 @@ bool BrushReader::take_in_face(const FaceView& face) {
   // A face that cannot be cut into triangles ends the reading before any of
   // its corners is registered.
   triangulate_face(face.vertices, triangles_, outline_);
-  addpolyface(face, register_corners(face));
+  const std::size_t first_triangle = level.mesh.allfaces.size();
+  const MeshIndex first_corner = register_corners(face);
+  addpolyface(face, first_corner);
+  if (solid)
+    level.solids->faces.push_back({static_cast<std::uint32_t>(level.solids->brushes.size() - 1),
+                                   normal, first_corner,
+                                   static_cast<MeshIndex>(face.polypoints.size()), first_triangle,
+                                   level.mesh.allfaces.size() - first_triangle});
   return true;
 }
 

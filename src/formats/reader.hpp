@@ -85,6 +85,14 @@ class BrushReader {
 
   TextureProvider& texture_provider() { return *texture_provider_; }
 
+  // The solids' records, when kept: begin_brush begins a brush, its faces
+  // follow through take_in_face (every face gives the brush a plane, taken
+  // in or not); the brushes from first_brush on belong to one entity.
+  void end_solid_entity(std::size_t first_brush, bool drawn_solid);
+  std::size_t solid_brush_count() const {
+    return level.solids ? level.solids->brushes.size() : 0;
+  }
+
  private:
   TextureProvider* texture_provider_;
   std::unordered_set<std::string> checked_set_;      // mirrors checked

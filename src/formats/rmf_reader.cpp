@@ -54,15 +54,17 @@ Properties read_property_pairs(ByteReader& r, std::int32_t count) {
 }  // namespace
 
 RmfReader::RmfReader(const std::string& input_path, const std::string& output_dir,
-                     const WadSettings& settings, const LogSink& log)
-    : RmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log)) {}
+                     const WadSettings& settings, const LogSink& log, bool keep_solids)
+    : RmfReader(input_path, FolderTextures(winpath::folder(input_path), output_dir, settings, log),
+                keep_solids) {}
 
-RmfReader::RmfReader(const std::string& input_path, FolderTextures&& provider)
-    : RmfReader(hostfs::FileBytes(input_path).view(), input_path, provider) {}
+RmfReader::RmfReader(const std::string& input_path, FolderTextures&& provider, bool keep_solids)
+    : RmfReader(hostfs::FileBytes(input_path).view(), input_path, provider, keep_solids) {}
 
 RmfReader::RmfReader(std::string_view bytes, const std::string& input_path,
-                     TextureProvider& provider)
+                     TextureProvider& provider, bool keep_solids)
     : BrushReader(input_path, provider) {
+  if (keep_solids) level.solids.emplace();
   ByteReader r(bytes);
   read_listing_missing_textures([&] { readfile(r); },
                                 [&] { return InputLocation{filepath, std::nullopt, r.offset()}; });
@@ -305,6 +307,7 @@ std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReade
   const std::int32_t visgroup_id = readvisgroupid(r);
   const ColourRGB colour = read_colour(r);
   const std::int32_t brush_count = read_int(r);
+  const std::size_t first_solid = solid_brush_count();
   std::vector<std::shared_ptr<Brush>> entity_brushes;
   for (std::int32_t i = 0; i < brush_count; ++i) {
     read_lpstring(r);  // the object type of the brush; not compared
@@ -314,6 +317,7 @@ std::pair<std::shared_ptr<Entity>, std::int32_t> RmfReader::readentity(ByteReade
   r.skip(kSkipEntityAfterClass);
   const std::int32_t flags = read_int(r);
   Properties entity_properties = read_property_pairs(r, read_int(r));
+  end_solid_entity(first_solid, entity_drawn_solid(classname, entity_properties));
   r.skip(layout_->entity_data_tail + kSkipEntityBeforeOrigin);
   const Triple origin = read_vector3D(r);
   r.skip(kSkipEntityTail);

@@ -25,10 +25,12 @@ class RmfReader : public BrushReader {
  public:
   // Reads the whole level from its bytes. input_path names the level in
   // messages and failure locations.
-  RmfReader(std::string_view bytes, const std::string& input_path, TextureProvider& provider);
+  // With keep_solids, the brushes and faces are kept in solids as well.
+  RmfReader(std::string_view bytes, const std::string& input_path, TextureProvider& provider,
+            bool keep_solids = false);
   // Reads the file; textures are placed in output_dir.
   RmfReader(const std::string& input_path, const std::string& output_dir,
-            const WadSettings& settings, const LogSink& log);
+            const WadSettings& settings, const LogSink& log, bool keep_solids = false);
 
   RmfSceneRecords scene;  // handed over in the level
 
@@ -37,7 +39,7 @@ class RmfReader : public BrushReader {
 
  private:
   // The textures are made before the file is read.
-  RmfReader(const std::string& input_path, FolderTextures&& provider);
+  RmfReader(const std::string& input_path, FolderTextures&& provider, bool keep_solids);
 
   // An object together with the visibility group id read from its body.
   using ObjectRead = std::pair<std::shared_ptr<MapObject>, std::int32_t>;

@@ -185,7 +185,8 @@ TEST_F(StudiomdlRun, ALevelThatNeedsNoCutShowsEveryTexelWhereTheLevelHasIt) {
   if (!samples_present(samples_dir() / "map")) return;
   const std::string level = "map/trenchbroom_curvetut-crash.map";
   const std::string base = "trenchbroom_curvetut-crash";
-  ASSERT_EQ(convert(level).status, 0);
+  // Fit mode leaves out hidden faces: so does the plain run it is held to.
+  ASSERT_EQ(convert(level, {"-r"}).status, 0);
   const std::string plain_smd = box.read(out / (base + ".smd"));
   const std::string plain_qc = box.read(out / (base + ".qc"));
   fs::remove_all(out);

@@ -7,6 +7,7 @@
 
 #include "app/configutil.hpp"
 #include "app/level_models.hpp"
+#include "app/hidden_stage.hpp"
 #include "app/smoothing.hpp"
 #include "formats/parse_level.hpp"
 #include "formats/wad_handler.hpp"
@@ -30,17 +31,19 @@ const ConfigUtil& settings(bool fit) {
   return fit ? *fitted : *plain;
 }
 
-Level parse(LevelFormat format, std::string_view bytes, MemoryTextures& textures) {
+Level parse(LevelFormat format, std::string_view bytes, MemoryTextures& textures,
+            bool keep_solids) {
+  ParseSettings settings;
+  settings.keep_solids = keep_solids;
   switch (format) {
-    case LevelFormat::Map: {
+    case LevelFormat::Map:
       // As a conversion reads it: the mesh without the brushes' Face records.
-      ParseSettings settings("level.map");
+      settings.path = "level.map";
       settings.map_scene = MapScene::without_faces;
       return parse_map(bytes, textures, settings);
-    }
-    case LevelFormat::Obj: return parse_obj(bytes, textures, {"level.obj"});
-    case LevelFormat::Rmf: return parse_rmf(bytes, textures, {"level.rmf"});
-    case LevelFormat::Jmf: return parse_jmf(bytes, textures, {"level.jmf"});
+    case LevelFormat::Obj: settings.path = "level.obj"; return parse_obj(bytes, textures, settings);
+    case LevelFormat::Rmf: settings.path = "level.rmf"; return parse_rmf(bytes, textures, settings);
+    case LevelFormat::Jmf: settings.path = "level.jmf"; return parse_jmf(bytes, textures, settings);
   }
   throw std::logic_error("unknown level format");
 }
@@ -138,7 +141,8 @@ std::string pipeline_picture(const std::string& name, int width, int height) {
 PipelineRun run_pipeline(LevelFormat format, std::string_view bytes,
                          const PipelineChoices& choices) {
   PipelineRun run{MemoryTextures::all_at(choices.texture_width, choices.texture_height), {}, {}};
-  run.level = parse(format, bytes, run.textures);
+  run.level = parse(format, bytes, run.textures, choices.remove_hidden);
+  if (choices.remove_hidden) leave_out_hidden_faces(run.level);
   if (choices.smoothing) apply_smoothing(run.level.mesh, *choices.smoothing);
   const PictureSize picture_size = [&](const std::string& name) {
     return run.textures.image_size(name);

@@ -24,6 +24,7 @@ struct PipelineChoices {
   int texture_width = 64;           // the picture size of every texture
   int texture_height = 64;
   bool split_entities = false;      // a model per brush entity (level_models.hpp)
+  bool remove_hidden = false;       // hidden faces left out (-r)
 };
 
 struct PipelineRun {

@@ -1,0 +1,204 @@
+#include "app/hidden_stage.hpp"
+
+#include <limits>
+#include <vector>
+
+#include "app/fit/studiomdl_report.hpp"
+#include "geometry/convex_polygon.hpp"
+#include "geometry/hidden_faces.hpp"
+#include "geometry/mesh_junctions.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// The face's own texture mapping at any point of its plane: the affine map
+// through the three of its corners that span the largest triangle.
+class FaceMapping {
+ public:
+  FaceMapping(const MeshStore& mesh, const SolidFaceRecord& face) {
+    const MeshCorner* corners = mesh.allpolypoints.data() + face.first_corner;
+    double best = -1.0;
+    for (MeshIndex j = 1; j < face.corners; ++j)
+      for (MeshIndex k = j + 1; k < face.corners; ++k) {
+        const Vector3D n = cross(corners[j].v - corners[0].v, corners[k].v - corners[0].v);
+        const double area = dot(n, n);
+        if (area > best) {
+          best = area;
+          a_ = corners[0];
+          b_ = corners[j];
+          c_ = corners[k];
+          normal_ = n;
+        }
+      }
+  }
+
+  Vector3D at(const Vector3D& p) const {
+    const Vector3D e1 = b_.v - a_.v;
+    const Vector3D e2 = c_.v - a_.v;
+    const Vector3D w = p - a_.v;
+    const double nn = dot(normal_, normal_);
+    const double beta = dot(cross(w, e2), normal_) / nn;
+    const double gamma = dot(cross(e1, w), normal_) / nn;
+    return a_.t + (b_.t - a_.t) * beta + (c_.t - a_.t) * gamma;
+  }
+
+ private:
+  MeshCorner a_{}, b_{}, c_{};
+  Vector3D normal_;
+};
+
+void widen(Vector3D& low, Vector3D& high, const Vector3D& p) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (p[i] < low[i]) low[i] = p[i];
+    if (p[i] > high[i]) high[i] = p[i];
+  }
+}
+
+// Keeps only the corners the triangles use, in their order.
+void drop_unused_corners(MeshStore& mesh) {
+  constexpr MeshIndex kUnused = std::numeric_limits<MeshIndex>::max();
+  std::vector<MeshIndex> renumbered(mesh.allpolypoints.size(), kUnused);
+  for (const MeshTriangle& triangle : mesh.allfaces)
+    for (const MeshIndex corner : triangle.corners) renumbered[corner] = 0;
+  MeshIndex next = 0;
+  for (MeshIndex c = 0; c < renumbered.size(); ++c) {
+    if (renumbered[c] == kUnused) continue;
+    renumbered[c] = next;
+    mesh.allpolypoints[next++] = mesh.allpolypoints[c];
+  }
+  mesh.allpolypoints.resize(next);
+  for (MeshTriangle& triangle : mesh.allfaces)
+    for (MeshIndex& corner : triangle.corners) corner = renumbered[corner];
+}
+
+// Some formats store a face's normal pointing into its brush. The middle of
+// a brush's faces lies inside it (the brush is convex), so a plane that has
+// it in front, and a face normal that points toward it, are turned round.
+void orient_outward(std::vector<SolidBrush>& brushes, std::vector<SolidFace>& faces) {
+  std::vector<Vector3D> middles(brushes.size());
+  std::vector<double> counts(brushes.size(), 0.0);
+  std::vector<Vector3D> face_middles(faces.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    Vector3D sum;
+    for (const Vector3D& p : faces[f].polygon) sum += p;
+    if (faces[f].polygon.empty()) continue;
+    face_middles[f] = sum / static_cast<double>(faces[f].polygon.size());
+    middles[faces[f].brush] += face_middles[f];
+    counts[faces[f].brush] += 1.0;
+  }
+  constexpr double kInside = 1e-6;
+  for (std::size_t b = 0; b < brushes.size(); ++b) {
+    if (counts[b] == 0.0) continue;
+    middles[b] = middles[b] / counts[b];
+    for (SolidPlane& plane : brushes[b].planes)
+      if (dot(plane.normal, middles[b]) - plane.d > kInside) {
+        plane.normal = -plane.normal;
+        plane.d = -plane.d;
+      }
+  }
+  for (std::size_t f = 0; f < faces.size(); ++f)
+    if (dot(faces[f].normal, face_middles[f] - middles[faces[f].brush]) < -kInside)
+      faces[f].normal = -faces[f].normal;
+}
+
+}  // namespace
+
+HiddenTally remove_hidden_faces(Level& level) {
+  HiddenTally tally;
+  if (!level.solids) return tally;
+  const SolidRecords& solids = *level.solids;
+  MeshStore& mesh = level.mesh;
+  tally.faces = solids.faces.size();
+  tally.triangles_before = mesh.allfaces.size();
+
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  std::vector<SolidBrush> brushes(solids.brushes.size());
+  for (std::size_t b = 0; b < brushes.size(); ++b) {
+    const SolidBrushRecord& record = solids.brushes[b];
+    brushes[b].planes = record.planes;
+    brushes[b].hides = record.faces_opaque && record.entity < solids.entity_drawn_solid.size() &&
+                       solids.entity_drawn_solid[record.entity];
+    brushes[b].low = Vector3D(kFar, kFar, kFar);
+    brushes[b].high = Vector3D(-kFar, -kFar, -kFar);
+  }
+  std::vector<SolidFace> faces(solids.faces.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const SolidFaceRecord& record = solids.faces[f];
+    faces[f].brush = record.brush;
+    faces[f].normal = record.normal;
+    for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c) {
+      faces[f].polygon.push_back(mesh.allpolypoints[c].v);
+      widen(brushes[record.brush].low, brushes[record.brush].high, mesh.allpolypoints[c].v);
+    }
+  }
+  orient_outward(brushes, faces);
+  const std::vector<VisiblePart> parts = visible_parts(brushes, faces);
+
+  auto triangles = std::move(mesh.allfaces);
+  mesh.allfaces = {};
+  mesh.allfaces.reserve(triangles.size());
+  std::vector<CornerTriangle> cut;
+  std::vector<MeshIndex> piece_corners;
+  std::size_t copied = 0;  // triangles taken over up to here
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const SolidFaceRecord& record = solids.faces[f];
+    for (; copied < record.first_triangle; ++copied) mesh.allfaces.push_back(triangles[copied]);
+    copied = record.first_triangle + record.triangles;
+    const VisiblePart& part = parts[f];
+    if (part.fate == FaceFate::kept) {
+      for (std::size_t t = record.first_triangle; t < copied; ++t)
+        mesh.allfaces.push_back(triangles[t]);
+      continue;
+    }
+    if (part.fate == FaceFate::removed) {
+      ++tally.removed;
+      continue;
+    }
+    ++tally.cut;
+    const FaceMapping mapping(mesh, record);
+    const MeshIndex normal = mesh.allpolypoints[record.first_corner].n;
+    const MeshIndex texture = triangles[record.first_triangle].texture;
+    const Vector3D winding = polygon_normal(faces[f].polygon);
+    for (const Polygon& cut_piece : part.pieces) {
+      const Polygon piece = without_repeats(cut_piece);
+      piece_corners.clear();
+      for (const Vector3D& p : piece) {
+        // A corner of the face itself keeps its record.
+        MeshIndex found = record.first_corner + record.corners;
+        for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c)
+          if (mesh.allpolypoints[c].v == p) found = c;
+        if (found == record.first_corner + record.corners)
+          found = mesh.add_corner(p, mapping.at(p), normal);
+        piece_corners.push_back(found);
+      }
+      triangulate_convex(piece, winding, cut);
+      for (const CornerTriangle& triangle : cut)
+        mesh.add_triangle(piece_corners[triangle.a], piece_corners[triangle.b],
+                            piece_corners[triangle.c], texture);
+    }
+  }
+  for (; copied < triangles.size(); ++copied) mesh.allfaces.push_back(triangles[copied]);
+  drop_unused_corners(mesh);
+  tally.triangles_after = mesh.allfaces.size();
+  return tally;
+}
+
+HiddenTally leave_out_hidden_faces(Level& level) {
+  HiddenTally tally = remove_hidden_faces(level);
+  mend_t_junctions(level.mesh);
+  tally.triangles_after = level.mesh.allfaces.size();
+  return tally;
+}
+
+std::string hidden_tally_text(const HiddenTally& tally) {
+  const long long fewer = static_cast<long long>(tally.triangles_before) -
+                          static_cast<long long>(tally.triangles_after);
+  std::string text = "Hidden faces: " + count_text(tally.removed) + " of " +
+                     count_text(tally.faces) + " faces left out, " + count_text(tally.cut) +
+                     " cut to their visible part; ";
+  if (fewer >= 0) return text + count_text(static_cast<unsigned long long>(fewer)) + " triangles fewer";
+  return text + count_text(static_cast<unsigned long long>(-fewer)) + " triangles more";
+}
+
+}  // namespace quarvel

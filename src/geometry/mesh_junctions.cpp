@@ -1,0 +1,97 @@
+#include "geometry/mesh_junctions.hpp"
+
+#include <vector>
+
+#include "geometry/t_junctions.hpp"
+
+namespace quarvel {
+
+namespace {
+
+// One round: the corners found on edges put in. Cutting a triangle again
+// makes new inner edges, which may run through a corner of another face
+// lying on this one: the next round puts that in too.
+// fresh: the triangles to look at (all when empty), then those this round
+// made.
+std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh) {
+  std::vector<CornerPositions> positions;
+  positions.reserve(mesh.allfaces.size());
+  for (const MeshTriangle& triangle : mesh.allfaces)
+    positions.push_back({mesh.corner(triangle, 0).v, mesh.corner(triangle, 1).v,
+                         mesh.corner(triangle, 2).v});
+  const std::vector<EdgeCorner> inserts = edge_corners(positions, fresh.empty() ? nullptr : &fresh);
+  fresh.clear();
+  if (inserts.empty()) return 0;
+
+  const std::size_t before = mesh.allfaces.size();
+  auto triangles = std::move(mesh.allfaces);
+  mesh.allfaces = {};
+  mesh.allfaces.reserve(before + 2 * inserts.size());
+  std::vector<MeshIndex> corners;
+  Polygon outline;
+  std::vector<CornerTriangle> cut;
+  std::size_t next = 0;
+  for (std::uint32_t t = 0; t < triangles.size(); ++t) {
+    const MeshTriangle triangle = triangles[t];
+    const std::size_t first = next;
+    while (next < inserts.size() && inserts[next].triangle == t) ++next;
+    if (first == next) {
+      mesh.allfaces.push_back(triangle);
+      fresh.push_back(0);
+      continue;
+    }
+    const std::vector<SplitCorner> split =
+        split_outline(positions[t], inserts.data() + first, inserts.data() + next);
+    corners.clear();
+    outline.clear();
+    for (const SplitCorner& corner : split) {
+      outline.push_back(corner.position);
+      const MeshIndex from = triangle.corners[corner.edge];
+      if (corner.along == 0.0) {
+        corners.push_back(from);
+        continue;
+      }
+      const MeshIndex to = triangle.corners[(corner.edge + 1) % 3];
+      // Copies: adding a corner may move the array.
+      const MeshCorner a = mesh.allpolypoints[from];
+      const MeshCorner b = mesh.allpolypoints[to];
+      const Vector3D texture = a.t + (b.t - a.t) * corner.along;
+      MeshIndex normal = a.n;
+      if (a.n != b.n) {
+        const Vector3D na = mesh.normals[a.n];
+        const Vector3D nb = mesh.normals[b.n];
+        normal = mesh.add_normal(normalized(na + (nb - na) * corner.along));
+      }
+      corners.push_back(mesh.add_corner(corner.position, texture, normal));
+    }
+    drop_repeated_corners(outline, corners);
+    const CornerPositions& p = positions[t];
+    // Corners put in lie within the reach of the edge, not on it exactly.
+    triangulate_convex(outline, cross(p[1] - p[0], p[2] - p[1]), cut, kJunctionReach);
+    if (cut.empty()) {
+      mesh.allfaces.push_back(triangle);
+      fresh.push_back(0);
+      continue;
+    }
+    for (const CornerTriangle& piece : cut) {
+      mesh.add_triangle(corners[piece.a], corners[piece.b], corners[piece.c], triangle.texture);
+      fresh.push_back(1);
+    }
+  }
+  return mesh.allfaces.size() - before;
+}
+
+}  // namespace
+
+std::size_t mend_t_junctions(MeshStore& mesh) {
+  std::size_t added = 0;
+  std::vector<char> fresh;
+  for (int round = 0; round < kMendRounds; ++round) {
+    const std::size_t more = mend_once(mesh, fresh);
+    if (more == 0) break;
+    added += more;
+  }
+  return added;
+}
+
+}  // namespace quarvel

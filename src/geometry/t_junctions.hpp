@@ -1,0 +1,84 @@
+#pragma once
+// T-junctions of a triangle mesh: corners of one triangle lying on the
+// inside of another triangle's edge. The model compiler keeps positions to
+// hundredths, so a corner that close to an edge must become a corner of
+// that edge, or the mesh shows cracks along it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/convex_polygon.hpp"
+#include "geometry/vector3d.hpp"
+
+namespace quarvel {
+
+// A corner this close to an edge (and this far from both of its ends) lies
+// on the edge's inside.
+inline constexpr double kJunctionReach = 0.01;
+
+// T-junctions are mended in rounds (a triangle cut again can have a new
+// inner edge through a corner lying on it); this many at most.
+inline constexpr int kMendRounds = 4;
+
+// The positions of a triangle's corners.
+using CornerPositions = std::array<Vector3D, 3>;
+
+// A corner position on the inside of a triangle's edge: edge k runs from
+// corner k to corner (k + 1) % 3; along is where on it (0 < along < 1)
+// the position is nearest.
+struct EdgeCorner {
+  std::uint32_t triangle = 0;
+  std::uint8_t edge = 0;
+  double along = 0.0;
+  Vector3D position;
+};
+
+// Every corner position of the mesh that lies on the inside of an edge,
+// sorted by triangle, edge and along; each position once per edge. Corners
+// are looked up through a grid, so the work grows with the edges' length
+// in cells, not with the number of corners. With only, just the triangles
+// it marks are looked at (their corners are looked for all the same).
+std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
+                                     const std::vector<char>* only = nullptr);
+
+// A corner of a triangle with its edge corners put in: the position and
+// where it lies on the triangle's edge (along 0: the edge's first corner).
+struct SplitCorner {
+  std::uint8_t edge = 0;
+  double along = 0.0;
+  Vector3D position;
+};
+
+// The triangle's corners with its edge corners (from first to last, all of
+// that triangle) put into its edges, in the triangle's winding.
+std::vector<SplitCorner> split_outline(const CornerPositions& triangle, const EdgeCorner* first,
+                                       const EdgeCorner* last);
+
+// Corners of a cut outline within reach of an earlier one (a corner put in
+// where the triangle already has one within reach, or one near a sharp tip
+// that lies on both of its edges) are dropped, with the records kept beside
+// them.
+template <class Record>
+void drop_repeated_corners(Polygon& outline, std::vector<Record>& records) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    bool repeated = false;
+    for (std::size_t j = 0; j < kept && !repeated; ++j)
+      repeated = mag(outline[i] - outline[j]) <= kJunctionReach;
+    if (repeated) continue;
+    outline[kept] = outline[i];
+    records[kept] = records[i];
+    ++kept;
+  }
+  outline.resize(kept);
+  records.resize(kept);
+}
+
+// True when p lies on the inside of the segment a-b (within
+// kJunctionReach of it, farther than that from both ends); along tells
+// where.
+bool on_edge_inside(const Vector3D& p, const Vector3D& a, const Vector3D& b, double& along);
+
+}  // namespace quarvel

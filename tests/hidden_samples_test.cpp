@@ -1,0 +1,103 @@
+// The sample levels with hidden faces left out: nothing hidden is left,
+// nothing a viewer outside sees is lost, and the mesh has no T-junction.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/hidden_stage.hpp"
+#include "formats/parse_level.hpp"
+#include "platform/errors.hpp"
+#include "support/mesh_survey.hpp"
+#include "support/samples.hpp"
+
+namespace quarvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every .map, .rmf and .jmf file of the samples, as "<folder>/<name>".
+std::vector<std::string> brush_samples() {
+  std::vector<std::string> names;
+  for (const char* kind : {"map", "rmf", "jmf"}) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(samples_dir() / kind, ec))
+      if (entry.path().extension() == std::string(".") + kind)
+        names.push_back(std::string(kind) + "/" + entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Level parse(const std::string& file, const std::string& bytes,
+                                   MemoryTextures& textures, bool keep_solids) {
+  ParseSettings settings(file);
+  settings.map_scene = MapScene::without_faces;
+  settings.keep_solids = keep_solids;
+  if (file.starts_with("rmf/")) return parse_rmf(bytes, textures, settings);
+  if (file.starts_with("jmf/")) return parse_jmf(bytes, textures, settings);
+  return parse_map(bytes, textures, settings);
+}
+
+// What the surveys may still find, as shares of the triangles (of the
+// sample points, ten a triangle, for the uncovered ones).
+constexpr double kResidualHidden = 0.002;
+constexpr double kResidualUncovered = 0.001;
+constexpr double kResidualJunctions = 0.004;
+
+class HiddenSample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
+  if (!samples_present(samples_dir() / GetParam())) return;
+  const std::string bytes = file_bytes(samples_dir() / GetParam());
+  MemoryTextures textures = MemoryTextures::all_at(64, 64);
+  Level level;
+  try {
+    level = parse(GetParam(), bytes, textures, true);
+  } catch (const QuarvelError& failure) {
+    // A level that cannot be read fails alike without the records.
+    MemoryTextures again = MemoryTextures::all_at(64, 64);
+    EXPECT_THROW(parse(GetParam(), bytes, again, false), QuarvelError) << failure.what();
+    return;
+  }
+  const std::vector<SurveyTriangle> before = survey_triangles(level.mesh);
+  const HidingBrushes solids(level);
+  const HiddenTally tally = leave_out_hidden_faces(level);
+  const std::vector<SurveyTriangle> after = survey_triangles(level.mesh);
+
+  const std::size_t hidden = hidden_triangles(after, solids);
+  const std::size_t uncovered = uncovered_points(before, after, solids);
+  const std::size_t junctions = t_junctions(after);
+  std::cout << "[ counts   ] " << GetParam() << ": " << before.size() << " triangles, "
+            << hidden_triangles(before, solids) << " hidden before; " << tally.removed << " of "
+            << tally.faces << " faces left out, " << tally.cut << " cut; " << after.size()
+            << " triangles after; left: " << hidden << " hidden, " << uncovered << " uncovered, "
+            << junctions << " T-junctions\n";
+  // The small levels and boxes show none at all; on the large real levels
+  // cutting along planes that miss a corner by a hair leaves a few slivers
+  // behind (at most some per mille, see kResidual*).
+  EXPECT_LE(hidden, after.size() * kResidualHidden);
+  EXPECT_LE(uncovered, 10 * before.size() * kResidualUncovered);
+  EXPECT_LE(junctions, after.size() * kResidualJunctions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, HiddenSample, ::testing::ValuesIn(brush_samples()),
+                         [](const ::testing::TestParamInfo<std::string>& tested) {
+                           return sample_test_name(tested.param);
+                         });
+
+}  // namespace
+}  // namespace quarvel::test
