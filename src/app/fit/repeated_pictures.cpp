@@ -119,8 +119,11 @@ Repetition choose_repetition(int width, int height, std::size_t share,
   if (!plain.fits) return best;
   constexpr long long kMost = 1LL << 40;
   long long fewest = pieces(faces, plain, best, kMost);
-  for (int a = 1; a <= most.across; ++a)
-    for (int b = 1; b <= most.down; ++b) {
+  // A piece a face is the fewest there can be.
+  long long least = 0;
+  for (const FaceSpan& f : faces) least += f.faces;
+  for (int a = 1; a <= most.across && fewest > least; ++a)
+    for (int b = 1; b <= most.down && fewest > least; ++b) {
       if (a == 1 && b == 1) continue;
       const RepeatWindow window = choose_window(width * a, height * b, shared);
       if (!window.fits) continue;
