@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 
 namespace quarvel {

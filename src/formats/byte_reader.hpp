@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/level_errors.hpp"
+
 namespace quarvel {
 
 class ByteReader {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 
 namespace quarvel {

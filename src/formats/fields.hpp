@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/byte_reader.hpp"
+#include "formats/level_errors.hpp"
 
 namespace quarvel {
 

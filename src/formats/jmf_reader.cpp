@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 #include "formats/fields.hpp"
 #include "formats/texture_scale.hpp"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 #include "formats/map_forms.hpp"
 #include "formats/map_tokens.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 #include "platform/text.hpp"
 

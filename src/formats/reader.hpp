@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/texture_provider.hpp"
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 #include "formats/wad_handler.hpp"
 #include "geometry/geoutil.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 #include "formats/byte_reader.hpp"
 #include "platform/hostfs.hpp"

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/level_errors.hpp"
 #include "platform/image.hpp"
 
 namespace quarvel {

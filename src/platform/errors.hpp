@@ -43,6 +43,7 @@ class QuarvelError : public std::runtime_error {
   std::optional<InputLocation> input_;
 };
 
+// Declares a failure kind derived from Base, named by its class name.
 #define QUARVEL_FAILURE_KIND(Name, Base)                                          \
   class Name : public Base {                                                     \
    public:                                                                       \
@@ -52,20 +53,12 @@ class QuarvelError : public std::runtime_error {
     const char* kind() const noexcept override { return #Name; }                 \
   }
 
-// A file whose signature is wrong (input level or WAD3 package).
-QUARVEL_FAILURE_KIND(InvalidFormatException, QuarvelError);
-// A texture image missing when its size is needed.
-QUARVEL_FAILURE_KIND(MissingTextureException, QuarvelError);
 // Stored text or bytes that do not convert to a value.
 QUARVEL_FAILURE_KIND(ConversionError, QuarvelError);
-// Fewer than 4 bytes left for the length of a 4-byte-length text.
-QUARVEL_FAILURE_KIND(EndOfFileException, QuarvelError);
-// Any other binary field cut short by the end of the file (or malformed).
-QUARVEL_FAILURE_KIND(TruncatedInput, QuarvelError);
 // Normalising a zero vector or dividing by zero.
 QUARVEL_FAILURE_KIND(ZeroDivisionError, QuarvelError);
-
-#undef QUARVEL_FAILURE_KIND
+// The failure kinds of the level files and packages are in
+// formats/level_errors.hpp, declared with QUARVEL_FAILURE_KIND too.
 
 // Multi-line description of a failure for logs and reports: its kind, its
 // text, where in the input it arose (when known) and where in the program.

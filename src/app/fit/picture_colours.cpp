@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "formats/byte_reader.hpp"
+#include "formats/level_errors.hpp"
 #include "platform/errors.hpp"
 
 namespace quarvel {
