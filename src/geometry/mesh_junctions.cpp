@@ -1,5 +1,6 @@
 #include "geometry/mesh_junctions.hpp"
 
+#include <memory>
 #include <vector>
 
 #include "geometry/t_junctions.hpp"
@@ -13,13 +14,17 @@ namespace {
 // lying on this one: the next round puts that in too.
 // fresh: the triangles to look at (all when empty), then those this round
 // made.
-std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh) {
+std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
+                      std::unique_ptr<CornerIndex>& index) {
   std::vector<CornerPositions> positions;
   positions.reserve(mesh.allfaces.size());
   for (const MeshTriangle& triangle : mesh.allfaces)
     positions.push_back({mesh.corner(triangle, 0).v, mesh.corner(triangle, 1).v,
                          mesh.corner(triangle, 2).v});
-  const std::vector<EdgeCorner> inserts = edge_corners(positions, fresh.empty() ? nullptr : &fresh);
+  // Cutting puts no new position in: the index of the first round serves them all.
+  if (!index) index = std::make_unique<CornerIndex>(positions);
+  const std::vector<EdgeCorner> inserts =
+      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh);
   fresh.clear();
   if (inserts.empty()) return 0;
 
@@ -86,8 +91,9 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh) {
 std::size_t mend_t_junctions(MeshStore& mesh) {
   std::size_t added = 0;
   std::vector<char> fresh;
+  std::unique_ptr<CornerIndex> index;
   for (int round = 0; round < kMendRounds; ++round) {
-    const std::size_t more = mend_once(mesh, fresh);
+    const std::size_t more = mend_once(mesh, fresh, index);
     if (more == 0) break;
     added += more;
   }

@@ -11,9 +11,16 @@ namespace {
 
 constexpr double kCell = 16.0;
 constexpr double kReach = 1e7;  // cells are clamped far beyond any level
+constexpr unsigned kOccupiedBits = 23;  // a bitmap of 1 MiB
 
-std::int64_t cell(double at) {
-  return static_cast<std::int64_t>(std::floor(std::clamp(at, -kReach, kReach) / kCell));
+// The cells' borders are set off the whole numbers: levels built on a grid
+// put their edges on whole numbers, and an edge on a border (widened by the
+// reach) would be looked for in the cells on both sides of it.
+constexpr double kCellOffset = 7.3125;
+
+
+std::uint64_t occupied_bit(std::uint64_t cell_key) {
+  return (cell_key * 0x9E3779B97F4A7C15ull) >> (64 - kOccupiedBits);
 }
 
 std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -21,22 +28,12 @@ std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z) {
   return part(x) << 42 | part(y) << 21 | part(z);
 }
 
-// The corners found on one edge in their order along it, each position
-// once (cells visited twice give a position twice), appended to found.
-void sort_and_take(std::vector<EdgeCorner>& of_edge, std::uint32_t t, std::uint8_t k,
-                   std::vector<EdgeCorner>& found) {
-  std::sort(of_edge.begin(), of_edge.end(), [](const EdgeCorner& x, const EdgeCorner& y) {
-    if (x.along != y.along) return x.along < y.along;
-    return std::lexicographical_compare(x.position.begin(), x.position.end(),
-                                        y.position.begin(), y.position.end());
-  });
-  for (const EdgeCorner& corner : of_edge)
-    if (found.empty() || found.back().triangle != t || found.back().edge != k ||
-        !(found.back().position == corner.position))
-      found.push_back(corner);
-}
-
 }  // namespace
+
+std::int64_t CornerIndex::cell(double at) {
+  return static_cast<std::int64_t>(
+      std::floor((std::clamp(at, -kReach, kReach) + kCellOffset) / kCell));
+}
 
 bool on_edge_inside(const Vector3D& p, const Vector3D& a, const Vector3D& b, double& along) {
   const Vector3D edge = b - a;
@@ -52,70 +49,145 @@ bool on_edge_inside(const Vector3D& p, const Vector3D& a, const Vector3D& b, dou
   return dot(off, off) <= reach_squared;
 }
 
-std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
-                                     const std::vector<char>* only) {
-  std::unordered_set<Vector3D, Vector3DHash> positions;
+CornerIndex::CornerIndex(const std::vector<CornerPositions>& triangles)
+    : occupied_(std::size_t{1} << (kOccupiedBits - 6), 0) {
+  std::unordered_set<Vector3D, Vector3DHash> seen;
   for (const CornerPositions& triangle : triangles)
-    for (const Vector3D& corner : triangle) positions.insert(corner);
-  std::unordered_map<std::uint64_t, std::vector<Vector3D>> grid;
-  for (const Vector3D& p : positions) grid[key(cell(p[0]), cell(p[1]), cell(p[2]))].push_back(p);
+    for (const Vector3D& corner : triangle)
+      if (seen.insert(corner).second) positions_.push_back(corner);
+  for (const Vector3D& p : positions_) {
+    const std::uint64_t cell_key = key(cell(p[0]), cell(p[1]), cell(p[2]));
+    cells_[cell_key].push_back(p);
+    const std::uint64_t bit = occupied_bit(cell_key);
+    occupied_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
 
-  std::vector<EdgeCorner> found;
-  std::vector<EdgeCorner> of_edge;
+const std::vector<Vector3D>* CornerIndex::cell_at(std::int64_t x, std::int64_t y,
+                                                  std::int64_t z) const {
+  const std::uint64_t cell_key = key(x, y, z);
+  const std::uint64_t bit = occupied_bit(cell_key);
+  if ((occupied_[bit >> 6] >> (bit & 63) & 1) == 0) return nullptr;
+  const auto hit = cells_.find(cell_key);
+  return hit == cells_.end() ? nullptr : &hit->second;
+}
+
+namespace {
+
+bool lexically_less(const Vector3D& x, const Vector3D& y) {
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+}
+
+// The corners on the inside of the segment a-b, in their order along it,
+// each position once (triangle and edge left 0).
+void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
+                std::vector<EdgeCorner>& on) {
+  on.clear();
+  const std::vector<Vector3D>& positions = index.positions();
+  const double cells_along = mag(b - a) / kCell;
+  if (!(cells_along <= static_cast<double>(positions.size()))) {
+    // An edge across more cells than there are corners (huge numbers in a
+    // level) looks at every corner instead.
+    for (const Vector3D& p : positions) {
+      double along = 0.0;
+      if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
+    }
+  } else {
+    // The edge in steps of at most a cell, each step's bounds widened by the
+    // reach: every cell near the edge is visited, few of them twice.
+    const auto steps = static_cast<std::int64_t>(std::ceil(cells_along)) + 1;
+    double low_edge[3];
+    double high_edge[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+      low_edge[i] = std::min(a[i], b[i]) - kJunctionReach;
+      high_edge[i] = std::max(a[i], b[i]) + kJunctionReach;
+    }
+    for (std::int64_t s = 0; s < steps; ++s) {
+      const Vector3D from = a + (b - a) * (static_cast<double>(s) / static_cast<double>(steps));
+      const Vector3D to = a + (b - a) * (static_cast<double>(s + 1) / static_cast<double>(steps));
+      std::int64_t low[3];
+      std::int64_t high[3];
+      for (std::size_t i = 0; i < 3; ++i) {
+        low[i] = CornerIndex::cell(std::min(from[i], to[i]) - kJunctionReach);
+        high[i] = CornerIndex::cell(std::max(from[i], to[i]) + kJunctionReach);
+      }
+      for (std::int64_t x = low[0]; x <= high[0]; ++x)
+        for (std::int64_t y = low[1]; y <= high[1]; ++y)
+          for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+            const std::vector<Vector3D>* in_cell = index.cell_at(x, y, z);
+            if (in_cell == nullptr) continue;
+            for (const Vector3D& p : *in_cell) {
+              if (p[0] < low_edge[0] || p[0] > high_edge[0] || p[1] < low_edge[1] ||
+                  p[1] > high_edge[1] || p[2] < low_edge[2] || p[2] > high_edge[2])
+                continue;
+              double along = 0.0;
+              if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
+            }
+          }
+    }
+  }
+  std::sort(on.begin(), on.end(), [](const EdgeCorner& x, const EdgeCorner& y) {
+    if (x.along != y.along) return x.along < y.along;
+    return lexically_less(x.position, y.position);
+  });
+  // Cells visited twice give a position twice.
+  on.erase(std::unique(on.begin(), on.end(),
+                       [](const EdgeCorner& x, const EdgeCorner& y) {
+                         return x.position == y.position;
+                       }),
+           on.end());
+}
+
+}  // namespace
+
+std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
+                                     const CornerIndex& index, const std::vector<char>* only) {
+  // Neighbouring faces share their edges' ends: each edge is looked at once,
+  // from its lexically lower end, for every triangle that has it.
+  struct EdgeOf {
+    Vector3D low, high;
+    std::uint32_t triangle;
+    std::uint8_t edge;
+    bool reversed;
+  };
+  std::vector<EdgeOf> edges;
   for (std::uint32_t t = 0; t < triangles.size(); ++t) {
     if (only != nullptr && !(*only)[t]) continue;
     for (std::uint8_t k = 0; k < 3; ++k) {
       const Vector3D& a = triangles[t][k];
       const Vector3D& b = triangles[t][(k + 1) % 3];
-      of_edge.clear();
-      // The edge in steps of at most a cell, each step's bounds widened by
-      // the reach: every cell near the edge is visited, few of them twice.
-      const double length = mag(b - a);
-      const double cells_along = length / kCell;
-      // An edge across more cells than there are corners (huge numbers in
-      // a level) looks at every corner instead.
-      if (!(cells_along <= static_cast<double>(positions.size()))) {
-        for (const Vector3D& p : positions) {
-          double along = 0.0;
-          if (on_edge_inside(p, a, b, along)) of_edge.push_back({t, k, along, p});
-        }
-        sort_and_take(of_edge, t, k, found);
-        continue;
-      }
-      const auto steps = static_cast<std::int64_t>(std::ceil(cells_along)) + 1;
-      double low_edge[3];
-      double high_edge[3];
-      for (std::size_t i = 0; i < 3; ++i) {
-        low_edge[i] = std::min(a[i], b[i]) - kJunctionReach;
-        high_edge[i] = std::max(a[i], b[i]) + kJunctionReach;
-      }
-      for (std::int64_t s = 0; s < steps; ++s) {
-        const Vector3D from = a + (b - a) * (static_cast<double>(s) / static_cast<double>(steps));
-        const Vector3D to =
-            a + (b - a) * (static_cast<double>(s + 1) / static_cast<double>(steps));
-        std::int64_t low[3];
-        std::int64_t high[3];
-        for (std::size_t i = 0; i < 3; ++i) {
-          low[i] = cell(std::min(from[i], to[i]) - kJunctionReach);
-          high[i] = cell(std::max(from[i], to[i]) + kJunctionReach);
-        }
-        for (std::int64_t x = low[0]; x <= high[0]; ++x)
-          for (std::int64_t y = low[1]; y <= high[1]; ++y)
-            for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-              const auto hit = grid.find(key(x, y, z));
-              if (hit == grid.end()) continue;
-              for (const Vector3D& p : hit->second) {
-                if (p[0] < low_edge[0] || p[0] > high_edge[0] || p[1] < low_edge[1] ||
-                    p[1] > high_edge[1] || p[2] < low_edge[2] || p[2] > high_edge[2])
-                  continue;
-                double along = 0.0;
-                if (on_edge_inside(p, a, b, along)) of_edge.push_back({t, k, along, p});
-              }
-            }
-      }
-      sort_and_take(of_edge, t, k, found);
+      const bool reversed = lexically_less(b, a);
+      edges.push_back({reversed ? b : a, reversed ? a : b, t, k, reversed});
     }
   }
+  std::sort(edges.begin(), edges.end(), [](const EdgeOf& x, const EdgeOf& y) {
+    if (!(x.low == y.low)) return lexically_less(x.low, y.low);
+    if (!(x.high == y.high)) return lexically_less(x.high, y.high);
+    if (x.triangle != y.triangle) return x.triangle < y.triangle;
+    return x.edge < y.edge;
+  });
+  std::vector<EdgeCorner> found;
+  std::vector<EdgeCorner> on;
+  for (std::size_t i = 0; i < edges.size();) {
+    std::size_t j = i;
+    while (j < edges.size() && edges[j].low == edges[i].low && edges[j].high == edges[i].high) ++j;
+    corners_on(edges[i].low, edges[i].high, index, on);
+    for (std::size_t e = i; e < j && !on.empty(); ++e) {
+      const EdgeOf& edge = edges[e];
+      if (!edge.reversed) {
+        for (const EdgeCorner& c : on) found.push_back({edge.triangle, edge.edge, c.along, c.position});
+      } else {
+        for (auto c = on.rbegin(); c != on.rend(); ++c)
+          found.push_back({edge.triangle, edge.edge, 1.0 - c->along, c->position});
+      }
+    }
+    i = j;
+  }
+  // Each edge's corners are in order along it already.
+  std::stable_sort(found.begin(), found.end(), [](const EdgeCorner& x, const EdgeCorner& y) {
+    if (x.triangle != y.triangle) return x.triangle < y.triangle;
+    return x.edge < y.edge;
+  });
   return found;
 }
 

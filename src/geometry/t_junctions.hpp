@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/convex_polygon.hpp"
@@ -35,12 +36,30 @@ struct EdgeCorner {
   Vector3D position;
 };
 
-// Every corner position of the mesh that lies on the inside of an edge,
-// sorted by triangle, edge and along; each position once per edge. Corners
-// are looked up through a grid, so the work grows with the edges' length
-// in cells, not with the number of corners. With only, just the triangles
-// it marks are looked at (their corners are looked for all the same).
+// The corner positions of a mesh, each once, by the cells of a grid.
+class CornerIndex {
+ public:
+  explicit CornerIndex(const std::vector<CornerPositions>& triangles);
+  const std::vector<Vector3D>& positions() const { return positions_; }
+  // The positions in a cell, or none.
+  const std::vector<Vector3D>* cell_at(std::int64_t x, std::int64_t y, std::int64_t z) const;
+  static std::int64_t cell(double at);
+
+ private:
+  std::vector<Vector3D> positions_;
+  std::unordered_map<std::uint64_t, std::vector<Vector3D>> cells_;
+  // One bit per cell key's hash: most cells an edge passes hold no corner,
+  // and the bit says so without a look into the map.
+  std::vector<std::uint64_t> occupied_;
+};
+
+// Every corner position of the index that lies on the inside of an edge of
+// the triangles, sorted by triangle, edge and along; each position once per
+// edge. Corners are looked up through the index's grid, so the work grows
+// with the edges' length in cells, not with the number of corners. With
+// only, just the triangles it marks are looked at.
 std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
+                                     const CornerIndex& index,
                                      const std::vector<char>* only = nullptr);
 
 // A corner of a triangle with its edge corners put in: the position and
