@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/hidden_stage.hpp"
+#include "geometry/mesh_junctions.hpp"
 #include "formats/parse_level.hpp"
 #include "platform/errors.hpp"
 #include "support/mesh_survey.hpp"
@@ -75,7 +76,9 @@ TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
   }
   const std::vector<SurveyTriangle> before = survey_triangles(level.mesh);
   const HidingBrushes solids(level);
-  const HiddenTally tally = leave_out_hidden_faces(level);
+  const HiddenTally tally = remove_hidden_faces(level);
+  const std::size_t cut_triangles = level.mesh.allfaces.size();
+  mend_t_junctions(level.mesh);
   const std::vector<SurveyTriangle> after = survey_triangles(level.mesh);
 
   const std::size_t hidden = hidden_triangles(after, solids);
@@ -83,8 +86,8 @@ TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
   const std::size_t junctions = t_junctions(after);
   std::cout << "[ counts   ] " << GetParam() << ": " << before.size() << " triangles, "
             << hidden_triangles(before, solids) << " hidden before; " << tally.removed << " of "
-            << tally.faces << " faces left out, " << tally.cut << " cut; " << after.size()
-            << " triangles after; left: " << hidden << " hidden, " << uncovered << " uncovered, "
+            << tally.faces << " faces left out, " << tally.cut << " cut; " << cut_triangles
+            << " triangles after cutting, " << after.size() << " after mending; left: " << hidden << " hidden, " << uncovered << " uncovered, "
             << junctions << " T-junctions\n";
   // The small levels and boxes show none at all; on the large real levels
   // cutting along planes that miss a corner by a hair leaves a few slivers
