@@ -89,15 +89,9 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
 }  // namespace
 
 std::size_t mend_t_junctions(MeshStore& mesh) {
-  std::size_t added = 0;
-  std::vector<char> fresh;
   std::unique_ptr<CornerIndex> index;
-  for (int round = 0; round < kMendRounds; ++round) {
-    const std::size_t more = mend_once(mesh, fresh, index);
-    if (more == 0) break;
-    added += more;
-  }
-  return added;
+  return mend_in_rounds(
+      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, index); });
 }
 
 }  // namespace quarvel

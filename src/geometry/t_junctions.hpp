@@ -23,6 +23,21 @@ inline constexpr double kJunctionReach = 0.01;
 // inner edge through a corner lying on it); this many at most.
 inline constexpr int kMendRounds = 4;
 
+// Runs round(fresh) until a round adds no triangle, kMendRounds at most,
+// and returns the triangles added; fresh starts empty (every triangle is
+// looked at) and each round leaves in it the triangles it made.
+template <class Round>
+std::size_t mend_in_rounds(Round&& round) {
+  std::size_t added = 0;
+  std::vector<char> fresh;
+  for (int r = 0; r < kMendRounds; ++r) {
+    const std::size_t more = round(fresh);
+    if (more == 0) break;
+    added += more;
+  }
+  return added;
+}
+
 // The positions of a triangle's corners.
 using CornerPositions = std::array<Vector3D, 3>;
 

@@ -8,6 +8,7 @@
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
+#include "geometry/t_junctions.hpp"
 #include "support/fit_mesh_builder.hpp"
 
 namespace quarvel {
@@ -133,7 +134,7 @@ TEST(FitCoordinates, FacesThatFitOrCannotBeMergedSafelyAreTreatedTriangleByTrian
   struct Case {
     const char* name;
     const FitMesh* mesh;
-    std::size_t triangles;
+    std::size_t triangles;  // at least: the cuts' corners on the diagonal are mended after
   };
   const std::vector<Case> cases{
       {"two mappings", &two_mappings, cut_one_by_one(two_mappings, window)},
@@ -142,7 +143,8 @@ TEST(FitCoordinates, FacesThatFitOrCannotBeMergedSafelyAreTreatedTriangleByTrian
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FitMesh out = fit_coordinates(*c.mesh, {TextureSize{512, 512, false}}, limits).mesh;
-    EXPECT_EQ(out.triangle_count(), c.triangles);
+    EXPECT_GE(out.triangle_count(), c.triangles);
+    EXPECT_LE(out.triangle_count(), 2 * c.triangles);
   }
   const FitMesh moved = fit_coordinates(small, {TextureSize{512, 512, false}}, limits).mesh;
   for (std::size_t i = 0; i < small.corners.size(); ++i) {
@@ -188,6 +190,45 @@ TEST(FitCoordinates, FacesOfOneColourAreNeverCut) {
     EXPECT_EQ(moved.corners[i].u, small.corners[i].u - 5);
     EXPECT_EQ(moved.corners[i].v, small.corners[i].v + 4);
   }
+}
+
+TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdge) {
+  // A floor cut along its repeat lines beside a wall of one colour, left
+  // whole, sharing the edge x = 70 from (70, 0) to (70, 20).
+  test::FitMeshBuilder b;
+  const std::array<FitCorner, 4> floor{mapped(0, 0), mapped(70, 0), mapped(70, 20), mapped(0, 20)};
+  b.triangle("FLOOR", {floor[0], floor[1], floor[2]});
+  b.triangle("FLOOR", {floor[0], floor[2], floor[3]});
+  b.face();
+  const std::array<double, 3> up{1, 0, 0};
+  b.triangle("WALL", {corner(70, 0, 0, 0, 0, up), corner(70, 0, 30, 0, 1, up),
+                      corner(70, 20, 30, 1, 1, up)});
+  b.triangle("WALL", {corner(70, 0, 0, 0, 0, up), corner(70, 20, 30, 1, 1, up),
+                      corner(70, 20, 0, 1, 0, up)});
+  TextureSize wall{64, 64, false};
+  wall.one_colour = true;
+  // The wall stands on the floor's edge: every cut of the floor's u lines
+  // meets it only at the floor's own corners, but the v lines reach it.
+  const FittedCoordinates fitted =
+      fit_coordinates(b.mesh, {TextureSize{512, 512, false}, wall}, StudiomdlLimits{});
+  const FitMesh& out = fitted.mesh;
+  std::vector<CornerPositions> positions;
+  std::size_t wall_triangles = 0;
+  for (std::size_t t = 0; t < out.triangle_count(); ++t) {
+    const FitCorner* c = out.triangle(t);
+    positions.push_back({Vector3D(c[0].position[0], c[0].position[1], c[0].position[2]),
+                         Vector3D(c[1].position[0], c[1].position[1], c[1].position[2]),
+                         Vector3D(c[2].position[0], c[2].position[1], c[2].position[2])});
+    if (out.texture_of[t] == 1) ++wall_triangles;
+  }
+  EXPECT_GT(out.triangle_count(), 10u);
+  EXPECT_TRUE(edge_corners(positions, CornerIndex(positions)).empty());
+  // The wall took the floor's corners on its edge.
+  EXPECT_GT(wall_triangles, 2u);
+  double area_sum = 0;
+  for (std::size_t t = 0; t < out.triangle_count(); ++t)
+    if (out.texture_of[t] == 0) area_sum += area(out.triangle(t));
+  EXPECT_NEAR(area_sum, 70.0 * 20.0, 1e-6);
 }
 
 }  // namespace

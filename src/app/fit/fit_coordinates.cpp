@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/fit/face_polygon.hpp"
+#include "app/fit/fit_junctions.hpp"
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
@@ -119,6 +120,11 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
     }
   }
+  // Corners the cuts made on the edges of uncut neighbours become theirs
+  // too, while the coordinates are still the level's (one affine mapping
+  // per triangle).
+  if (result.mesh.triangle_count() > mesh.triangle_count()) mend_fit_junctions(result.mesh);
+
   // The coordinates the compiler turns into the level's texels.
   for (std::size_t t = 0; t < result.mesh.triangle_count(); ++t) {
     const std::uint32_t key = result.mesh.texture_key[result.mesh.texture_of[t]];

@@ -1,7 +1,8 @@
 #pragma once
 // The texture coordinates made fit for the compiler's clamp: every triangle
 // moved by whole repeats into its texture's window, and cut along repeat
-// lines where its span does not allow that.
+// lines where its span does not allow that; the T-junctions the cuts leave
+// mended.
 
 #include <cstddef>
 #include <cstdint>

@@ -58,9 +58,6 @@ ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& s
   const StudiomdlLimits limits;
   const double scale = cfg.qc_scale();
   FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
-  // Corners made by cuts may lie on the edges of uncut neighbours; a stage
-  // that closes such T-junctions takes fitted.mesh here, before the skins
-  // are estimated and the mesh is split.
   const FitMesh& mesh = fitted.mesh;
 
   std::vector<std::uint32_t> reported;
