@@ -205,6 +205,11 @@ TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdge) {
                       corner(70, 20, 30, 1, 1, up)});
   b.triangle("WALL", {corner(70, 0, 0, 0, 0, up), corner(70, 20, 30, 1, 1, up),
                       corner(70, 20, 0, 1, 0, up)});
+  // A T-junction of the level itself: the ledge's corner on the wall's top
+  // edge, left to the stage that leaves out hidden faces.
+  b.face();
+  b.triangle("WALL", {corner(70, 10, 30, 0, 0, up), corner(60, 10, 30, 0, 1, up),
+                      corner(60, 15, 30, 1, 1, up)});
   TextureSize wall{64, 64, false};
   wall.one_colour = true;
   // The wall stands on the floor's edge: every cut of the floor's u lines
@@ -219,10 +224,13 @@ TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdge) {
     positions.push_back({Vector3D(c[0].position[0], c[0].position[1], c[0].position[2]),
                          Vector3D(c[1].position[0], c[1].position[1], c[1].position[2]),
                          Vector3D(c[2].position[0], c[2].position[1], c[2].position[2])});
-    if (out.texture_of[t] == 1) ++wall_triangles;
+    if (out.texture_of[t] == 1 && out.face_of[t] == 1) ++wall_triangles;
   }
   EXPECT_GT(out.triangle_count(), 10u);
-  EXPECT_TRUE(edge_corners(positions, CornerIndex(positions)).empty());
+  // The one corner left on the inside of an edge is the ledge's.
+  const std::vector<EdgeCorner> left = edge_corners(positions, CornerIndex(positions));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].position, Vector3D(70, 10, 30));
   // The wall took the floor's corners on its edge.
   EXPECT_GT(wall_triangles, 2u);
   double area_sum = 0;

@@ -123,7 +123,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   // Corners the cuts made on the edges of uncut neighbours become theirs
   // too, while the coordinates are still the level's (one affine mapping
   // per triangle).
-  if (result.mesh.triangle_count() > mesh.triangle_count()) mend_fit_junctions(result.mesh);
+  if (result.mesh.triangle_count() > mesh.triangle_count()) mend_fit_junctions(result.mesh, mesh);
 
   // The coordinates the compiler turns into the level's texels.
   for (std::size_t t = 0; t < result.mesh.triangle_count(); ++t) {

@@ -1,6 +1,9 @@
 #include "app/fit/fit_junctions.hpp"
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/convex_polygon.hpp"
@@ -13,10 +16,20 @@ namespace {
 Vector3D vector_of(const std::array<double, 3>& a) { return Vector3D(a[0], a[1], a[2]); }
 std::array<double, 3> array_of(const Vector3D& a) { return {a.x(), a.y(), a.z()}; }
 
+struct PositionHash {
+  std::size_t operator()(const std::array<double, 3>& p) const noexcept {
+    std::size_t h = 0;
+    for (const double x : p) h = h * 1000003u ^ std::hash<double>{}(x);
+    return h;
+  }
+};
+
 // One round; fresh: the triangles to look at (all when empty), then those
 // this round made. Cutting again puts no new position in: the index of the
 // first round serves them all.
-std::size_t mend_once(FitMesh& mesh, std::vector<char>& fresh,
+using Positions = std::unordered_set<std::array<double, 3>, PositionHash>;
+
+std::size_t mend_once(FitMesh& mesh, const Positions& read, std::vector<char>& fresh,
                       std::unique_ptr<CornerIndex>& index) {
   std::vector<CornerPositions> positions;
   positions.reserve(mesh.triangle_count());
@@ -25,8 +38,8 @@ std::size_t mend_once(FitMesh& mesh, std::vector<char>& fresh,
     positions.push_back({vector_of(c[0].position), vector_of(c[1].position), vector_of(c[2].position)});
   }
   if (!index) index = std::make_unique<CornerIndex>(positions);
-  const std::vector<EdgeCorner> inserts =
-      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh);
+  std::vector<EdgeCorner> inserts = edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh);
+  std::erase_if(inserts, [&](const EdgeCorner& e) { return read.count(array_of(e.position)) > 0; });
   fresh.clear();
   if (inserts.empty()) return 0;
 
@@ -92,10 +105,13 @@ std::size_t mend_once(FitMesh& mesh, std::vector<char>& fresh,
 
 }  // namespace
 
-std::size_t mend_fit_junctions(FitMesh& mesh) {
+std::size_t mend_fit_junctions(FitMesh& mesh, const FitMesh& before) {
+  Positions read;
+  read.reserve(before.corners.size());
+  for (const FitCorner& c : before.corners) read.insert(c.position);
   std::unique_ptr<CornerIndex> index;
   return mend_in_rounds(
-      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, index); });
+      [&](std::vector<char>& fresh) { return mend_once(mesh, read, fresh, index); });
 }
 
 }  // namespace quarvel

@@ -10,11 +10,14 @@
 
 namespace quarvel {
 
-// Returns the triangles added. A new corner takes the texture coordinates
+// Only corners that the cuts made (positions that before, the mesh as it
+// was read, does not hold) are put in: T-junctions of the level itself are
+// left to the stage that leaves out hidden faces. Returns the triangles
+// added. A new corner takes the texture coordinates
 // of the triangle's edge at its place (the triangle's own mapping, so it is
 // still within the triangle's window), and the edge's normal when both ends
 // agree, else their normalised blend; the pieces keep the triangle's
 // texture and face, in its place in the order.
-std::size_t mend_fit_junctions(FitMesh& mesh);
+std::size_t mend_fit_junctions(FitMesh& mesh, const FitMesh& before);
 
 }  // namespace quarvel
