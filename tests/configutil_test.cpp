@@ -159,7 +159,8 @@ TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
   }
   EXPECT_EQ(first_lines, kFirstFileLines);
   EXPECT_EQ(added_keys,
-            (std::vector<std::string>{"fit for studiomdl = no", "model origin = level",
+            (std::vector<std::string>{"fit for studiomdl = no", "remove hidden faces = ",
+                                      "model origin = level",
                                       "split entities = no", "only = ",
                                       "placement class = cycler_sprite"}));
 
@@ -179,6 +180,7 @@ TEST_F(ConfigUtilTest, WritesAndUsesTheDefaultFileWhenMissing) {
     EXPECT_EQ(c->wad_cache(), 10);
     EXPECT_TRUE(c->wad_list().empty());
     EXPECT_FALSE(c->fit_studiomdl());
+    EXPECT_FALSE(c->remove_hidden());
     EXPECT_EQ(c->qc_outname(), std::nullopt);
     EXPECT_EQ(c->mod_path(), "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Half-Life\\valve");
 #ifdef _WIN32
@@ -466,6 +468,7 @@ TEST_F(ConfigUtilTest, SettingsTextListsTheSettingsInForce) {
             "studiomdl = D:\\sdk\\studiomdl.exe\n"
             "autocompile = yes\n"
             "fit for studiomdl = no\n"
+            "remove hidden faces = no\n"
             "model origin = level\n"
             "split entities = no\n"
             "only = \n"
@@ -483,7 +486,7 @@ TEST_F(ConfigUtilTest, SettingsTextListsTheSettingsInForce) {
   for (const char* line :
        {"smoothing = yes\n", "smoothing threshold = 30.0\n", "output directory = E:\\models\n",
         "wad list = packages listed in D:\\list.txt\n", "wad cache = 2\n",
-        "fit for studiomdl = yes\n", "outputname = crate\n", "scale = 2.5\n",
+        "fit for studiomdl = yes\n", "remove hidden faces = yes\n", "outputname = crate\n", "scale = 2.5\n",
         "offset = 1 2 3\n", "rotate = -90.0\n", "model origin = bottom\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
 

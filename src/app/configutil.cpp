@@ -55,6 +55,9 @@ IniFile default_settings() {
   ini.set(kAppConfig, "wad list", "");
   ini.set(kAppConfig, "fit for studiomdl", "no",
           "Split and fit the model for the Half-Life SDK studiomdl's limits (as -f does): yes or no");
+  ini.set(kAppConfig, "remove hidden faces", "",
+          "Leave out faces hidden against or inside other brushes (as -r does): yes or no; "
+          "empty: only in fit mode");
   ini.set(kAppConfig, "model origin", "level",
           "Where the model's origin goes (as --origin does): level, center (of the model's bounds) "
           "or bottom (the centre of its bottom face); an ORIGIN brush in the model wins");
@@ -451,9 +454,13 @@ bool ConfigUtil::fit_studiomdl() const {
          config_->get_bool(kAppConfig, "fit for studiomdl").value_or(false);
 }
 
-// Fit mode leaves out hidden faces too, unless config.ini says no.
+// Fit mode leaves out hidden faces too, unless config.ini says no. The
+// first config.ini holds the key empty, which leaves it to fit mode as an
+// absent key does.
 bool ConfigUtil::remove_hidden() const {
   if (args().given("remove_hidden")) return true;
+  const std::optional<std::string> text = config_->get(kAppConfig, "remove hidden faces");
+  if (!text || text->empty()) return fit_studiomdl();
   return config_->get_bool(kAppConfig, "remove hidden faces").value_or(fit_studiomdl());
 }
 
@@ -496,6 +503,7 @@ std::string ConfigUtil::settings_text() const {
       {"studiomdl", [&] { return path(studiomdl()); }},
       {"autocompile", [&] { return yes_no(autocompile()); }},
       {"fit for studiomdl", [&] { return yes_no(fit_studiomdl()); }},
+      {"remove hidden faces", [&] { return yes_no(remove_hidden()); }},
       {"model origin", [&] { return std::string(origin_place_word(origin_place())); }},
       {"split entities", [&] { return yes_no(split_entities()); }},
       {"only", [&] { return only().value_or(""); }},

@@ -57,6 +57,9 @@ TEST(RemoveHidden, StackedBoxesLoseTheirTouchingFacesWhenAsked) {
       {"remove hidden faces = no\n", {"-r"}, 20, true},
       {"", {"-f"}, 20, true},
       {"remove hidden faces = no\n", {"-f"}, 24, false},
+      // The first config.ini holds the key empty: as if absent.
+      {"remove hidden faces = \n", {}, 24, false},
+      {"remove hidden faces = \n", {"-f"}, 20, true},
   };
   for (const Case& c : cases) {
     const Converted run = convert(box, "in/stack.map", c.settings, c.options);
