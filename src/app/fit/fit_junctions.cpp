@@ -24,10 +24,12 @@ struct PositionHash {
   }
 };
 
+// Positions of the mesh as it was read.
+using Positions = std::unordered_set<std::array<double, 3>, PositionHash>;
+
 // One round; fresh: the triangles to look at (all when empty), then those
 // this round made. Cutting again puts no new position in: the index of the
 // first round serves them all.
-using Positions = std::unordered_set<std::array<double, 3>, PositionHash>;
 
 std::size_t mend_once(FitMesh& mesh, const Positions& read, std::vector<char>& fresh,
                       std::unique_ptr<CornerIndex>& index) {
@@ -37,9 +39,17 @@ std::size_t mend_once(FitMesh& mesh, const Positions& read, std::vector<char>& f
     const FitCorner* c = mesh.triangle(t);
     positions.push_back({vector_of(c[0].position), vector_of(c[1].position), vector_of(c[2].position)});
   }
-  if (!index) index = std::make_unique<CornerIndex>(positions);
-  std::vector<EdgeCorner> inserts = edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh);
-  std::erase_if(inserts, [&](const EdgeCorner& e) { return read.count(array_of(e.position)) > 0; });
+  if (!index) {
+    // The index holds the corners the cuts made alone, each as a triangle
+    // of one point: the edges walked find no other.
+    std::vector<CornerPositions> made;
+    for (const CornerPositions& triangle : positions)
+      for (const Vector3D& p : triangle)
+        if (read.count(array_of(p)) == 0) made.push_back({p, p, p});
+    index = std::make_unique<CornerIndex>(made);
+  }
+  const std::vector<EdgeCorner> inserts =
+      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh);
   fresh.clear();
   if (inserts.empty()) return 0;
 
