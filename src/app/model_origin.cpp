@@ -68,7 +68,7 @@ ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origi
   std::array<std::optional<double>, 3> shift;
   for (std::size_t i = 0; i < offset.size(); ++i) {
     typed += (i == 0 ? "" : " ") + offset[i];
-    const text::NumberRead read = text::read_number(offset[i], text::NumberDialect::ini);
+    const text::NumberRead read = text::read_number(offset[i]);
     if (i < 3 && read.ok()) shift[i] = read.value;
   }
   if (!origin_brush && place == OriginPlace::level) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/errors.hpp"
+#include "formats/level_numbers.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel::map {
@@ -41,7 +42,7 @@ std::vector<std::string_view> split_at(std::string_view text, char sep) {
 }
 
 double parse_number(std::string_view token) {
-  const text::NumberRead read = text::read_number(token, text::NumberDialect::map);
+  const text::NumberRead read = numbers::read_map_number(token);
   if (read.ok()) return read.value;
   if (read.fault == text::NumberFault::out_of_range)
     throw ConversionError("number out of range: " + quoted_text(token));

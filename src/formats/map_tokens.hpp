@@ -16,7 +16,7 @@ void split_space(std::string_view text, std::vector<std::string_view>& tokens);
 // Splits at every occurrence of sep: n separators give n + 1 pieces.
 std::vector<std::string_view> split_at(std::string_view text, char sep);
 
-// A number of a plane line, read as text::NumberDialect::map: optional sign
+// A number of a plane line, read as numbers::read_map_number: optional sign
 // ("+" or "-"), digits with an optional point, optional exponent. Anything else ("abc", "inf", "nan",
 // "0x10", "1,5", a value beyond the double range) is a ConversionError.
 double parse_number(std::string_view token);

@@ -5,6 +5,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
+#include "formats/level_numbers.hpp"
 #include "platform/text.hpp"
 #include "platform/winpath.hpp"
 
@@ -40,7 +41,7 @@ std::string quoted(std::string_view text) {
 // A number of a coordinate line. Infinity and nan are refused: no position,
 // normal or texture coordinate means them, and they would reach the output.
 double read_number(std::string_view piece) {
-  const text::NumberRead read = text::read_number(piece, text::NumberDialect::obj);
+  const text::NumberRead read = numbers::read_obj_number(piece);
   if (read.ok()) return read.value;
   if (read.fault == text::NumberFault::not_finite)
     throw ConversionError("Could not convert " + quoted(piece) + " to a finite number");
@@ -145,7 +146,7 @@ void ObjReader::make_corner(std::string_view corner_ref, std::string_view line) 
     const std::size_t slash = corner_ref.find('/', start);
     const std::string_view piece = corner_ref.substr(
         start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    const std::optional<long long> value = text::read_whole(piece, text::NumberDialect::obj);
+    const std::optional<long long> value = numbers::read_obj_whole(piece);
     if (!value) {
       count = 0;  // any piece that is no whole number spoils the reference
       break;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "formats/level_numbers.hpp"
 #include "platform/text.hpp"
 
 namespace quarvel::map {
@@ -32,7 +33,7 @@ constexpr std::array<int, kValveTokens> kRoles = [] {
 bool read_number_token(const char*& p, const char* const end, double& value) {
   const char* const start = p;
   const bool negative = *p == '-';
-  const char* const stop = text::scan_short_decimal(p + (negative ? 1 : 0), end, value);
+  const char* const stop = numbers::scan_short_decimal(p + (negative ? 1 : 0), end, value);
   if (stop != nullptr && (stop == end || text::is_line_space(*stop))) {
     if (negative) value = -value;
     p = stop;
@@ -40,7 +41,7 @@ bool read_number_token(const char*& p, const char* const end, double& value) {
   }
   while (p != end && !text::is_line_space(*p)) ++p;
   const text::NumberRead read =
-      text::read_number({start, static_cast<std::size_t>(p - start)}, text::NumberDialect::map);
+      numbers::read_map_number({start, static_cast<std::size_t>(p - start)});
   value = read.value;
   return read.ok();
 }

@@ -139,12 +139,12 @@ std::optional<std::string> convert(const Option& option, const std::vector<std::
   for (const std::string& text : texts) {
     double number = 0.0;
     if (option.type == ValueType::Number) {
-      const text::NumberRead read = text::read_number(text, text::NumberDialect::ini);
+      const text::NumberRead read = text::read_number(text);
       if (!read.ok()) return lead + "invalid number value: '" + text + "'";
       number = read.value;
       value.numbers.push_back(number);
     } else if (option.type == ValueType::Whole) {
-      const auto whole = text::read_whole(text, text::NumberDialect::ini);
+      const auto whole = text::read_whole(text);
       if (!whole) return lead + "invalid whole number value: '" + text + "'";
       number = static_cast<double>(*whole);
       value.wholes.push_back(*whole);

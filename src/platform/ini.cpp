@@ -208,7 +208,7 @@ std::optional<long long> IniFile::get_whole(std::string_view section,
                                             std::string_view key) const {
   const std::optional<std::string> text = get(section, key);
   if (!text) return std::nullopt;
-  const std::optional<long long> value = tv::read_whole(*text, tv::NumberDialect::ini);
+  const std::optional<long long> value = tv::read_whole(*text);
   if (!value)
     throw ConversionError("Setting " + quoted(tv::lower_ascii(key)) + " in section [" +
                           std::string(section) + "] is not a whole number: " + quoted(*text));
@@ -219,7 +219,7 @@ std::optional<double> IniFile::get_number(std::string_view section,
                                           std::string_view key) const {
   const std::optional<std::string> text = get(section, key);
   if (!text) return std::nullopt;
-  const tv::NumberRead value = tv::read_number(*text, tv::NumberDialect::ini);
+  const tv::NumberRead value = tv::read_number(*text);
   if (!value.ok())
     throw ConversionError("Setting " + quoted(tv::lower_ascii(key)) + " in section [" +
                           std::string(section) + "] is not a" +

@@ -81,11 +81,6 @@ std::vector<std::string> split_lines(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Appends the run of digits at s[i] to out; with underscores, single
-// underscores that stand between two digits are passed over. The run may be
-// empty.
 void take_digits(std::string_view s, std::size_t& i, std::string& out, bool underscores) {
   const std::size_t start = i;
   while (i < s.size()) {
@@ -100,10 +95,7 @@ void take_digits(std::string_view s, std::size_t& i, std::string& out, bool unde
   }
 }
 
-// The whole of text as a plain decimal (digits, point, exponent; no sign),
-// rounded to the nearest double. A magnitude beyond the double range is not
-// finite; one below it reads as the zero or tiny number strtod rounds it to
-// (from_chars leaves the value alone there).
+// from_chars leaves the value alone below the double range; strtod rounds.
 NumberRead read_plain_decimal(std::string_view plain) {
   NumberRead read;
   const char* end = plain.data() + plain.size();
@@ -123,72 +115,12 @@ NumberRead negated_if(bool negative, NumberRead read) {
   return read;
 }
 
-constexpr NumberRead kMalformed{0.0, NumberFault::malformed};
-constexpr NumberRead kNotFinite{0.0, NumberFault::not_finite};
-
-// After the sign comes a digit or a point; from_chars reads the rest, and
-// its out-of-range answer is kept as such.
-NumberRead read_map_number(std::string_view token) {
-  std::string_view body = token;
-  const bool plus = !body.empty() && body.front() == '+';
-  if (plus) body.remove_prefix(1);
-  const std::size_t digits_at = (!plus && !body.empty() && body.front() == '-') ? 1 : 0;
-  if (digits_at >= body.size() || !(is_digit(body[digits_at]) || body[digits_at] == '.'))
-    return kMalformed;
-  NumberRead read;
-  if (read_short_decimal(body.substr(digits_at), read.value)) {
-    if (digits_at == 1) read.value = -read.value;
-    return read;
-  }
-  const char* end = body.data() + body.size();
-  const auto [ptr, ec] = std::from_chars(body.data(), end, read.value, std::chars_format::general);
-  if (ptr != end) return kMalformed;
-  if (ec == std::errc::result_out_of_range) return {0.0, NumberFault::out_of_range};
-  if (ec != std::errc{}) return kMalformed;
-  return read;
-}
-
 bool is_infinity_or_nan(std::string_view word) {
   return equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity") ||
          equals_ignoring_case(word, "nan");
 }
 
-NumberRead read_obj_number(std::string_view text) {
-  // Plain texts such as "-12.5" or "3e-4" (the usual case) read directly.
-  const std::size_t lead = text.starts_with('-') ? 1 : 0;
-  if (lead < text.size() && (is_digit(text[lead]) || text[lead] == '.')) {
-    double value = 0.0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (res.ec == std::errc() && res.ptr == text.data() + text.size()) return {value};
-  }
-  const std::string_view s = trim(text, Spaces::level_line);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (is_infinity_or_nan(s.substr(i))) return kNotFinite;
-
-  // Rebuild the number without underscores, then let from_chars round it.
-  std::string plain;
-  take_digits(s, i, plain, true);
-  const std::size_t before = plain.size();
-  std::size_t after = 0;
-  if (i < s.size() && s[i] == '.') {
-    plain += s[i++];
-    const std::size_t mark = plain.size();
-    take_digits(s, i, plain, true);
-    after = plain.size() - mark;
-  }
-  if (before == 0 && after == 0) return kMalformed;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    plain += s[i++];
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
-    const std::size_t mark = plain.size();
-    take_digits(s, i, plain, true);
-    if (plain.size() == mark) return kMalformed;
-  }
-  if (i != s.size()) return kMalformed;
-  return negated_if(negative, read_plain_decimal(plain));
-}
+namespace {
 
 // Length of the longest prefix of s that forms digits[.digits][e[+-]digits]
 // with at least one mantissa digit; 0 when there is none.
@@ -214,33 +146,27 @@ NumberRead read_ini_number(std::string_view s) {
   s = trim(s, Spaces::c_locale);
   const bool negative = !s.empty() && s.front() == '-';
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  if (is_infinity_or_nan(s)) return kNotFinite;
-  if (s.empty() || decimal_length(s) != s.size()) return kMalformed;
+  if (is_infinity_or_nan(s)) return kNotFiniteNumber;
+  if (s.empty() || decimal_length(s) != s.size()) return kMalformedNumber;
   return negated_if(negative, read_plain_decimal(s));
 }
 
 }  // namespace
 
-NumberRead read_number(std::string_view text, NumberDialect dialect) {
-  switch (dialect) {
-    case NumberDialect::map: return read_map_number(text);
-    case NumberDialect::obj: return read_obj_number(text);
-    case NumberDialect::ini: return read_ini_number(text);
-  }
-  throw std::logic_error("Unknown number dialect");
+NumberRead read_number(std::string_view text) { return read_ini_number(text); }
+
+std::optional<long long> read_whole(std::string_view text) {
+  return read_whole_number(trim(text, Spaces::c_locale), false);
 }
 
-std::optional<long long> read_whole(std::string_view text, NumberDialect dialect) {
-  std::string_view s = text;
-  if (dialect == NumberDialect::obj) s = trim(s, Spaces::level_line);
-  if (dialect == NumberDialect::ini) s = trim(s, Spaces::c_locale);
+std::optional<long long> read_whole_number(std::string_view s, bool underscores) {
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   std::string digits;
   if (negative) digits += '-';
   const std::size_t mark = digits.size();
-  take_digits(s, i, digits, dialect == NumberDialect::obj);
+  take_digits(s, i, digits, underscores);
   if (digits.size() == mark || i != s.size()) return std::nullopt;
   long long value = 0;
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -108,22 +108,13 @@ void read_lines_located(TextLines& lines, const std::string& file, Read&& read) 
 
 // ---- Numbers ---------------------------------------------------------------
 
-// The number grammars of the texts the program reads. Every one takes an
-// optional sign and a decimal mantissa with an optional point and exponent,
-// rounded to the nearest double; none takes hex, "nan(...)" or a comma.
-//  - map: one token of a plane line: no white space, no "inf"/"nan"; a value
-//    beyond the double range (either way) is out of range.
-//  - obj: a piece of a J.A.C.K line: white space of level lines around it,
-//    single underscores between digits, "inf"/"infinity"/"nan" in any case
-//    (refused as not finite); a value too small reads as zero.
-//  - ini: a setting or command-line value: C white space around it,
-//    "inf"/"infinity"/"nan" in any case (refused as not finite); a value too
-//    small reads as zero.
-// Whatever the grammar, a value that is not finite (spelled so, or too large
-// for a double) is refused: no coordinate, normal, texture value or setting
-// means it.
-enum class NumberDialect { map, obj, ini };
-
+// The number grammar of settings and command-line values: an optional sign
+// and a decimal mantissa with an optional point and exponent, rounded to the
+// nearest double, C white space around it, "inf"/"infinity"/"nan" in any
+// case refused as not finite; a value too small reads as zero. No hex,
+// "nan(...)" or comma. A value that is not finite (spelled so, or too large
+// for a double) is refused: no setting means it. The level files' own
+// dialects are built of the same pieces (formats/level_numbers.hpp).
 enum class NumberFault { none, malformed, out_of_range, not_finite };
 
 struct NumberRead {
@@ -132,48 +123,29 @@ struct NumberRead {
   bool ok() const { return fault == NumberFault::none; }
 };
 
-NumberRead read_number(std::string_view text, NumberDialect dialect);
+NumberRead read_number(std::string_view text);
 
-// A plain decimal of a level file, "digits" or "digits.digits" with 15
-// digits at most, read without from_chars: the digits make a whole number
-// below 2^53 and the divisor a power of ten up to 10^14, both doubles
-// exactly, so the one correctly rounded division gives the double nearest
-// the decimal, as from_chars does. The map dialect reads such texts so.
-//
-// scan_short_decimal reads one at [p, end) and returns where it stops (the
-// caller decides what may follow), or nullptr when the text there is not
-// one. Inline, for plane lines read in one pass.
-inline const char* scan_short_decimal(const char* p, const char* end, double& value) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-  constexpr std::size_t kMostDigits = 15;  // 10^15 < 2^53
-  const char* const first_digit = p;
-  std::uint64_t whole = 0;
-  while (p != end && is_digit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  const auto before_point = static_cast<std::size_t>(p - first_digit);
-  if (before_point == 0) return nullptr;
-  std::size_t after_point = 0;
-  if (p != end && *p == '.') {
-    const char* const first = ++p;
-    while (p != end && is_digit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    after_point = static_cast<std::size_t>(p - first);
-    if (after_point == 0) return nullptr;
-  }
-  if (before_point + after_point > kMostDigits) return nullptr;
-  value = static_cast<double>(whole) / kPowersOfTen[after_point];
-  return p;
-}
-
-// The same for a whole text: false unless all of it is such a decimal.
-inline bool read_short_decimal(std::string_view digits, double& value) {
-  const char* const end = digits.data() + digits.size();
-  return scan_short_decimal(digits.data(), end, value) == end;
-}
+// The pieces every number grammar is built of.
+inline constexpr NumberRead kMalformedNumber{0.0, NumberFault::malformed};
+inline constexpr NumberRead kNotFiniteNumber{0.0, NumberFault::not_finite};
+// Appends the run of digits at s[i] to out; with underscores, single
+// underscores that stand between two digits are passed over. The run may be
+// empty.
+void take_digits(std::string_view s, std::size_t& i, std::string& out, bool underscores);
+// The whole of text as a plain decimal (digits, point, exponent; no sign),
+// rounded to the nearest double. A magnitude beyond the double range is not
+// finite; one below it reads as the zero or tiny number strtod rounds it to.
+NumberRead read_plain_decimal(std::string_view plain);
+NumberRead negated_if(bool negative, NumberRead read);
+// "inf", "infinity" or "nan" in any letter case.
+bool is_infinity_or_nan(std::string_view word);
+// The whole of s as a decimal whole number with an optional sign, within
+// the range of long long (with underscores as take_digits takes them).
+std::optional<long long> read_whole_number(std::string_view s, bool underscores);
 
 // A decimal whole number with an optional sign, within the range of long
-// long; the same white space and underscores as read_number takes in the
-// dialect. Nothing else (no point, no exponent).
-std::optional<long long> read_whole(std::string_view text, NumberDialect dialect);
+// long, C white space around it. Nothing else (no point, no exponent).
+std::optional<long long> read_whole(std::string_view text);
 
 // "-" followed by a decimal number, as in "-3" or "-0.5": a command-line word
 // that is a value even though it begins like an option.

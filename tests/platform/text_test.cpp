@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/level_numbers.hpp"
+
 namespace quarvel::text {
 namespace {
 
@@ -126,8 +128,11 @@ constexpr Expect range{NumberFault::out_of_range, 0.0};
 constexpr Expect not_finite{NumberFault::not_finite, 0.0};
 constexpr Expect is(double value) { return {NumberFault::none, value}; }
 
-void expect_read(std::string_view text, NumberDialect dialect, const char* name, Expect want) {
-  const NumberRead got = read_number(text, dialect);
+// The settings' grammar and the level files' dialects (formats), side by
+// side: they are built of the same pieces.
+void expect_read(std::string_view text, NumberRead (*read)(std::string_view), const char* name,
+                 Expect want) {
+  const NumberRead got = read(text);
   EXPECT_EQ(got.fault, want.fault) << name << " '" << text << "'";
   if (want.fault == NumberFault::none && got.ok()) {
     EXPECT_EQ(got.value, want.value) << name << " '" << text << "'";
@@ -193,9 +198,9 @@ TEST(TextNumbers, EachDialectKeepsItsGrammarAndRefusesWhatIsNotFinite) {
       {"1.5f", bad, bad, bad},
   };
   for (const Row& row : rows) {
-    expect_read(row.text, NumberDialect::map, "map", row.map);
-    expect_read(row.text, NumberDialect::obj, "obj", row.obj);
-    expect_read(row.text, NumberDialect::ini, "ini", row.ini);
+    expect_read(row.text, &numbers::read_map_number, "map", row.map);
+    expect_read(row.text, &numbers::read_obj_number, "obj", row.obj);
+    expect_read(row.text, &read_number, "ini", row.ini);
   }
 }
 
@@ -224,8 +229,8 @@ TEST(TextNumbers, WholeNumbersWithinRange) {
       {"1/1", none, none},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(read_whole(row.text, NumberDialect::obj), row.obj) << row.text;
-    EXPECT_EQ(read_whole(row.text, NumberDialect::ini), row.ini) << row.text;
+    EXPECT_EQ(numbers::read_obj_whole(row.text), row.obj) << row.text;
+    EXPECT_EQ(read_whole(row.text), row.ini) << row.text;
   }
 }
 
