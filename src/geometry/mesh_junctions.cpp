@@ -11,9 +11,11 @@ namespace {
 
 // One round: the corners found on edges put in. Cutting a triangle again
 // makes new inner edges, which may run through a corner of another face
-// lying on this one: the next round puts that in too.
-// fresh: the triangles to look at (all when empty), then those this round
-// made.
+// lying on this one: the next round puts that in too. The pieces' edges
+// along the cut triangle's outline hold no corner the round did not put in,
+// so only the inner ones are looked at again.
+// fresh: the edges to look at (all when empty; bit k of a triangle's mark
+// for its edge k), then the inner edges this round made.
 std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
                       std::unique_ptr<CornerIndex>& index) {
   std::vector<CornerPositions> positions;
@@ -24,7 +26,7 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
   // Cutting puts no new position in: the index of the first round serves them all.
   if (!index) index = std::make_unique<CornerIndex>(positions);
   const std::vector<EdgeCorner> inserts =
-      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh);
+      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh, Marks::edges);
   fresh.clear();
   if (inserts.empty()) return 0;
 
@@ -78,9 +80,14 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
       fresh.push_back(0);
       continue;
     }
+    const std::size_t n = outline.size();
+    const auto inner = [n](std::size_t from, std::size_t to) {
+      return to != (from + 1) % n && from != (to + 1) % n;
+    };
     for (const CornerTriangle& piece : cut) {
       mesh.add_triangle(corners[piece.a], corners[piece.b], corners[piece.c], triangle.texture);
-      fresh.push_back(1);
+      fresh.push_back(static_cast<char>(inner(piece.a, piece.b) | inner(piece.b, piece.c) << 1 |
+                                        inner(piece.c, piece.a) << 2));
     }
   }
   return mesh.allfaces.size() - before;

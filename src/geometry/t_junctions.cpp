@@ -141,7 +141,8 @@ void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
 }  // namespace
 
 std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
-                                     const CornerIndex& index, const std::vector<char>* only) {
+                                     const CornerIndex& index, const std::vector<char>* only,
+                                     Marks marks) {
   // Neighbouring faces share their edges' ends: each edge is looked at once,
   // from its lexically lower end, for every triangle that has it.
   struct EdgeOf {
@@ -154,6 +155,7 @@ std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangl
   for (std::uint32_t t = 0; t < triangles.size(); ++t) {
     if (only != nullptr && !(*only)[t]) continue;
     for (std::uint8_t k = 0; k < 3; ++k) {
+      if (only != nullptr && marks == Marks::edges && ((*only)[t] >> k & 1) == 0) continue;
       const Vector3D& a = triangles[t][k];
       const Vector3D& b = triangles[t][(k + 1) % 3];
       const bool reversed = lexically_less(b, a);

@@ -68,14 +68,19 @@ class CornerIndex {
   std::vector<std::uint64_t> occupied_;
 };
 
+// What the marks of edge_corners' only name: whole triangles (any mark
+// but 0), or edges (bit k of a triangle's mark: its edge k).
+enum class Marks { triangles, edges };
+
 // Every corner position of the index that lies on the inside of an edge of
 // the triangles, sorted by triangle, edge and along; each position once per
 // edge. Corners are looked up through the index's grid, so the work grows
 // with the edges' length in cells, not with the number of corners. With
-// only, just the triangles it marks are looked at.
+// only, just the triangles or edges it marks are looked at.
 std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
                                      const CornerIndex& index,
-                                     const std::vector<char>* only = nullptr);
+                                     const std::vector<char>* only = nullptr,
+                                     Marks marks = Marks::triangles);
 
 // A corner of a triangle with its edge corners put in: the position and
 // where it lies on the triangle's edge (along 0: the edge's first corner).
