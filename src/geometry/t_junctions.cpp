@@ -78,6 +78,33 @@ bool lexically_less(const Vector3D& x, const Vector3D& y) {
   return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
 
+// The cells of the segment a-b's bounds widened by the reach, lowest and
+// highest on each axis, and how many they are.
+double bounds_cells(const Vector3D& a, const Vector3D& b, double low[3], double high[3]) {
+  double count = 1.0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    low[i] = static_cast<double>(CornerIndex::cell(std::min(a[i], b[i]) - kJunctionReach));
+    high[i] = static_cast<double>(CornerIndex::cell(std::max(a[i], b[i]) + kJunctionReach));
+    count *= high[i] - low[i] + 1.0;
+  }
+  return count;
+}
+
+// The corners of a cell (if any) on the inside of the segment a-b put on.
+void look_in(const std::vector<Vector3D>* in_cell, const Vector3D& a, const Vector3D& b,
+             std::vector<EdgeCorner>& on) {
+  if (in_cell == nullptr) return;
+  for (const Vector3D& p : *in_cell) {
+    bool outside = false;
+    for (std::size_t i = 0; i < 3; ++i)
+      outside = outside || p[i] < std::min(a[i], b[i]) - kJunctionReach ||
+                p[i] > std::max(a[i], b[i]) + kJunctionReach;
+    if (outside) continue;
+    double along = 0.0;
+    if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
+  }
+}
+
 // The corners on the inside of the segment a-b, in their order along it,
 // each position once (triangle and edge left 0).
 void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
@@ -92,16 +119,18 @@ void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
       double along = 0.0;
       if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
     }
+  } else if (double bl[3], bh[3]; bounds_cells(a, b, bl, bh) <= cells_along + 2.0) {
+    // An edge along an axis, or near one, meets each cell of its bounds:
+    // they are visited once each.
+    const auto cell = [](double at) { return static_cast<std::int64_t>(at); };
+    for (std::int64_t x = cell(bl[0]); x <= cell(bh[0]); ++x)
+      for (std::int64_t y = cell(bl[1]); y <= cell(bh[1]); ++y)
+        for (std::int64_t z = cell(bl[2]); z <= cell(bh[2]); ++z)
+          look_in(index.cell_at(x, y, z), a, b, on);
   } else {
     // The edge in steps of at most a cell, each step's bounds widened by the
     // reach: every cell near the edge is visited, few of them twice.
     const auto steps = static_cast<std::int64_t>(std::ceil(cells_along)) + 1;
-    double low_edge[3];
-    double high_edge[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-      low_edge[i] = std::min(a[i], b[i]) - kJunctionReach;
-      high_edge[i] = std::max(a[i], b[i]) + kJunctionReach;
-    }
     for (std::int64_t s = 0; s < steps; ++s) {
       const Vector3D from = a + (b - a) * (static_cast<double>(s) / static_cast<double>(steps));
       const Vector3D to = a + (b - a) * (static_cast<double>(s + 1) / static_cast<double>(steps));
@@ -114,15 +143,7 @@ void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
       for (std::int64_t x = low[0]; x <= high[0]; ++x)
         for (std::int64_t y = low[1]; y <= high[1]; ++y)
           for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-            const std::vector<Vector3D>* in_cell = index.cell_at(x, y, z);
-            if (in_cell == nullptr) continue;
-            for (const Vector3D& p : *in_cell) {
-              if (p[0] < low_edge[0] || p[0] > high_edge[0] || p[1] < low_edge[1] ||
-                  p[1] > high_edge[1] || p[2] < low_edge[2] || p[2] > high_edge[2])
-                continue;
-              double along = 0.0;
-              if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
-            }
+            look_in(index.cell_at(x, y, z), a, b, on);
           }
     }
   }
@@ -162,25 +183,42 @@ std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangl
       edges.push_back({reversed ? b : a, reversed ? a : b, t, k, reversed});
     }
   }
-  std::sort(edges.begin(), edges.end(), [](const EdgeOf& x, const EdgeOf& y) {
-    if (!(x.low == y.low)) return lexically_less(x.low, y.low);
-    if (!(x.high == y.high)) return lexically_less(x.high, y.high);
-    if (x.triangle != y.triangle) return x.triangle < y.triangle;
-    return x.edge < y.edge;
+  // Edges sorted by a hash of their ends bring each edge's copies together
+  // (with the rare other edge of the same hash) faster than sorting by the
+  // ends themselves.
+  struct Keyed {
+    std::uint64_t hash;
+    std::uint32_t edge;
+  };
+  std::vector<Keyed> keyed(edges.size());
+  const Vector3DHash hash;
+  for (std::uint32_t e = 0; e < edges.size(); ++e)
+    keyed[e] = {hash(edges[e].low) * 0x100000001B3ull ^ hash(edges[e].high), e};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+    return x.hash != y.hash ? x.hash < y.hash : x.edge < y.edge;
   });
   std::vector<EdgeCorner> found;
   std::vector<EdgeCorner> on;
-  for (std::size_t i = 0; i < edges.size();) {
+  std::vector<char> done;
+  for (std::size_t i = 0; i < keyed.size();) {
     std::size_t j = i;
-    while (j < edges.size() && edges[j].low == edges[i].low && edges[j].high == edges[i].high) ++j;
-    corners_on(edges[i].low, edges[i].high, index, on);
-    for (std::size_t e = i; e < j && !on.empty(); ++e) {
-      const EdgeOf& edge = edges[e];
-      if (!edge.reversed) {
-        for (const EdgeCorner& c : on) found.push_back({edge.triangle, edge.edge, c.along, c.position});
-      } else {
-        for (auto c = on.rbegin(); c != on.rend(); ++c)
-          found.push_back({edge.triangle, edge.edge, 1.0 - c->along, c->position});
+    while (j < keyed.size() && keyed[j].hash == keyed[i].hash) ++j;
+    done.assign(j - i, 0);
+    for (std::size_t first = i; first < j; ++first) {
+      if (done[first - i]) continue;
+      const EdgeOf& looked = edges[keyed[first].edge];
+      corners_on(looked.low, looked.high, index, on);
+      for (std::size_t e = first; e < j; ++e) {
+        const EdgeOf& edge = edges[keyed[e].edge];
+        if (done[e - i] || !(edge.low == looked.low) || !(edge.high == looked.high)) continue;
+        done[e - i] = 1;
+        if (!edge.reversed) {
+          for (const EdgeCorner& c : on)
+            found.push_back({edge.triangle, edge.edge, c.along, c.position});
+        } else {
+          for (auto c = on.rbegin(); c != on.rend(); ++c)
+            found.push_back({edge.triangle, edge.edge, 1.0 - c->along, c->position});
+        }
       }
     }
     i = j;
