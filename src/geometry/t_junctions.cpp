@@ -90,18 +90,29 @@ double bounds_cells(const Vector3D& a, const Vector3D& b, double low[3], double 
   return count;
 }
 
-// The corners of a cell (if any) on the inside of the segment a-b put on.
-void look_in(const std::vector<Vector3D>* in_cell, const Vector3D& a, const Vector3D& b,
-             std::vector<EdgeCorner>& on) {
+// The segment a-b with its bounds widened by the reach.
+struct Segment {
+  Vector3D a, b;
+  double low[3], high[3];
+  Segment(const Vector3D& from, const Vector3D& to) : a(from), b(to) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      low[i] = std::min(a[i], b[i]) - kJunctionReach;
+      high[i] = std::max(a[i], b[i]) + kJunctionReach;
+    }
+  }
+};
+
+// The corners of a cell (if any) on the inside of the segment put on.
+void look_in(const std::vector<Vector3D>* in_cell, const Segment& s, std::vector<EdgeCorner>& on) {
   if (in_cell == nullptr) return;
+  const double low0 = s.low[0], low1 = s.low[1], low2 = s.low[2];
+  const double high0 = s.high[0], high1 = s.high[1], high2 = s.high[2];
   for (const Vector3D& p : *in_cell) {
-    bool outside = false;
-    for (std::size_t i = 0; i < 3; ++i)
-      outside = outside || p[i] < std::min(a[i], b[i]) - kJunctionReach ||
-                p[i] > std::max(a[i], b[i]) + kJunctionReach;
-    if (outside) continue;
+    if ((p[0] < low0) | (p[0] > high0) | (p[1] < low1) | (p[1] > high1) | (p[2] < low2) |
+        (p[2] > high2))
+      continue;
     double along = 0.0;
-    if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
+    if (on_edge_inside(p, s.a, s.b, along)) on.push_back({0, 0, along, p});
   }
 }
 
@@ -110,6 +121,7 @@ void look_in(const std::vector<Vector3D>* in_cell, const Vector3D& a, const Vect
 void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
                 std::vector<EdgeCorner>& on) {
   on.clear();
+  const Segment segment(a, b);
   const std::vector<Vector3D>& positions = index.positions();
   const double cells_along = mag(b - a) / kCell;
   if (!(cells_along <= static_cast<double>(positions.size()))) {
@@ -126,7 +138,7 @@ void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
     for (std::int64_t x = cell(bl[0]); x <= cell(bh[0]); ++x)
       for (std::int64_t y = cell(bl[1]); y <= cell(bh[1]); ++y)
         for (std::int64_t z = cell(bl[2]); z <= cell(bh[2]); ++z)
-          look_in(index.cell_at(x, y, z), a, b, on);
+          look_in(index.cell_at(x, y, z), segment, on);
   } else {
     // The edge in steps of at most a cell, each step's bounds widened by the
     // reach: every cell near the edge is visited, few of them twice.
@@ -143,7 +155,7 @@ void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
       for (std::int64_t x = low[0]; x <= high[0]; ++x)
         for (std::int64_t y = low[1]; y <= high[1]; ++y)
           for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-            look_in(index.cell_at(x, y, z), a, b, on);
+            look_in(index.cell_at(x, y, z), segment, on);
           }
     }
   }
