@@ -184,9 +184,9 @@ HiddenTally remove_hidden_faces(Level& level) {
   return tally;
 }
 
-HiddenTally leave_out_hidden_faces(Level& level) {
+HiddenTally leave_out_hidden_faces(Level& level, WorkerPool* pool) {
   HiddenTally tally = remove_hidden_faces(level);
-  mend_t_junctions(level.mesh);
+  mend_t_junctions(level.mesh, pool);
   tally.triangles_after = level.mesh.allfaces.size();
   return tally;
 }

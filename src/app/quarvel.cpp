@@ -107,12 +107,13 @@ std::vector<LevelInput> level_inputs(const std::vector<std::string>& given) {
 }
 
 // With -r: the hidden faces left out (an .obj level has no solids).
-void leave_out_hidden(Level& level, const std::string& extension, Logger& log) {
+void leave_out_hidden(Level& level, const std::string& extension, Logger& log,
+                      WorkerPool& pool) {
   if (extension == ".obj") {
     log.info("Hidden faces: an .obj level has no solids; none are left out.");
     return;
   }
-  log.info(hidden_tally_text(leave_out_hidden_faces(level)));
+  log.info(hidden_tally_text(leave_out_hidden_faces(level, &pool)));
 }
 
 // What every input of a run is converted with.
@@ -150,7 +151,7 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
   ReaderSettings readers = run.readers;
   readers.keep_solids = remove_hidden;
   Level level = row->second(input_path, output_dir, readers, run.pool);
-  if (remove_hidden) leave_out_hidden(level, extension, run.log);
+  if (remove_hidden) leave_out_hidden(level, extension, run.log, run.pool);
   // Nothing to draw is no model: no file is written for it.
   if (level.mesh.allfaces.empty())
     throw ConversionError(

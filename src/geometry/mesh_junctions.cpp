@@ -17,7 +17,7 @@ namespace {
 // fresh: the edges to look at (all when empty; bit k of a triangle's mark
 // for its edge k), then the inner edges this round made.
 std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
-                      std::unique_ptr<CornerIndex>& index) {
+                      std::unique_ptr<CornerIndex>& index, WorkerPool* pool) {
   std::vector<CornerPositions> positions;
   positions.reserve(mesh.allfaces.size());
   for (const MeshTriangle& triangle : mesh.allfaces)
@@ -26,7 +26,7 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
   // Cutting puts no new position in: the index of the first round serves them all.
   if (!index) index = std::make_unique<CornerIndex>(positions);
   const std::vector<EdgeCorner> inserts =
-      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh, Marks::edges);
+      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh, Marks::edges, pool);
   fresh.clear();
   if (inserts.empty()) return 0;
 
@@ -95,10 +95,10 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
 
 }  // namespace
 
-std::size_t mend_t_junctions(MeshStore& mesh) {
+std::size_t mend_t_junctions(MeshStore& mesh, WorkerPool* pool) {
   std::unique_ptr<CornerIndex> index;
   return mend_in_rounds(
-      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, index); });
+      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, index, pool); });
 }
 
 }  // namespace quarvel

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/worker_pool.hpp"
+
 namespace quarvel {
 
 namespace {
@@ -175,7 +177,7 @@ void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
 
 std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
                                      const CornerIndex& index, const std::vector<char>* only,
-                                     Marks marks) {
+                                     Marks marks, WorkerPool* pool) {
   // Neighbouring faces share their edges' ends: each edge is looked at once,
   // from its lexically lower end, for every triangle that has it.
   struct EdgeOf {
@@ -209,32 +211,51 @@ std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangl
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
     return x.hash != y.hash ? x.hash < y.hash : x.edge < y.edge;
   });
-  std::vector<EdgeCorner> found;
-  std::vector<EdgeCorner> on;
-  std::vector<char> done;
-  for (std::size_t i = 0; i < keyed.size();) {
-    std::size_t j = i;
-    while (j < keyed.size() && keyed[j].hash == keyed[i].hash) ++j;
-    done.assign(j - i, 0);
-    for (std::size_t first = i; first < j; ++first) {
-      if (done[first - i]) continue;
-      const EdgeOf& looked = edges[keyed[first].edge];
-      corners_on(looked.low, looked.high, index, on);
-      for (std::size_t e = first; e < j; ++e) {
-        const EdgeOf& edge = edges[keyed[e].edge];
-        if (done[e - i] || !(edge.low == looked.low) || !(edge.high == looked.high)) continue;
-        done[e - i] = 1;
-        if (!edge.reversed) {
-          for (const EdgeCorner& c : on)
-            found.push_back({edge.triangle, edge.edge, c.along, c.position});
-        } else {
-          for (auto c = on.rbegin(); c != on.rend(); ++c)
-            found.push_back({edge.triangle, edge.edge, 1.0 - c->along, c->position});
+  // The runs of one hash are looked at apart, in chunks on the pool's
+  // threads; each (triangle, edge) gets its corners from one run, so the
+  // result does not depend on the chunks.
+  std::vector<std::size_t> runs;
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    if (i == 0 || keyed[i].hash != keyed[i - 1].hash) runs.push_back(i);
+  runs.push_back(keyed.size());
+  const std::size_t run_count = runs.size() - 1;
+  const std::size_t chunks =
+      pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(run_count, 64);
+  std::vector<std::vector<EdgeCorner>> found_in(std::max<std::size_t>(chunks, 1));
+  const auto look_at_chunk = [&](std::size_t chunk) {
+    std::vector<EdgeCorner>& found = found_in[chunk];
+    std::vector<EdgeCorner> on;
+    std::vector<char> done;
+    for (std::size_t r = run_count * chunk / chunks; r < run_count * (chunk + 1) / chunks; ++r) {
+      const std::size_t i = runs[r];
+      const std::size_t j = runs[r + 1];
+      done.assign(j - i, 0);
+      for (std::size_t first = i; first < j; ++first) {
+        if (done[first - i]) continue;
+        const EdgeOf& looked = edges[keyed[first].edge];
+        corners_on(looked.low, looked.high, index, on);
+        for (std::size_t e = first; e < j; ++e) {
+          const EdgeOf& edge = edges[keyed[e].edge];
+          if (done[e - i] || !(edge.low == looked.low) || !(edge.high == looked.high)) continue;
+          done[e - i] = 1;
+          if (!edge.reversed) {
+            for (const EdgeCorner& c : on)
+              found.push_back({edge.triangle, edge.edge, c.along, c.position});
+          } else {
+            for (auto c = on.rbegin(); c != on.rend(); ++c)
+              found.push_back({edge.triangle, edge.edge, 1.0 - c->along, c->position});
+          }
         }
       }
     }
-    i = j;
-  }
+  };
+  if (chunks > 1)
+    pool->for_each(chunks, look_at_chunk);
+  else if (chunks == 1)
+    look_at_chunk(0);
+  std::vector<EdgeCorner> found = std::move(found_in[0]);
+  for (std::size_t chunk = 1; chunk < found_in.size(); ++chunk)
+    found.insert(found.end(), found_in[chunk].begin(), found_in[chunk].end());
   // Each edge's corners are in order along it already.
   std::stable_sort(found.begin(), found.end(), [](const EdgeCorner& x, const EdgeCorner& y) {
     if (x.triangle != y.triangle) return x.triangle < y.triangle;

@@ -11,6 +11,8 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 struct HiddenTally {
   std::size_t faces = 0;    // faces taken in
   std::size_t removed = 0;  // left out whole
@@ -25,8 +27,9 @@ struct HiddenTally {
 HiddenTally remove_hidden_faces(Level& level);
 
 // remove_hidden_faces, then the T-junctions of the mesh mended; the
-// tally's triangles after both.
-HiddenTally leave_out_hidden_faces(Level& level);
+// tally's triangles after both (the mending's look-up on the pool's
+// threads, when one is given).
+HiddenTally leave_out_hidden_faces(Level& level, WorkerPool* pool = nullptr);
 
 // "Hidden faces: 7,873 of 21,132 faces left out, 3,228 cut to their visible
 // part; 16,040 triangles fewer"

@@ -9,9 +9,12 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 // Returns the number of triangles added. A new corner takes the texture
 // coordinate of the edge at its place, and the edge's normal record when
-// both ends hold one (else the normalised blend of theirs).
-std::size_t mend_t_junctions(MeshStore& mesh);
+// both ends hold one (else the normalised blend of theirs). With a pool,
+// the corners are looked for on its threads.
+std::size_t mend_t_junctions(MeshStore& mesh, WorkerPool* pool = nullptr);
 
 }  // namespace quarvel

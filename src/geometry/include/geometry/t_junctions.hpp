@@ -15,6 +15,8 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 // A corner this close to an edge (and this far from both of its ends) lies
 // on the edge's inside.
 inline constexpr double kJunctionReach = 0.01;
@@ -76,11 +78,12 @@ enum class Marks { triangles, edges };
 // the triangles, sorted by triangle, edge and along; each position once per
 // edge. Corners are looked up through the index's grid, so the work grows
 // with the edges' length in cells, not with the number of corners. With
-// only, just the triangles or edges it marks are looked at.
+// only, just the triangles or edges it marks are looked at. With a pool,
+// the edges are looked at on its threads.
 std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
                                      const CornerIndex& index,
                                      const std::vector<char>* only = nullptr,
-                                     Marks marks = Marks::triangles);
+                                     Marks marks = Marks::triangles, WorkerPool* pool = nullptr);
 
 // A corner of a triangle with its edge corners put in: the position and
 // where it lies on the triangle's edge (along 0: the edge's first corner).
