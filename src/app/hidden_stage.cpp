@@ -104,7 +104,7 @@ void orient_outward(std::vector<SolidBrush>& brushes, std::vector<SolidFace>& fa
 
 }  // namespace
 
-HiddenTally remove_hidden_faces(Level& level) {
+HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool) {
   HiddenTally tally;
   if (!level.solids) return tally;
   const SolidRecords& solids = *level.solids;
@@ -133,7 +133,7 @@ HiddenTally remove_hidden_faces(Level& level) {
     }
   }
   orient_outward(brushes, faces);
-  const std::vector<VisiblePart> parts = visible_parts(brushes, faces);
+  const std::vector<VisiblePart> parts = visible_parts(brushes, faces, pool);
 
   auto triangles = std::move(mesh.allfaces);
   mesh.allfaces = {};
@@ -185,7 +185,7 @@ HiddenTally remove_hidden_faces(Level& level) {
 }
 
 HiddenTally leave_out_hidden_faces(Level& level, WorkerPool* pool) {
-  HiddenTally tally = remove_hidden_faces(level);
+  HiddenTally tally = remove_hidden_faces(level, pool);
   mend_t_junctions(level.mesh, pool);
   tally.triangles_after = level.mesh.allfaces.size();
   return tally;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/worker_pool.hpp"
+
 namespace quarvel {
 
 namespace {
@@ -30,7 +32,7 @@ bool has_area(const Polygon& polygon) {
 // very many cells is looked at for every face instead.
 class BrushGrid {
  public:
-  explicit BrushGrid(const std::vector<SolidBrush>& brushes) : seen_(brushes.size(), 0) {
+  explicit BrushGrid(const std::vector<SolidBrush>& brushes) {
     for (std::uint32_t b = 0; b < brushes.size(); ++b) {
       const SolidBrush& brush = brushes[b];
       if (!brush.hides || !within_reach(brush.low, brush.high)) continue;
@@ -46,15 +48,11 @@ class BrushGrid {
     }
   }
 
-  // The hiding brushes whose cells meet the bounds, in file order.
-  void near(const Vector3D& low, const Vector3D& high, std::vector<std::uint32_t>& found) {
+  // The hiding brushes whose cells meet the bounds, in file order, each
+  // once (faces are looked at on several threads: the grid only reads).
+  void near(const Vector3D& low, const Vector3D& high, std::vector<std::uint32_t>& found) const {
     found.clear();
-    ++stamp_;
-    const auto take = [&](std::uint32_t b) {
-      if (seen_[b] == stamp_) return;
-      seen_[b] = stamp_;
-      found.push_back(b);
-    };
+    const auto take = [&](std::uint32_t b) { found.push_back(b); };
     for (const std::uint32_t b : everywhere_) take(b);
     const Cells cells = cells_of(low, high);
     if (cells.count() > kMostCells) {
@@ -68,6 +66,7 @@ class BrushGrid {
               for (const std::uint32_t b : hit->second) take(b);
     }
     std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
   }
 
  private:
@@ -101,8 +100,6 @@ class BrushGrid {
 
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> everywhere_;
-  std::vector<std::uint64_t> seen_;
-  std::uint64_t stamp_ = 0;
 };
 
 void bounds_of(const Polygon& polygon, Vector3D& low, Vector3D& high) {
@@ -156,49 +153,60 @@ bool cut_by_brush(const Polygon& piece, const SolidBrush& brush, const Vector3D&
 }  // namespace
 
 std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
-                                       const std::vector<SolidFace>& faces) {
+                                       const std::vector<SolidFace>& faces, WorkerPool* pool) {
   std::vector<VisiblePart> parts(faces.size());
-  BrushGrid grid(brushes);
-  std::vector<std::uint32_t> near;
-  std::vector<Polygon> pieces;
-  std::vector<Polygon> next;
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    const SolidFace& face = faces[f];
-    // Corners where more than three planes meet come more than once.
-    const Polygon polygon = without_repeats(face.polygon);
-    if (!has_area(polygon)) continue;
-    Vector3D low;
-    Vector3D high;
-    bounds_of(polygon, low, high);
-    if (!within_reach(low, high)) continue;
-    grid.near(low, high, near);
-    pieces.assign(1, polygon);
-    bool cut = false;
-    for (const std::uint32_t b : near) {
-      if (b == face.brush || !bounds_meet(low, high, brushes[b])) continue;
-      next.clear();
-      for (const Polygon& piece : pieces) {
-        if (cut_by_brush(piece, brushes[b], face.normal, b > face.brush, next)) {
-          cut = true;
-        } else {
-          next.push_back(piece);
+  const BrushGrid grid(brushes);
+  // Each face is cut apart from the others: the faces go in chunks to the
+  // pool's threads, each chunk with scratch of its own.
+  const std::size_t chunks =
+      pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(faces.size(), 64);
+  const auto cut_chunk = [&](std::size_t chunk) {
+    std::vector<std::uint32_t> near;
+    std::vector<Polygon> pieces;
+    std::vector<Polygon> next;
+    for (std::size_t f = faces.size() * chunk / chunks; f < faces.size() * (chunk + 1) / chunks;
+         ++f) {
+      const SolidFace& face = faces[f];
+      // Corners where more than three planes meet come more than once.
+      const Polygon polygon = without_repeats(face.polygon);
+      if (!has_area(polygon)) continue;
+      Vector3D low;
+      Vector3D high;
+      bounds_of(polygon, low, high);
+      if (!within_reach(low, high)) continue;
+      grid.near(low, high, near);
+      pieces.assign(1, polygon);
+      bool cut = false;
+      for (const std::uint32_t b : near) {
+        if (b == face.brush || !bounds_meet(low, high, brushes[b])) continue;
+        next.clear();
+        for (const Polygon& piece : pieces) {
+          if (cut_by_brush(piece, brushes[b], face.normal, b > face.brush, next)) {
+            cut = true;
+          } else {
+            next.push_back(piece);
+          }
         }
+        std::swap(pieces, next);
+        if (pieces.empty()) break;
       }
-      std::swap(pieces, next);
-      if (pieces.empty()) break;
+      if (!cut) continue;
+      if (pieces.empty()) {
+        parts[f].fate = FaceFate::removed;
+        continue;
+      }
+      const Vector3D winding = polygon_normal(polygon);
+      share_edge_corners(pieces);
+      join_convex(pieces, winding);
+      parts[f].fate = FaceFate::cut;
+      parts[f].pieces = std::move(pieces);
+      pieces = {};
     }
-    if (!cut) continue;
-    if (pieces.empty()) {
-      parts[f].fate = FaceFate::removed;
-      continue;
-    }
-    const Vector3D winding = polygon_normal(polygon);
-    share_edge_corners(pieces);
-    join_convex(pieces, winding);
-    parts[f].fate = FaceFate::cut;
-    parts[f].pieces = std::move(pieces);
-    pieces = {};
-  }
+  };
+  if (chunks > 1)
+    pool->for_each(chunks, cut_chunk);
+  else if (!faces.empty())
+    cut_chunk(0);
   return parts;
 }
 

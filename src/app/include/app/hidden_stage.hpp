@@ -24,11 +24,11 @@ struct HiddenTally {
 // Rebuilds the level's mesh without what is hidden; corners no triangle
 // uses any more are dropped. A level without solids' records is left as
 // it is (all zero).
-HiddenTally remove_hidden_faces(Level& level);
+HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool = nullptr);
 
 // remove_hidden_faces, then the T-junctions of the mesh mended; the
-// tally's triangles after both (the mending's look-up on the pool's
-// threads, when one is given).
+// tally's triangles after both (the cutting and the mending's look-up on
+// the pool's threads, when one is given).
 HiddenTally leave_out_hidden_faces(Level& level, WorkerPool* pool = nullptr);
 
 // "Hidden faces: 7,873 of 21,132 faces left out, 3,228 cut to their visible

@@ -14,6 +14,8 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 // One bounding plane of a brush: normal . x = d on it, normal pointing out.
 struct SolidPlane {
   Vector3D normal;
@@ -40,8 +42,10 @@ struct VisiblePart {
 };
 
 // Per face, in order. Only brushes whose bounds meet a face's are looked at
-// (a grid over the hiding brushes' bounds).
+// (a grid over the hiding brushes' bounds). With a pool, the faces are cut
+// on its threads.
 std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
-                                       const std::vector<SolidFace>& faces);
+                                       const std::vector<SolidFace>& faces,
+                                       WorkerPool* pool = nullptr);
 
 }  // namespace quarvel
