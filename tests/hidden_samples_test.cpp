@@ -15,6 +15,7 @@
 #include "geometry/mesh_junctions.hpp"
 #include "formats/parse_level.hpp"
 #include "platform/errors.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/mesh_survey.hpp"
 #include "support/samples.hpp"
 
@@ -76,10 +77,28 @@ TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
   }
   const std::vector<SurveyTriangle> before = survey_triangles(level.mesh);
   const HidingBrushes solids(level);
+  Level on_threads = level;
   const HiddenTally tally = remove_hidden_faces(level);
   const std::size_t cut_triangles = level.mesh.allfaces.size();
   mend_t_junctions(level.mesh);
   const std::vector<SurveyTriangle> after = survey_triangles(level.mesh);
+
+  // Cut and mended on a pool's threads, the mesh is the same.
+  WorkerPool pool(3);
+  leave_out_hidden_faces(on_threads, &pool);
+  const MeshStore& serial = level.mesh;
+  const MeshStore& pooled = on_threads.mesh;
+  ASSERT_EQ(pooled.allfaces.size(), serial.allfaces.size());
+  ASSERT_EQ(pooled.allpolypoints.size(), serial.allpolypoints.size());
+  for (std::size_t t = 0; t < serial.allfaces.size(); ++t)
+    ASSERT_TRUE(pooled.allfaces[t].corners == serial.allfaces[t].corners &&
+                pooled.allfaces[t].texture == serial.allfaces[t].texture)
+        << "triangle " << t;
+  for (std::size_t c = 0; c < serial.allpolypoints.size(); ++c)
+    ASSERT_TRUE(pooled.allpolypoints[c].v == serial.allpolypoints[c].v &&
+                pooled.allpolypoints[c].t == serial.allpolypoints[c].t &&
+                pooled.allpolypoints[c].n == serial.allpolypoints[c].n)
+        << "corner " << c;
 
   const std::size_t hidden = hidden_triangles(after, solids);
   const std::size_t uncovered = uncovered_points(before, after, solids);
