@@ -13,6 +13,7 @@
 #include "formats/memory_textures.hpp"
 #include "formats/parse_level.hpp"
 #include "geometry/mesh_junctions.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -52,6 +53,21 @@ void BM_ReadAndLeaveOutHidden(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_ReadAndLeaveOutHidden)->Unit(benchmark::kMillisecond);
+
+// The removal on a pool of the run's default threads, as a conversion
+// does it.
+void BM_ReadAndLeaveOutHiddenOnPool(benchmark::State& state) {
+  if (orc_for().empty()) return state.SkipWithError("sample levels not found");
+  quarvel::WorkerPool pool(quarvel::default_worker_threads());
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    quarvel::Level level = read(true);
+    triangles = quarvel::leave_out_hidden_faces(level, &pool).triangles_after;
+    benchmark::DoNotOptimize(triangles);
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_ReadAndLeaveOutHiddenOnPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The two steps apart: the cutting, then the mending of what it left.
 void BM_RemoveHiddenFaces(benchmark::State& state) {
