@@ -154,6 +154,18 @@ void BrushGeometry::clear() {
   triangle_failure = nullptr;
 }
 
+// A convex brush of n planes has at most 3n - 6 edges, so its faces' corners
+// and triangles number at most 6n each.
+void BrushGeometry::reserve_for(std::size_t planes) {
+  const std::size_t most = 6 * planes;
+  corners.reserve(most);
+  corner_ends.reserve(planes);
+  polygon_ends.reserve(planes);
+  face_polygon_ends.reserve(planes);
+  triangles.reserve(most);
+  triangle_ends.reserve(planes);
+}
+
 void order_brush_corners(const std::vector<Plane>& planes, BrushGeometry& geometry,
                          RebuildBuffers& buffers) {
   geometry.clear();

@@ -202,7 +202,10 @@ void MapReader::read_whole_level(text::TextLines& lines) {
 // The three steps overlap, a batch each: while one batch is taken in, the
 // next is built and the one after it parsed. Each step keeps to its own
 // batch (the parsing to the scene records too, the taking in to the level),
-// so the batches meet only when they move on to the next step.
+// so the batches meet only when they move on to the next step. The parsing,
+// which allocates the brushes' records, stays on the reading thread; the
+// parsing keeps its failure in its batch, so the taking in's is raised
+// first.
 void MapReader::read_in_batches(text::TextLines& lines) {
   std::array<Batch, 3> batches;
   Batch* parsed = nullptr;  // to be built next
@@ -210,13 +213,10 @@ void MapReader::read_in_batches(text::TextLines& lines) {
   for (std::size_t round = 0; !text_ended_ || parsed != nullptr || built != nullptr; ++round) {
     Batch* parsing = text_ended_ ? nullptr : &batches[round % batches.size()];
     const std::size_t pieces = parsed == nullptr ? 0 : build_pieces(*parsed);
-    // The taking in comes first: its failure is the one raised.
-    const std::size_t first_piece = 2;
+    const std::size_t first_piece = 1;
     const auto work = [&](std::size_t i) {
       if (i == 0) {
         if (built != nullptr) take_in(*built);
-      } else if (i == 1) {
-        if (parsing != nullptr) parse_some(lines, *parsing);
       } else {
         const std::size_t p = i - first_piece;
         build_piece(*parsed, p, pieces, [](map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
@@ -225,7 +225,17 @@ void MapReader::read_in_batches(text::TextLines& lines) {
         });
       }
     };
-    run_pieces(first_piece + pieces, work);
+    const auto parse = [&] {
+      if (parsing != nullptr) parse_some(lines, *parsing);
+    };
+    if (pool_ == nullptr || pool_->threads() == 1) {
+      // In file order: what is taken in before what is parsed.
+      work(0);
+      parse();
+      for (std::size_t i = first_piece; i < first_piece + pieces; ++i) work(i);
+    } else {
+      pool_->for_each_beside(parse, first_piece + pieces, work);
+    }
     built = parsed;
     parsed = parsing;
   }
@@ -511,6 +521,8 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   // opening line when the file ends first.
   brush.end_line = close_line.value_or(open_line);
   parse_line_ = brush.end_line;
+  brush.planes.reserve(brush.lines.size());
+  brush.geometry.reserve_for(brush.lines.size());
   batch.add_brush();
   return record;
 }

@@ -93,13 +93,19 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::for_each(std::size_t count, const std::function<void(std::size_t)>& work) {
+  for_each_beside(nullptr, count, work);
+}
+
+void WorkerPool::for_each_beside(const std::function<void()>& own, std::size_t count,
+                                 const std::function<void(std::size_t)>& work) {
   Job job;
   job.work = &work;
   job.count = count;
   State& state = *state_;
 
   state.gate.lock();
-  const bool shared = threads_ > 1 && count > 1 && !state.busy && !state.stopping;
+  // With work of its own the caller leaves even a single index to the workers.
+  const bool shared = threads_ > 1 && count > (own ? 0 : 1) && !state.busy && !state.stopping;
   if (shared) {
     state.busy = true;
     if (!state.made) {
@@ -118,6 +124,14 @@ void WorkerPool::for_each(std::size_t count, const std::function<void(std::size_
   }
   state.gate.unlock();
 
+  std::exception_ptr own_failure;
+  if (own) {
+    try {
+      own();
+    } catch (...) {
+      own_failure = std::current_exception();
+    }
+  }
   state.work_on(job);
 
   if (shared) {
@@ -128,6 +142,7 @@ void WorkerPool::for_each(std::size_t count, const std::function<void(std::size_
     state.busy = false;
     state.gate.unlock();
   }
+  if (own_failure) std::rethrow_exception(own_failure);
   if (job.failure) std::rethrow_exception(job.failure);
 }
 

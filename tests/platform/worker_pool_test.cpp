@@ -76,6 +76,45 @@ TEST(WorkerPool, ManyRoundsAndPoolsSideBySide) {
   EXPECT_EQ(total, 300LL * (63 * 64 / 2));
 }
 
+// Set on the test's own thread only (MinGW's win32 threads have no
+// std::this_thread).
+thread_local bool on_test_thread = false;
+
+TEST(WorkerPool, OwnWorkRunsOnTheCallerBesideTheIndices) {
+  on_test_thread = true;
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    WorkerPool pool(threads);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{300}}) {
+      bool own_on_caller = false;
+      int own_calls = 0;
+      std::vector<std::atomic<int>> calls(count);
+      pool.for_each_beside([&] { own_on_caller = on_test_thread; ++own_calls; }, count,
+                           [&](std::size_t i) { calls[i].fetch_add(1); });
+      EXPECT_EQ(own_calls, 1);
+      EXPECT_TRUE(own_on_caller);
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(calls[i].load(), 1) << "threads " << threads << ", count " << count << ", index " << i;
+    }
+  }
+}
+
+TEST(WorkerPool, OwnFailureComesBeforeTheIndicesAfterEveryCallHasEnded) {
+  for (const unsigned threads : {1u, 3u}) {
+    WorkerPool pool(threads);
+    std::atomic<int> calls{0};
+    try {
+      pool.for_each_beside([] { throw std::runtime_error("own"); }, 200, [&](std::size_t i) {
+        calls.fetch_add(1);
+        if (i == 0) throw std::runtime_error("index 0");
+      });
+      ADD_FAILURE() << "no failure raised";
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(failure.what(), "own");
+    }
+    EXPECT_EQ(calls.load(), 200) << "threads " << threads;
+  }
+}
+
 TEST(WorkerPool, DefaultThreadsAreAFew) {
   const unsigned threads = default_worker_threads();
   EXPECT_GE(threads, 1u);

@@ -83,6 +83,9 @@ struct BrushGeometry {
 
   // Empties the geometry, keeping the room of its arrays.
   void clear();
+  // Room for the geometry of a usual brush of so many planes, made before
+  // the brush is built: the thread that builds it then allocates nothing.
+  void reserve_for(std::size_t planes);
 
   std::size_t corner_begin(std::size_t face) const { return face == 0 ? 0 : corner_ends[face - 1]; }
   std::size_t polygon_begin(std::size_t face) const {

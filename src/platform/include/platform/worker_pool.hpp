@@ -30,6 +30,15 @@ class WorkerPool {
   // its caller alone.
   void for_each(std::size_t count, const std::function<void(std::size_t)>& work);
 
+  // As for_each, but the caller first calls own() (when set) while the
+  // pool's other threads start on work, and then helps them. own's failure
+  // is raised before any of work's. Work that allocates much (parsing, for
+  // one) goes in own: what the caller's thread allocates comes from the
+  // process's main heap, where the workers' would make each a heap of its
+  // own that grows and shrinks page by page.
+  void for_each_beside(const std::function<void()>& own, std::size_t count,
+                       const std::function<void(std::size_t)>& work);
+
   struct State;
 
  private:
