@@ -30,7 +30,7 @@ class StringSink : public ByteSink {
 // handed on in large ones, so memory does not grow with the output.
 class BufferedOutput {
  public:
-  static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+  static constexpr std::size_t kCapacity = std::size_t{1} << 20;
 
   explicit BufferedOutput(ByteSink& sink)
       : sink_(sink), buffer_(std::make_unique<char[]>(kCapacity)) {}
