@@ -43,8 +43,10 @@ TEST(ModelOrigin, PlaceOffsetAndOriginBrush) {
        {"0", "0", "0"}, "1000.0 -8.0 32.0", {1000, -8, 32}},
       {"ORIGIN brush with offset", OriginPlace::bottom, Vector3D(1000, -8, 32),
        {"-1000", "0.25", "1e1"}, "0.0 -7.75 42.0", {0, -7.75, 42}},
-      {"shortest text of the sum", OriginPlace::center, Vector3D(0.1, 0, 0), {"0.2", "0", "0"},
-       "0.30000000000000004 0.0 0.0", {0.1 + 0.2, 0, 0}},
+      {"the sum to millionths, as the positions are written", OriginPlace::center,
+       Vector3D(0.1, 0, 0), {"0.2", "0", "0"}, "0.3 0.0 0.0", {0.3, 0, 0}},
+      {"millionths kept", OriginPlace::center, Vector3D(0.1234567, 0, 0), {"0", "0", "0"},
+       "0.123457 0.0 0.0", {0.123457, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +54,14 @@ TEST(ModelOrigin, PlaceOffsetAndOriginBrush) {
     EXPECT_EQ(origin.text, c.text);
     EXPECT_EQ(origin.point, c.point);
   }
+  // Bounds of positions a hair off whole numbers, as plane intersections
+  // give them, make a whole-numbered centre.
+  const Bounds nearly = box({-0.00000000000003, -40, 0}, {95.99999999999997, 0, 32});
+  const ModelOrigin centre = model_origin(OriginPlace::center, {}, nearly, {"0", "0", "0"});
+  EXPECT_EQ(centre.text, "48.0 -20.0 16.0");
+  const ModelOrigin far =
+      model_origin(OriginPlace::level, Vector3D(1e300, 0, 0), raised, {"0", "0", "0"});
+  EXPECT_EQ(far.point[0], 1e300);
 }
 
 TEST(ModelOrigin, OffsetKeepsItsTextAtTheLevelOrigin) {

@@ -1,6 +1,7 @@
 #include "app/model_origin.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "app/configutil.hpp"
@@ -61,6 +62,20 @@ Bounds written_bounds(const MeshStore& mesh, bool obj_axes) {
   return bounds;
 }
 
+namespace {
+
+// The .smd holds positions to millionths, so an origin worked out from them
+// is written to millionths too: the bounds of positions such as
+// 95.99999999999997 would otherwise put 47.999999999999986 into the .qc and
+// the summary. Values too large for the rounding stay as they are.
+double to_millionths(double value) {
+  constexpr double kMillion = 1e6;
+  if (!(std::fabs(value) < 1e9)) return value;
+  return std::round(value * kMillion) / kMillion;
+}
+
+}  // namespace
+
 ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origin_brush,
                          const Bounds& bounds, const std::vector<std::string>& offset) {
   ModelOrigin origin;
@@ -85,7 +100,7 @@ ModelOrigin model_origin(OriginPlace place, const std::optional<Vector3D>& origi
   else if (!bounds.empty)
     at = place == OriginPlace::center ? bounds.centre() : bounds.bottom_centre();
   for (std::size_t i = 0; i < 3; ++i) {
-    origin.point[i] = *shift[i] + at[i];
+    origin.point[i] = to_millionths(*shift[i] + at[i]);
     origin.text += (i == 0 ? "" : " ") + shortest_text(origin.point[i]);
   }
   return origin;
