@@ -1,6 +1,10 @@
 #include "geometry/mesh_junctions.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/t_junctions.hpp"
@@ -9,6 +13,68 @@ namespace quarvel {
 
 namespace {
 
+// The mesh's triangles by texture group (names without regard to letter
+// case: the compiler gives them one mesh), each group with the index of its
+// corner positions. A corner is put into the edges of its own group only:
+// the faces of one texture form one mesh of the model, where a corner on a
+// neighbour's edge shows as a crack; mending across textures would add
+// triangles for edges that are not shared within any mesh.
+struct TextureGroups {
+  std::vector<std::uint32_t> of_texture;  // texture index → group
+  std::vector<std::unique_ptr<CornerIndex>> index;  // by group, made in the first round
+};
+
+TextureGroups texture_groups(const MeshStore& mesh) {
+  TextureGroups groups;
+  std::unordered_map<std::string, std::uint32_t> by_name;
+  for (const std::string& name : mesh.texture_names) {
+    std::string key = name;
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto [at, added] = by_name.emplace(key, static_cast<std::uint32_t>(by_name.size()));
+    groups.of_texture.push_back(at->second);
+  }
+  // A mesh built without names (a test's) has a group for each index.
+  std::uint32_t count = static_cast<std::uint32_t>(by_name.size());
+  for (const MeshTriangle& triangle : mesh.allfaces)
+    while (groups.of_texture.size() <= triangle.texture) groups.of_texture.push_back(count++);
+  groups.index.resize(count);
+  return groups;
+}
+
+// edge_corners of each texture group, against that group's corners, as one
+// list sorted by triangle (and within one by edge and along).
+std::vector<EdgeCorner> group_edge_corners(const MeshStore& mesh,
+                                           const std::vector<CornerPositions>& positions,
+                                           const std::vector<char>& fresh, TextureGroups& groups,
+                                           WorkerPool* pool) {
+  std::vector<std::vector<std::uint32_t>> members(groups.index.size());
+  for (std::uint32_t t = 0; t < mesh.allfaces.size(); ++t)
+    members[groups.of_texture[mesh.allfaces[t].texture]].push_back(t);
+  std::vector<EdgeCorner> inserts;
+  std::vector<CornerPositions> group_positions;
+  std::vector<char> group_fresh;
+  for (std::size_t g = 0; g < members.size(); ++g) {
+    if (members[g].empty()) continue;
+    group_positions.clear();
+    group_fresh.clear();
+    for (const std::uint32_t t : members[g]) {
+      group_positions.push_back(positions[t]);
+      if (!fresh.empty()) group_fresh.push_back(fresh[t]);
+    }
+    // Mending puts no new position in: the index of the first round serves them all.
+    if (!groups.index[g]) groups.index[g] = std::make_unique<CornerIndex>(group_positions);
+    std::vector<EdgeCorner> found =
+        edge_corners(group_positions, *groups.index[g], fresh.empty() ? nullptr : &group_fresh,
+                     Marks::edges, pool);
+    for (EdgeCorner& corner : found) corner.triangle = members[g][corner.triangle];
+    inserts.insert(inserts.end(), found.begin(), found.end());
+  }
+  std::stable_sort(inserts.begin(), inserts.end(),
+                   [](const EdgeCorner& a, const EdgeCorner& b) { return a.triangle < b.triangle; });
+  return inserts;
+}
+
 // One round: the corners found on edges put in. Cutting a triangle again
 // makes new inner edges, which may run through a corner of another face
 // lying on this one: the next round puts that in too. The pieces' edges
@@ -16,17 +82,14 @@ namespace {
 // so only the inner ones are looked at again.
 // fresh: the edges to look at (all when empty; bit k of a triangle's mark
 // for its edge k), then the inner edges this round made.
-std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
-                      std::unique_ptr<CornerIndex>& index, WorkerPool* pool) {
+std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh, TextureGroups& groups,
+                      WorkerPool* pool) {
   std::vector<CornerPositions> positions;
   positions.reserve(mesh.allfaces.size());
   for (const MeshTriangle& triangle : mesh.allfaces)
     positions.push_back({mesh.corner(triangle, 0).v, mesh.corner(triangle, 1).v,
                          mesh.corner(triangle, 2).v});
-  // Cutting puts no new position in: the index of the first round serves them all.
-  if (!index) index = std::make_unique<CornerIndex>(positions);
-  const std::vector<EdgeCorner> inserts =
-      edge_corners(positions, *index, fresh.empty() ? nullptr : &fresh, Marks::edges, pool);
+  const std::vector<EdgeCorner> inserts = group_edge_corners(mesh, positions, fresh, groups, pool);
   fresh.clear();
   if (inserts.empty()) return 0;
 
@@ -96,9 +159,9 @@ std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh,
 }  // namespace
 
 std::size_t mend_t_junctions(MeshStore& mesh, WorkerPool* pool) {
-  std::unique_ptr<CornerIndex> index;
+  TextureGroups groups = texture_groups(mesh);
   return mend_in_rounds(
-      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, index, pool); });
+      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, groups, pool); });
 }
 
 }  // namespace quarvel

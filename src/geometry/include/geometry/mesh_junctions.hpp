@@ -11,6 +11,8 @@ namespace quarvel {
 
 class WorkerPool;
 
+// A corner is put only into the edges of triangles of its own texture group
+// (names without regard to letter case), the mesh the compiler makes of them.
 // Returns the number of triangles added. A new corner takes the texture
 // coordinate of the edge at its place, and the edge's normal record when
 // both ends hold one (else the normalised blend of theirs). With a pool,
