@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/t_junctions.hpp"
+#include "platform/text.hpp"
 
 namespace quarvel {
 
@@ -28,10 +29,8 @@ TextureGroups texture_groups(const MeshStore& mesh) {
   TextureGroups groups;
   std::unordered_map<std::string, std::uint32_t> by_name;
   for (const std::string& name : mesh.texture_names) {
-    std::string key = name;
-    for (char& c : key)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const auto [at, added] = by_name.emplace(key, static_cast<std::uint32_t>(by_name.size()));
+    const auto at =
+        by_name.emplace(text::lower_ascii(name), static_cast<std::uint32_t>(by_name.size())).first;
     groups.of_texture.push_back(at->second);
   }
   // A mesh built without names (a test's) has a group for each index.
