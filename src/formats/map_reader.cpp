@@ -228,7 +228,7 @@ void MapReader::read_in_batches(text::TextLines& lines) {
     const auto parse = [&] {
       if (parsing != nullptr) parse_some(lines, *parsing);
     };
-    if (pool_ == nullptr || pool_->threads() == 1) {
+    if (!pooled()) {
       // In file order: what is taken in before what is parsed.
       work(0);
       parse();
@@ -241,11 +241,15 @@ void MapReader::read_in_batches(text::TextLines& lines) {
   }
 }
 
+bool MapReader::pooled() const { return pool_ != nullptr && pool_->threads() > 1; }
+
+// The pool runs the pieces in order on the caller when it has one thread
+// or there is one piece.
 void MapReader::run_pieces(std::size_t count, const std::function<void(std::size_t)>& work) {
-  if (pool_ == nullptr || pool_->threads() == 1 || count == 1) {
-    for (std::size_t i = 0; i < count; ++i) work(i);
-  } else {
+  if (pooled()) {
     pool_->for_each(count, work);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) work(i);
   }
 }
 
@@ -253,7 +257,7 @@ void MapReader::run_pieces(std::size_t count, const std::function<void(std::size
 // the number of pieces, one on a single thread.
 std::size_t MapReader::build_pieces(const Batch& batch) {
   const std::size_t count = batch.used;
-  const std::size_t pieces = pool_ == nullptr || pool_->threads() == 1
+  const std::size_t pieces = !pooled()
                                  ? 1
                                  : std::max<std::size_t>(1, (count + kBrushesPerPiece - 1) / kBrushesPerPiece);
   while (build_buffers_.size() < pieces) build_buffers_.push_back(std::make_unique<map::RebuildBuffers>());
@@ -488,7 +492,6 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   // Most brushes have five to eight planes: room for them at once.
   constexpr std::size_t kUsualPlanes = 8;
   brush.lines.reserve(kUsualPlanes);
-  brush.planes.reserve(kUsualPlanes);
   brush.textures.reserve(kUsualPlanes);
   std::shared_ptr<const map::Brush> record = no_face_record();
   if (scene_ == MapScene::whole) {

@@ -1,7 +1,6 @@
 #include "formats/reader.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "formats/level_errors.hpp"
 #include "platform/errors.hpp"

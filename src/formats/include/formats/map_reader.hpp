@@ -154,6 +154,8 @@ class MapReader : public BrushReader {
                    void (*step)(map::BrushRecord&, map::RebuildBuffers&) noexcept);
   void take_in(Batch& batch);
   void take_in_brush(map::BrushRecord& brush);
+  // A pool of more than one thread to run the steps on.
+  bool pooled() const;
 
   MapScene scene_;
   WorkerPool* pool_;

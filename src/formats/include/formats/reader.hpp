@@ -3,11 +3,9 @@
 // (level.hpp): texture registration, sizes, and taking faces into the mesh.
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // What the worker pool needs of the system, in the POSIX and Windows ways
 // (MinGW's win32 thread model has no std::thread or std::mutex): a lock
-// with one condition to wait on, and threads that run a function.
+// with two conditions to wait on, and threads that run a function.
 
 #include <memory>
 
