@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "geometry/grid_key.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace quarvel {
@@ -44,7 +45,7 @@ class BrushGrid {
       for (std::int64_t x = cells.low[0]; x <= cells.high[0]; ++x)
         for (std::int64_t y = cells.low[1]; y <= cells.high[1]; ++y)
           for (std::int64_t z = cells.low[2]; z <= cells.high[2]; ++z)
-            cells_[key(x, y, z)].push_back(b);
+            cells_[grid_cell_key(x, y, z)].push_back(b);
     }
   }
 
@@ -62,7 +63,7 @@ class BrushGrid {
       for (std::int64_t x = cells.low[0]; x <= cells.high[0]; ++x)
         for (std::int64_t y = cells.low[1]; y <= cells.high[1]; ++y)
           for (std::int64_t z = cells.low[2]; z <= cells.high[2]; ++z)
-            if (const auto hit = cells_.find(key(x, y, z)); hit != cells_.end())
+            if (const auto hit = cells_.find(grid_cell_key(x, y, z)); hit != cells_.end())
               for (const std::uint32_t b : hit->second) take(b);
     }
     std::sort(found.begin(), found.end());
@@ -92,10 +93,6 @@ class BrushGrid {
       cells.high[i] = cell(high[i] + kOnPlane);
     }
     return cells;
-  }
-  static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z) {
-    const auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0x1fffff; };
-    return part(x) << 42 | part(y) << 21 | part(z);
   }
 
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "geometry/grid_key.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace quarvel {
@@ -25,10 +26,6 @@ std::uint64_t occupied_bit(std::uint64_t cell_key) {
   return (cell_key * 0x9E3779B97F4A7C15ull) >> (64 - kOccupiedBits);
 }
 
-std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z) {
-  const auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0x1fffff; };
-  return part(x) << 42 | part(y) << 21 | part(z);
-}
 
 }  // namespace
 
@@ -58,7 +55,7 @@ CornerIndex::CornerIndex(const std::vector<CornerPositions>& triangles)
     for (const Vector3D& corner : triangle)
       if (seen.insert(corner).second) positions_.push_back(corner);
   for (const Vector3D& p : positions_) {
-    const std::uint64_t cell_key = key(cell(p[0]), cell(p[1]), cell(p[2]));
+    const std::uint64_t cell_key = grid_cell_key(cell(p[0]), cell(p[1]), cell(p[2]));
     cells_[cell_key].push_back(p);
     const std::uint64_t bit = occupied_bit(cell_key);
     occupied_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
@@ -67,7 +64,7 @@ CornerIndex::CornerIndex(const std::vector<CornerPositions>& triangles)
 
 const std::vector<Vector3D>* CornerIndex::cell_at(std::int64_t x, std::int64_t y,
                                                   std::int64_t z) const {
-  const std::uint64_t cell_key = key(x, y, z);
+  const std::uint64_t cell_key = grid_cell_key(x, y, z);
   const std::uint64_t bit = occupied_bit(cell_key);
   if ((occupied_[bit >> 6] >> (bit & 63) & 1) == 0) return nullptr;
   const auto hit = cells_.find(cell_key);

@@ -44,12 +44,10 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   // one the compiler loads).
   std::vector<Plan> plan(mesh.key_count, Plan::Leave);
   std::vector<RepeatWindow> windows(mesh.key_count);
-  std::vector<TextureSize> picture(mesh.key_count);
   const std::vector<std::uint32_t> spelling = first_spellings(mesh);
   for (std::uint32_t key = 0; key < mesh.key_count; ++key) {
     const TextureSize& size = sizes[spelling[key]];
     if (size.chrome || size.width <= 0 || size.height <= 0) continue;
-    picture[key] = size;
     windows[key] = choose_window(size.width, size.height, limits);
     if (size.one_colour) {
       plan[key] = Plan::OneColour;
@@ -131,8 +129,9 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     if (plan[key] != Plan::Fit) continue;
     for (int i = 0; i < 3; ++i) {
       FitCorner& c = result.mesh.corners[3 * t + i];
-      c.u = written_coordinate(c.u, picture[key].width, limits);
-      c.v = written_coordinate(c.v, picture[key].height, limits);
+      const TextureSize& picture = sizes[spelling[key]];
+      c.u = written_coordinate(c.u, picture.width, limits);
+      c.v = written_coordinate(c.v, picture.height, limits);
     }
   }
   result.added_by_texture.assign(mesh.key_count, 0);

@@ -6,7 +6,6 @@
 
 #include "formats/byte_reader.hpp"
 #include "formats/level_errors.hpp"
-#include "platform/errors.hpp"
 
 namespace quarvel {
 

@@ -177,7 +177,7 @@ RepeatedPictures repeat_pictures(FitMesh& mesh, std::vector<TextureSize>& sizes,
     const std::uint32_t i = first[key];
     const TextureSize& size = sizes[i];
     if (size.chrome || size.one_colour || size.width <= 0 || size.height <= 0) continue;
-    if (!choose_window(size.width, size.height, limits).fits) continue;
+    // 1 x 1 too where the picture's window does not fit.
     const Repetition r = choose_repetition(size.width, size.height, share, limits, faces[key]);
     if (r == Repetition{}) continue;
     const std::optional<std::string> bytes = picture_bytes(mesh.textures[i]);
