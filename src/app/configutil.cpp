@@ -481,7 +481,7 @@ std::string ConfigUtil::settings_text() const {
   const auto yes_no = [](bool on) { return std::string(on ? "yes" : "no"); };
   const auto path = [](const std::optional<std::string>& value) { return value.value_or(""); };
   const auto wad_list_text = [this] {
-    if (auto list_file = given_text("wad_list")) return "packages listed in " + *list_file;
+    if (auto list_file = wad_list_file()) return "packages listed in " + *list_file;
     std::string out;
     for (const std::string& package : wad_list()) out += (out.empty() ? "" : ", ") + package;
     return out;

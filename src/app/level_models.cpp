@@ -60,18 +60,21 @@ void owners_by_record(const Scene& scene, const Level& read, LevelBrushes& level
 
 bool is_group(const LevelEntity& entity) { return entity.classname == "func_group"; }
 
+// Appends the triangles of brush b.
+void add_triangles_of(const Level& level, std::size_t b, std::vector<std::uint32_t>& triangles) {
+  const std::vector<TakenBrush>& brushes = level.taken_brushes;
+  const std::size_t end =
+      b + 1 < brushes.size() ? brushes[b + 1].first_triangle : level.mesh.allfaces.size();
+  for (std::size_t t = brushes[b].first_triangle; t < end; ++t)
+    triangles.push_back(static_cast<std::uint32_t>(t));
+}
+
 // The triangles of the brushes for which take(brush) holds, in order.
 template <class Take>
 std::vector<std::uint32_t> triangles_of(const Level& level, Take take) {
   std::vector<std::uint32_t> triangles;
-  const std::vector<TakenBrush>& brushes = level.taken_brushes;
-  for (std::size_t b = 0; b < brushes.size(); ++b) {
-    if (!take(b)) continue;
-    const std::size_t end =
-        b + 1 < brushes.size() ? brushes[b + 1].first_triangle : level.mesh.allfaces.size();
-    for (std::size_t t = brushes[b].first_triangle; t < end; ++t)
-      triangles.push_back(static_cast<std::uint32_t>(t));
-  }
+  for (std::size_t b = 0; b < level.taken_brushes.size(); ++b)
+    if (take(b)) add_triangles_of(level, b, triangles);
   return triangles;
 }
 
@@ -81,9 +84,7 @@ void origin_of(const Level& level, Take take, LevelModel& model) {
   for (const OriginBrush& brush : level.origin_brushes) {
     if (!take(brush.brush)) continue;
     if (model.origin_brushes++ == 0)
-      model.origin_brush = Vector3D((brush.low.x() + brush.high.x()) / 2.0,
-                                    (brush.low.y() + brush.high.y()) / 2.0,
-                                    (brush.low.z() + brush.high.z()) / 2.0);
+      model.origin_brush = (brush.low + brush.high) / 2.0;
   }
 }
 
@@ -193,6 +194,11 @@ std::vector<LevelModel> level_models(const Level& read, const ModelChoice& choic
   origin_of(read, in_world, world);
   if (!world.triangles.empty()) models.push_back(world);
 
+  // Each entity's brushes in file order, found in one pass over the brushes.
+  std::vector<std::vector<std::size_t>> owned(level.entities.size());
+  for (std::size_t b = 0; b < level.owner.size(); ++b)
+    if (level.owner[b] < owned.size()) owned[level.owner[b]].push_back(b);
+
   std::map<std::string, std::size_t> unnamed;  // per class name
   std::map<std::string, std::size_t, std::less<>> used;  // names given, by lower case
   for (std::uint32_t e = 0; e < level.entities.size(); ++e) {
@@ -200,7 +206,7 @@ std::vector<LevelModel> level_models(const Level& read, const ModelChoice& choic
     if (is_group(entity)) continue;
     const auto own = [&](std::size_t b) { return level.owner[b] == e; };
     LevelModel model;
-    model.triangles = triangles_of(read, own);
+    for (const std::size_t b : owned[e]) add_triangles_of(read, b, model.triangles);
     if (model.triangles.empty()) continue;
     origin_of(read, own, model);
     std::string name = entity.targetname.empty()

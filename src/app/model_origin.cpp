@@ -30,9 +30,7 @@ const char* origin_place_word(OriginPlace place) {
   throw std::logic_error("An origin place without a word");
 }
 
-Vector3D Bounds::centre() const {
-  return {(low.x() + high.x()) / 2.0, (low.y() + high.y()) / 2.0, (low.z() + high.z()) / 2.0};
-}
+Vector3D Bounds::centre() const { return (low + high) / 2.0; }
 
 Vector3D Bounds::bottom_centre() const {
   const Vector3D middle = centre();
