@@ -8,8 +8,8 @@
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
-#include "geometry/t_junctions.hpp"
 #include "support/fit_mesh_builder.hpp"
+#include "support/mesh_survey.hpp"
 
 namespace quarvel {
 namespace {
@@ -192,50 +192,63 @@ TEST(FitCoordinates, FacesOfOneColourAreNeverCut) {
   }
 }
 
-TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdge) {
-  // A floor cut along its repeat lines beside a wall of one colour, left
-  // whole, sharing the edge x = 70 from (70, 0) to (70, 20).
+TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdgeOfTheSameTexture) {
+  // A floor cut along its repeat lines, with two walls standing on its
+  // edges: one of the floor's texture (spelt otherwise: the same mesh of the
+  // compiler), within one repeat and left uncut, on the edge x = 70 from
+  // (70, 0) to (70, 20); one of a texture of one colour on the edge x = 0.
   test::FitMeshBuilder b;
   const std::array<FitCorner, 4> floor{mapped(0, 0), mapped(70, 0), mapped(70, 20), mapped(0, 20)};
   b.triangle("FLOOR", {floor[0], floor[1], floor[2]});
   b.triangle("FLOOR", {floor[0], floor[2], floor[3]});
   b.face();
-  const std::array<double, 3> up{1, 0, 0};
-  b.triangle("WALL", {corner(70, 0, 0, 0, 0, up), corner(70, 0, 30, 0, 1, up),
-                      corner(70, 20, 30, 1, 1, up)});
-  b.triangle("WALL", {corner(70, 0, 0, 0, 0, up), corner(70, 20, 30, 1, 1, up),
-                      corner(70, 20, 0, 1, 0, up)});
+  const std::array<double, 3> east{1, 0, 0};
+  b.triangle("floor", {corner(70, 0, 0, 0, 0, east), corner(70, 0, 30, 0, 0.5, east),
+                       corner(70, 20, 30, 0.5, 0.5, east)});
+  b.triangle("floor", {corner(70, 0, 0, 0, 0, east), corner(70, 20, 30, 0.5, 0.5, east),
+                       corner(70, 20, 0, 0.5, 0, east)});
   // A T-junction of the level itself: the ledge's corner on the wall's top
   // edge, left to the stage that leaves out hidden faces.
   b.face();
-  b.triangle("WALL", {corner(70, 10, 30, 0, 0, up), corner(60, 10, 30, 0, 1, up),
-                      corner(60, 15, 30, 1, 1, up)});
+  b.triangle("floor", {corner(70, 10, 30, 0, 0, east), corner(60, 10, 30, 0, 0.5, east),
+                       corner(60, 15, 30, 0.5, 0.5, east)});
+  b.face();
+  const std::array<double, 3> west{-1, 0, 0};
+  b.triangle("WALL", {corner(0, 0, 0, 0, 0, west), corner(0, 20, 30, 1, 1, west),
+                      corner(0, 0, 30, 0, 1, west)});
+  b.triangle("WALL", {corner(0, 0, 0, 0, 0, west), corner(0, 20, 0, 1, 0, west),
+                      corner(0, 20, 30, 1, 1, west)});
   TextureSize wall{64, 64, false};
   wall.one_colour = true;
-  // The wall stands on the floor's edge: every cut of the floor's u lines
-  // meets it only at the floor's own corners, but the v lines reach it.
+  // Every cut of the floor's u lines meets the walls only at the floor's
+  // own corners, but the v lines reach them.
+  const TextureSize floor_size{512, 512, false};
   const FittedCoordinates fitted =
-      fit_coordinates(b.mesh, {TextureSize{512, 512, false}, wall}, StudiomdlLimits{});
+      fit_coordinates(b.mesh, {floor_size, floor_size, wall}, StudiomdlLimits{});
   const FitMesh& out = fitted.mesh;
-  std::vector<CornerPositions> positions;
-  std::size_t wall_triangles = 0;
+  std::vector<test::SurveyTriangle> survey;
+  std::size_t east_wall = 0, west_wall = 0;
   for (std::size_t t = 0; t < out.triangle_count(); ++t) {
     const FitCorner* c = out.triangle(t);
-    positions.push_back({Vector3D(c[0].position[0], c[0].position[1], c[0].position[2]),
-                         Vector3D(c[1].position[0], c[1].position[1], c[1].position[2]),
-                         Vector3D(c[2].position[0], c[2].position[1], c[2].position[2])});
-    if (out.texture_of[t] == 1 && out.face_of[t] == 1) ++wall_triangles;
+    test::SurveyTriangle s;
+    for (int i = 0; i < 3; ++i)
+      s.corners[i] = Vector3D(c[i].position[0], c[i].position[1], c[i].position[2]);
+    s.texture = out.textures[out.texture_of[t]];
+    survey.push_back(s);
+    east_wall += out.face_of[t] == 1;
+    west_wall += out.face_of[t] == 3;
   }
   EXPECT_GT(out.triangle_count(), 10u);
-  // The one corner left on the inside of an edge is the ledge's.
-  const std::vector<EdgeCorner> left = edge_corners(positions, CornerIndex(positions));
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].position, Vector3D(70, 10, 30));
-  // The wall took the floor's corners on its edge.
-  EXPECT_GT(wall_triangles, 2u);
+  // The one corner left on the inside of an edge of its texture is the
+  // ledge's.
+  EXPECT_EQ(test::t_junctions(survey), 1u);
+  // The wall of the floor's texture took the floor's corners on its edge;
+  // the other mesh's wall did not need them.
+  EXPECT_GT(east_wall, 2u);
+  EXPECT_EQ(west_wall, 2u);
   double area_sum = 0;
   for (std::size_t t = 0; t < out.triangle_count(); ++t)
-    if (out.texture_of[t] == 0) area_sum += area(out.triangle(t));
+    if (out.face_of[t] == 0) area_sum += area(out.triangle(t));
   EXPECT_NEAR(area_sum, 70.0 * 20.0, 1e-6);
 }
 

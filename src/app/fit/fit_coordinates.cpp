@@ -58,10 +58,10 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
 
   FittedCoordinates result;
   result.mesh = mesh.empty_copy();
-  // Cutting a level's faces along repeat lines may triple its triangles.
-  result.mesh.corners.reserve(3 * mesh.corners.size());
-  result.mesh.texture_of.reserve(3 * mesh.triangle_count());
-  result.mesh.face_of.reserve(3 * mesh.triangle_count());
+  // Cutting a level's faces along repeat lines may double its triangles.
+  result.mesh.corners.reserve(2 * mesh.corners.size());
+  result.mesh.texture_of.reserve(2 * mesh.triangle_count());
+  result.mesh.face_of.reserve(2 * mesh.triangle_count());
   result.left_whole.assign(mesh.key_count, 0);
   for (std::size_t key = 0; key < plan.size(); ++key)
     if (plan[key] == Plan::Unfittable) result.unfittable.push_back(static_cast<std::uint32_t>(key));
@@ -70,6 +70,33 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   // window they are kept as they are; else the face's polygon is cut whole
   // (fewer triangles than cutting each), or, when it cannot be put back
   // together safely, each triangle that does not fit is cut on its own.
+  // The pieces are cut into triangles once every cut is known, with the
+  // corners of neighbours' cuts put into them.
+  FitPieces pieces;
+  pieces.corners.reserve(3 * mesh.corners.size());
+  pieces.ends.reserve(mesh.triangle_count());
+  std::vector<FitFace> faces;
+  faces.reserve(mesh.triangle_count());
+  std::vector<std::array<double, 3>> outlines;
+  outlines.reserve(mesh.corners.size());
+  const auto add_face = [&](const FitCorner* outline, std::size_t count, std::uint32_t texture,
+                            std::uint32_t face, std::size_t first_piece, bool cut) {
+    FitFace f{texture, face, outlines.size(), outlines.size() + count, first_piece, pieces.size(),
+              cut};
+    for (std::size_t i = 0; i < count; ++i) outlines.push_back(outline[i].position);
+    faces.push_back(f);
+  };
+  const auto keep = [&](const FitCorner* c, std::uint32_t texture, std::uint32_t face) {
+    const std::size_t first_piece = pieces.size();
+    pieces.add(c, c + 3);
+    add_face(c, 3, texture, face, first_piece, false);
+  };
+  const auto triangles_from = [&](std::size_t first_piece) {
+    std::size_t n = 0;
+    for (std::size_t p = first_piece; p < pieces.size(); ++p)
+      n += fan_triangles(pieces.piece(p), pieces.corners_of(p));
+    return n;
+  };
   std::vector<FitCorner> moved, polygon;
   std::vector<bool> fits;
   std::size_t end = 0;
@@ -83,7 +110,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       for (std::size_t t = 0; t < end - first; ++t) {
         FitCorner* c = moved.data() + 3 * t;
         into_unit_square(c, windows[key].fits);
-        result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+        keep(c, texture, face);
       }
       continue;
     }
@@ -97,31 +124,37 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     // repeats lose their area in rounding) would lose triangles: then the
     // face is taken triangle by triangle, and a triangle left with no piece
     // is kept as it was.
-    std::size_t before = result.mesh.triangle_count();
+    std::size_t first_piece = pieces.size();
     if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
-        cut_polygon_into_window(polygon.data(), polygon.size(), windows[key],
-                                face_normal_of(polygon.data(), polygon.size()), texture, face,
-                                result.mesh)) {
-      if (result.mesh.triangle_count() - before >= end - first) continue;
-      result.mesh.truncate(before);
+        cut_into_pieces(polygon.data(), polygon.size(), windows[key], true,
+                        face_normal_of(polygon.data(), polygon.size()), pieces)) {
+      if (triangles_from(first_piece) >= end - first) {
+        add_face(polygon.data(), polygon.size(), texture, face, first_piece, true);
+        continue;
+      }
+      pieces.truncate(first_piece);
     }
     for (std::size_t t = 0; t < end - first; ++t) {
       const FitCorner* c = moved.data() + 3 * t;
       if (!fits[t]) {
-        before = result.mesh.triangle_count();
-        if (cut_into_window(c, windows[key], face_normal_of(c), texture, face, result.mesh)) {
-          if (result.mesh.triangle_count() > before) continue;
+        first_piece = pieces.size();
+        if (cut_into_pieces(c, 3, windows[key], false, face_normal_of(c), pieces)) {
+          if (triangles_from(first_piece) > 0) {
+            add_face(c, 3, texture, face, first_piece, true);
+            continue;
+          }
+          pieces.truncate(first_piece);
         } else {
           ++result.left_whole[key];
         }
       }
-      result.mesh.add_triangle(c[0], c[1], c[2], texture, face);
+      keep(c, texture, face);
     }
   }
-  // Corners the cuts made on the edges of uncut neighbours become theirs
-  // too, while the coordinates are still the level's (one affine mapping
-  // per triangle).
-  if (result.mesh.triangle_count() > mesh.triangle_count()) mend_fit_junctions(result.mesh, mesh);
+  // Corners the cuts made on the edges of neighbours become theirs too,
+  // while the coordinates are still the level's (one affine mapping per
+  // piece).
+  triangulate_mended(faces, outlines, pieces, result.mesh);
 
   // The coordinates the compiler turns into the level's texels.
   for (std::size_t t = 0; t < result.mesh.triangle_count(); ++t) {

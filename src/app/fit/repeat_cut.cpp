@@ -175,8 +175,7 @@ bool has_area(const FitCorner& a, const FitCorner& b, const FitCorner& c) {
 }
 
 bool cut_polygon(const FitCorner* outline, std::size_t count, const RepeatWindow& window,
-                 bool face_grid, const std::array<double, 3>& face_normal, std::uint32_t texture,
-                 std::uint32_t face, FitMesh& out) {
+                 bool face_grid, const std::array<double, 3>& face_normal, FitPieces& out) {
   if (count < 3 || count > kMostFaceCorners) return false;
   const Polygon whole(outline, outline + count);
   const double most = pieces_needed(low_of(whole, true), high_of(whole, true), window.u.step) *
@@ -204,10 +203,16 @@ bool cut_polygon(const FitCorner* outline, std::size_t count, const RepeatWindow
     while (corners.size() > 1 && same_corner(corners.front(), corners.back())) corners.pop_back();
     if (corners.size() < 3) continue;
     move_into_window(corners.data(), corners.size(), window);
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
-      if (has_area(corners[0], corners[i], corners[i + 1]))
-        out.add_triangle(corners[0], corners[i], corners[i + 1], texture, face);
+    out.add(corners.begin(), corners.end());
   }
+  return true;
+}
+
+// The pieces appended to out from first on, each as a fan from its first corner.
+bool fans_into(const FitPieces& pieces, std::size_t first, std::uint32_t texture,
+               std::uint32_t face, FitMesh& out) {
+  for (std::size_t i = first; i < pieces.size(); ++i)
+    add_fan(pieces.piece(i), pieces.corners_of(i), texture, face, out);
   return true;
 }
 
@@ -240,16 +245,52 @@ std::array<double, 3> face_normal_of(const FitCorner* corners, std::size_t count
   return n;
 }
 
+void FitPieces::add(const FitCorner* first, const FitCorner* last) {
+  corners.insert(corners.end(), first, last);
+  ends.push_back(corners.size());
+}
+
+void FitPieces::truncate(std::size_t pieces) {
+  ends.resize(pieces);
+  corners.resize(pieces == 0 ? 0 : ends.back());
+}
+
+std::size_t add_fan(const FitCorner* corners, std::size_t count, std::uint32_t texture,
+                    std::uint32_t face, FitMesh& out) {
+  std::size_t added = 0;
+  for (std::size_t i = 1; i + 1 < count; ++i)
+    if (has_area(corners[0], corners[i], corners[i + 1])) {
+      out.add_triangle(corners[0], corners[i], corners[i + 1], texture, face);
+      ++added;
+    }
+  return added;
+}
+
+std::size_t fan_triangles(const FitCorner* corners, std::size_t count) {
+  std::size_t n = 0;
+  for (std::size_t i = 1; i + 1 < count; ++i) n += has_area(corners[0], corners[i], corners[i + 1]);
+  return n;
+}
+
+bool cut_into_pieces(const FitCorner* outline, std::size_t count, const RepeatWindow& window,
+                     bool own_grid, const std::array<double, 3>& face_normal, FitPieces& out) {
+  return cut_polygon(outline, count, window, own_grid, face_normal, out);
+}
+
 bool cut_into_window(const FitCorner* triangle, const RepeatWindow& window,
                      const std::array<double, 3>& face_normal, std::uint32_t texture,
                      std::uint32_t face, FitMesh& out) {
-  return cut_polygon(triangle, 3, window, false, face_normal, texture, face, out);
+  FitPieces pieces;
+  return cut_polygon(triangle, 3, window, false, face_normal, pieces) &&
+         fans_into(pieces, 0, texture, face, out);
 }
 
 bool cut_polygon_into_window(const FitCorner* outline, std::size_t count,
                              const RepeatWindow& window, const std::array<double, 3>& face_normal,
                              std::uint32_t texture, std::uint32_t face, FitMesh& out) {
-  return cut_polygon(outline, count, window, true, face_normal, texture, face, out);
+  FitPieces pieces;
+  return cut_polygon(outline, count, window, true, face_normal, pieces) &&
+         fans_into(pieces, 0, texture, face, out);
 }
 
 }  // namespace quarvel
