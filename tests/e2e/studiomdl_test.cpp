@@ -278,11 +278,14 @@ f 1/1/1 2/2/1 3/3/1 4/4/1
 }
 
 // The fog level's floor spans 128 × 64 repeats of a 16 × 32 picture, 2,048
-// texels each way: no skin holds more than about 553 × 553 of them, so
-// exact texels need at least 4 × 4 pieces of it, and each of the four
-// walls (2,048 × 256 texels) at least 2, and the walls then take the
-// floor's cut corners on their lower edges. Its pictures are repeated into
-// larger ones, where the plain pictures would cut it into thousands.
+// texels each way: no skin holds more than 306,432 texels (about 553 ×
+// 553), and a triangle covers at most half of the texels around it, so
+// exact texels need at least 28 triangles of it; each of the four walls
+// (2,048 × 256 texels) at least 4. The floor is cut into 4 × 4 pieces, the
+// walls into 2 each; the walls, of another texture, are a mesh of their own
+// to the compiler and need not take the floor's cut corners. Its pictures
+// are repeated into larger ones, where the plain pictures would cut it into
+// thousands.
 TEST_F(StudiomdlRun, FogLevelWritesFewTriangles) {
   if (!samples_present(samples_dir() / "map")) return;
   const RunResult r = convert("map/hlusdk_test_fog.map", {"-f"});
@@ -295,7 +298,7 @@ TEST_F(StudiomdlRun, FogLevelWritesFewTriangles) {
         ++triangles;
         textures.insert(t.texture);
       }
-  EXPECT_LE(triangles, 72u);
+  EXPECT_LE(triangles, 48u);
   for (const std::string& texture : textures) {
     EXPECT_TRUE(std::regex_match(texture, std::regex("OUT_(PAV3|WALL7F)_[0-9]+x[0-9]+"))) << texture;
     EXPECT_TRUE(fs::exists(out / (texture + ".bmp"))) << texture;
