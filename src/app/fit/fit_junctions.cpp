@@ -1,7 +1,7 @@
 #include "app/fit/fit_junctions.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <bit>
 #include <unordered_map>
 
 #include "geometry/convex_polygon.hpp"
@@ -28,12 +28,17 @@ EdgeKey edge_key(std::uint32_t group, const Position& a, const Position& b) {
   return b < a ? EdgeKey{group, b, a} : EdgeKey{group, a, b};
 }
 
+// The bits of the coordinates mixed (0 and -0 alike, as == holds them).
 struct EdgeKeyHash {
   std::size_t operator()(const EdgeKey& key) const noexcept {
-    std::size_t h = key.group;
+    std::uint64_t h = key.group;
     for (const Position* p : {&key.low, &key.high})
-      for (const double x : *p) h = h * 1000003u ^ std::hash<double>{}(x);
-    return h;
+      for (const double x : *p) {
+        const std::uint64_t bits = x == 0.0 ? 0 : std::bit_cast<std::uint64_t>(x);
+        h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+      }
+    return static_cast<std::size_t>(h);
   }
 };
 
@@ -165,11 +170,15 @@ std::size_t triangulate_mended(const std::vector<FitFace>& faces,
                                const std::vector<Position>& outlines, const FitPieces& pieces,
                                FitMesh& out) {
   const EdgeCorners made = cut_corners(faces, outlines, pieces, out);
+  // Only faces of a texture that was cut can take corners.
+  std::vector<char> cut_group(out.key_count, 0);
+  for (const auto& edge : made) cut_group[edge.first.group] = 1;
   std::vector<PieceInsert> inserts;
   std::size_t put_in = 0;
   for (const FitFace& face : faces) {
     inserts.clear();
-    if (!made.empty()) inserts_of(face, outlines, pieces, made, group_of(out, face), inserts);
+    const std::uint32_t group = group_of(out, face);
+    if (cut_group[group] != 0) inserts_of(face, outlines, pieces, made, group, inserts);
     std::sort(inserts.begin(), inserts.end());
     put_in += inserts.size();
     const PieceInsert* next = inserts.data();

@@ -130,7 +130,8 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
     std::vector<TextureSize> sizes = sizes_of(read);
     mark_one_colour_pictures(read, picture_bytes, sizes);
     // Repeated pictures are written before the pieces that name them.
-    const RepeatedPictures repeated = repeat_pictures(read, sizes, picture_bytes, StudiomdlLimits{});
+    const RepeatedPictures repeated = repeat_pictures(read, sizes, picture_bytes, StudiomdlLimits{},
+                                                        report != nullptr ? &report->pool : nullptr);
     for (const RepeatedPicture& picture : repeated.pictures)
       files.write(picture.name, ".bmp", [&](ByteSink& sink) { sink.write(picture.bytes); });
     ModelSources sources =

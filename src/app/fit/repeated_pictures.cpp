@@ -7,6 +7,7 @@
 #include "app/fit/picture_colours.hpp"
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -15,17 +16,19 @@ namespace {
 constexpr int kMostNameTries = 16;
 
 // Strips of [low, high] cut as a face's own grid cuts it, at most `most`
-// (repeat_shift and cut_lines, for the count alone).
+// (repeat_shift and cut_lines, for the count alone). After the first strip
+// each one ends floor(high - low + tolerance) repeats of the window after
+// the one before, so the count needs no walk along the strips.
 long long strips(double low, double high, const RepeatAxis& axis, long long most) {
   if (std::ceil(axis.low - low - kRepeatTolerance) <= std::floor(axis.high - high + kRepeatTolerance))
     return 1;
-  long long n = 1;
-  for (double start = low; n < most; ++n) {
-    const double end = axis.high - std::ceil(axis.low - start - kRepeatTolerance);
-    if (end >= high - kRepeatTolerance || !(end > start)) break;
-    start = end;
-  }
-  return n;
+  const double first_end = axis.high - std::ceil(axis.low - low - kRepeatTolerance);
+  if (first_end >= high - kRepeatTolerance || !(first_end > low)) return 1;
+  const double step = std::floor(axis.high - axis.low + kRepeatTolerance);
+  if (!(step >= 1.0)) return 1;
+  const double more = std::ceil((high - kRepeatTolerance - first_end) / step);
+  if (!(more < static_cast<double>(most))) return most;
+  return std::min(most, 1 + static_cast<long long>(more));
 }
 
 // The pieces the faces are cut into with the picture repeated so, or
@@ -164,7 +167,8 @@ std::string repeated_name(const std::string& name, Repetition r, const std::set<
 }
 
 RepeatedPictures repeat_pictures(FitMesh& mesh, std::vector<TextureSize>& sizes,
-                                 const PictureBytes& picture_bytes, const StudiomdlLimits& limits) {
+                                 const PictureBytes& picture_bytes, const StudiomdlLimits& limits,
+                                 WorkerPool* pool) {
   RepeatedPictures result;
   result.new_names.assign(mesh.key_count, {});
   std::set<std::string> taken;
@@ -173,12 +177,24 @@ RepeatedPictures repeat_pictures(FitMesh& mesh, std::vector<TextureSize>& sizes,
   std::vector<Repetition> repetition(mesh.key_count);
   const std::vector<std::vector<FaceSpan>> faces = face_spans(mesh);
   const std::vector<std::uint32_t> first = first_spellings(mesh);
+  // Each texture's choice on its own (they are independent), then the
+  // pictures in texture order.
+  std::vector<Repetition> chosen(mesh.key_count);
+  const auto choose = [&](std::size_t key) {
+    const TextureSize& size = sizes[first[key]];
+    if (size.chrome || size.one_colour || size.width <= 0 || size.height <= 0) return;
+    // 1 x 1 too where the picture's window does not fit.
+    chosen[key] = choose_repetition(size.width, size.height, share, limits, faces[key]);
+  };
+  if (pool != nullptr) {
+    pool->for_each(mesh.key_count, choose);
+  } else {
+    for (std::size_t key = 0; key < mesh.key_count; ++key) choose(key);
+  }
   for (std::uint32_t key = 0; key < mesh.key_count; ++key) {
     const std::uint32_t i = first[key];
     const TextureSize& size = sizes[i];
-    if (size.chrome || size.one_colour || size.width <= 0 || size.height <= 0) continue;
-    // 1 x 1 too where the picture's window does not fit.
-    const Repetition r = choose_repetition(size.width, size.height, share, limits, faces[key]);
+    const Repetition r = chosen[key];
     if (r == Repetition{}) continue;
     const std::optional<std::string> bytes = picture_bytes(mesh.textures[i]);
     if (!bytes) continue;

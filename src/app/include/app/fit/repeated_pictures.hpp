@@ -21,6 +21,8 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 struct Repetition {
   int across = 1;
   int down = 1;
@@ -79,9 +81,11 @@ struct RepeatedPictures {
 // Gives every texture whose picture is better repeated its repeated
 // picture: the mesh's textures renamed, their coordinates divided, their
 // sizes changed. picture_bytes: the pictures' files (a name of the folder
-// holding other bytes than a repeated picture's is taken).
+// holding other bytes than a repeated picture's is taken). With a pool,
+// the textures' repetitions are chosen on its threads.
 RepeatedPictures repeat_pictures(FitMesh& mesh, std::vector<TextureSize>& sizes,
-                                 const PictureBytes& picture_bytes, const StudiomdlLimits& limits);
+                                 const PictureBytes& picture_bytes, const StudiomdlLimits& limits,
+                                 WorkerPool* pool = nullptr);
 
 // Texture names (the masked ones) after the renaming, each once.
 std::vector<std::string> renamed_textures(const std::vector<std::string>& names,
