@@ -4,9 +4,12 @@
 #include <string>
 
 #include "app/model_text.hpp"
+#include "app/smd_text.hpp"
 #include "app/stages.hpp"
 #include "formats/reader.hpp"
+#include "platform/errors.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 namespace {
@@ -100,6 +103,75 @@ TEST(SmdText, SharedCornersAreWrittenAsEachTriangleNamesThem) {
   const std::string expected = one_by_one(mesh, false);
   ASSERT_NE(expected.find("inf"), std::string::npos);
   EXPECT_EQ(smd_text(mesh, false), expected);
+}
+
+// The text of the pieces, written by the caller while `helpers` threads of
+// a pool help format them, as a conversion does beside its report.
+std::string pieces_text(const MeshStore& mesh, bool obj_axes, unsigned helpers, ByteSink* sink = nullptr) {
+  std::string text;
+  StringSink into(text);
+  SmdTextPieces pieces(mesh, obj_axes);
+  WorkerPool pool(helpers + 1);
+  pool.for_each_beside(
+      [&] {
+        try {
+          pieces.write(sink != nullptr ? *sink : into);
+        } catch (...) {
+          pieces.stop();
+          throw;
+        }
+        pieces.stop();
+      },
+      helpers, [&](std::size_t) { pieces.help(); });
+  return text;
+}
+
+// Meshes of no piece, of part of one and of many more pieces than there are
+// buffers (a piece is 512 triangles, 8 are held), written with no helper or
+// with several: the text is write_smd_text's, byte for byte.
+TEST(SmdText, PiecesFormattedSideBySideGiveTheTextOfOneWriter) {
+  for (const int triangles : {0, 1, 511, 512, 513, 9000}) {
+    const MeshStore mesh = numbered_mesh(triangles);
+    for (const bool obj_axes : {false, true}) {
+      const std::string expected = smd_text(mesh, obj_axes);
+      for (const unsigned helpers : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << triangles << " triangles, obj axes " << obj_axes << ", "
+                                        << helpers << " helpers");
+        EXPECT_EQ(pieces_text(mesh, obj_axes, helpers), expected);
+      }
+    }
+  }
+}
+
+// A sink that fails once it holds more than `room` bytes.
+class FullSink : public ByteSink {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  void write(std::string_view bytes) override {
+    if (bytes.size() > room_) throw QuarvelError("disk full");
+    room_ -= bytes.size();
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// The file failing part way: the writer raises its failure, and the helpers,
+// some waiting for a buffer, leave (the pool's call returns).
+TEST(SmdText, PiecesStopWhenTheFileFails) {
+  const MeshStore mesh = numbered_mesh(20000);
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1} << 20}) {
+    for (const unsigned helpers : {0u, 3u}) {
+      SCOPED_TRACE(testing::Message() << room << " bytes of room, " << helpers << " helpers");
+      FullSink sink(room);
+      try {
+        pieces_text(mesh, false, helpers, &sink);
+        ADD_FAILURE() << "the text fitted";
+      } catch (const QuarvelError& e) {
+        EXPECT_STREQ(e.what(), "disk full");
+      }
+    }
+  }
 }
 
 }  // namespace

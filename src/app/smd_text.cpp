@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/model_text.hpp"
+#include "app/smd_text.hpp"
 #include "app/stages.hpp"
 #include "geometry/position_bits.hpp"
 
@@ -103,10 +104,11 @@ class RecentCorners {
 
 }  // namespace
 
-void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink) {
-  SmdWriter out(sink);
+void put_smd_triangles(const MeshStore& mesh, bool obj_axes, std::size_t begin, std::size_t end,
+                       SmdWriter& out) {
   RecentCorners recent;
-  for (const MeshTriangle& triangle : mesh.allfaces) {
+  for (std::size_t t = begin; t < end; ++t) {
+    const MeshTriangle& triangle = mesh.allfaces[t];
     out.texture(mesh.texture_of(triangle));
     for (const MeshIndex index : triangle.corners) {
       std::string_view line = recent.find(index);
@@ -129,6 +131,11 @@ void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink) {
       out.lines(line);
     }
   }
+}
+
+void write_smd_text(const MeshStore& mesh, bool obj_axes, ByteSink& sink) {
+  SmdWriter out(sink);
+  put_smd_triangles(mesh, obj_axes, 0, mesh.allfaces.size(), out);
   out.finish();
 }
 

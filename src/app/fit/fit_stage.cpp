@@ -19,6 +19,7 @@
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
 #include "app/model_origin.hpp"
+#include "app/smd_text.hpp"
 #include "app/source_files.hpp"
 #include "app/stages.hpp"
 #include "platform/worker_pool.hpp"
@@ -107,11 +108,18 @@ ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& s
   return sources;
 }
 
-// <base name>.smd and <base name>.qc into files.
+// <base name>.smd and <base name>.qc into files; the .smd's text by the
+// pieces when given.
 void write_plain(const Level& level, bool obj_axes, const std::string& base_name,
                  const std::string& model_name, const ConfigUtil& cfg, const ModelOrigin& origin,
-                 SourceFiles& files) {
-  files.write(base_name, ".smd", [&](ByteSink& sink) { write_smd_text(level.mesh, obj_axes, sink); });
+                 SourceFiles& files, SmdTextPieces* pieces = nullptr) {
+  files.write(base_name, ".smd", [&](ByteSink& sink) {
+    if (pieces != nullptr) {
+      pieces->write(sink);
+    } else {
+      write_smd_text(level.mesh, obj_axes, sink);
+    }
+  });
   files.write(base_name, ".qc", [&](ByteSink& sink) {
     sink.write(qc_source_text(level, base_name, model_name, cfg, origin.text));
   });
@@ -148,20 +156,32 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
     write_plain(level, obj_axes, base_name, model_name, cfg, origin, files);
     return sources;
   }
-  // The report of what studiomdl will make of the mesh is worked out beside
-  // the writing (it reads the store and the texture images, and logs
-  // nothing), then logged after it. A failure of the writing is the one
-  // raised when both fail.
+  // The report of what studiomdl will make of the mesh is worked out by one
+  // of the pool's threads beside the writing (it reads the store and the
+  // texture images, and logs nothing), then logged after it; the others help
+  // format the .smd text. A failure of the writing is the one raised when
+  // both fail.
   std::vector<std::string> warnings;
-  report->pool.for_each(2, [&](std::size_t piece) {
-    if (piece == 0) {
-      write_plain(level, obj_axes, base_name, model_name, cfg, origin, files);
-      return;
-    }
-    const StoreTextures table = store_textures(level.mesh);
-    warnings = store_report(level.mesh, table, obj_axes, sizes_of(table.mesh), model_name, base_name,
-                            StudiomdlLimits{}, cfg.qc_scale(), origin.point);
-  });
+  SmdTextPieces pieces(level.mesh, obj_axes);
+  report->pool.for_each_beside(
+      [&] {
+        try {
+          write_plain(level, obj_axes, base_name, model_name, cfg, origin, files, &pieces);
+        } catch (...) {
+          pieces.stop();
+          throw;
+        }
+        pieces.stop();
+      },
+      report->pool.threads(), [&](std::size_t piece) {
+        if (piece > 0) {
+          pieces.help();
+          return;
+        }
+        const StoreTextures table = store_textures(level.mesh);
+        warnings = store_report(level.mesh, table, obj_axes, sizes_of(table.mesh), model_name,
+                                base_name, StudiomdlLimits{}, cfg.qc_scale(), origin.point);
+      });
   log_report(report->log, warnings);
   return sources;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,18 +131,50 @@ void read_rest(int fd, std::string& bytes, const std::string& p) {
 
 }  // namespace
 
-std::string read_file(const std::string& p) {
-  const int fd = open_regular(p);
+namespace {
+
+// Reads the open file whole and closes it.
+std::string read_open(int fd, std::size_t size, const std::string& p) {
   // Read straight into a string of the file's size: one allocation and one
   // copy, where a stream copies through its buffers and grows its string.
   std::string bytes;
-  if (const std::size_t size = file_size(fd)) {
+  if (size > 0) {
     bytes.resize(size);
     bytes.resize(read_into(fd, bytes.data(), size, p));
   }
   read_rest(fd, bytes, p);
   ::close(fd);
   return bytes;
+}
+
+}  // namespace
+
+std::string read_file(const std::string& p) {
+  const int fd = open_regular(p);
+  return read_open(fd, file_size(fd), p);
+}
+
+FileBytes::FileBytes(const std::string& p) {
+  const int fd = open_regular(p);
+  const std::size_t size = file_size(fd);
+#ifdef MAP_POPULATE
+  // The pages are mapped at once, in one call, rather than one fault each.
+  if (size > 0) {
+    void* const at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at != MAP_FAILED) {
+      ::close(fd);
+      mapped_ = at;
+      view_ = std::string_view(static_cast<const char*>(at), size);
+      return;
+    }
+  }
+#endif
+  bytes_ = read_open(fd, size, p);
+  view_ = bytes_;
+}
+
+FileBytes::~FileBytes() {
+  if (mapped_ != nullptr) ::munmap(mapped_, view_.size());
 }
 
 namespace {

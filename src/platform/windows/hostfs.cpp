@@ -137,6 +137,10 @@ std::string read_file(const std::string& p) {
   return bytes;
 }
 
+FileBytes::FileBytes(const std::string& p) : bytes_(read_file(p)), view_(bytes_) {}
+
+FileBytes::~FileBytes() = default;
+
 FileReader::FileReader(const std::string& p) : path_(p) {
   LARGE_INTEGER size;
   handle_ = reinterpret_cast<std::intptr_t>(open_disk_file(p, size));

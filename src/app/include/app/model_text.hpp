@@ -22,6 +22,10 @@ class SmdWriter {
  public:
   // Writes the nine header lines, ending with "triangles".
   explicit SmdWriter(ByteSink& sink);
+  // Writes only the lines put: a part of the triangles, to go between the
+  // header and the end of a text written elsewhere.
+  struct Lines {};
+  SmdWriter(ByteSink& sink, Lines) : out_(sink) {}
   // A texture line: the name and ".bmp".
   void texture(std::string_view name);
   // The numbers of a corner line: x y z, nx ny nz, u v.
@@ -50,6 +54,8 @@ class SmdWriter {
   void lines(std::string_view text) { out_.put(text); }
   // The "end" line; everything is then in the sink.
   void finish();
+  // Everything put so far into the sink (a writer of Lines ends with it).
+  void flush() { out_.flush(); }
 
  private:
   BufferedOutput out_;

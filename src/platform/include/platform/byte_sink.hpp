@@ -27,13 +27,15 @@ class StringSink : public ByteSink {
 };
 
 // A buffer of fixed size in front of a sink: small pieces are gathered and
-// handed on in large ones, so memory does not grow with the output.
+// handed on in large ones, so memory does not grow with the output. The
+// buffer is small enough to stay in the processor's cache between writes,
+// and it is not cleared first: every byte handed on was written.
 class BufferedOutput {
  public:
-  static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+  static constexpr std::size_t kCapacity = std::size_t{64} << 10;
 
   explicit BufferedOutput(ByteSink& sink)
-      : sink_(sink), buffer_(std::make_unique<char[]>(kCapacity)) {}
+      : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
   BufferedOutput(const BufferedOutput&) = delete;
   BufferedOutput& operator=(const BufferedOutput&) = delete;
 

@@ -59,14 +59,23 @@ class FileReader {
   std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
   std::uint64_t size_ = 0;
 };
-// A whole file held for reading, for the level readers: read_file's bytes.
+// A whole file held for reading, for the level readers: the bytes read_file
+// reads. Where the system can, the file's pages are mapped into memory
+// instead of copied: a level of megabytes is then neither copied nor
+// faulted in page by page. (Like any mapping, it assumes that nobody cuts
+// the file short while it is held.)
 class FileBytes {
  public:
-  explicit FileBytes(const std::string& p) : bytes_(read_file(p)) {}
-  std::string_view view() const { return bytes_; }
+  explicit FileBytes(const std::string& p);
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  std::string_view view() const { return view_; }
 
  private:
-  std::string bytes_;
+  std::string bytes_;         // the bytes read, when the file is not mapped
+  void* mapped_ = nullptr;    // the mapping, when it is
+  std::string_view view_;
 };
 // Writes bytes over the file in place (created when missing, cut to their
 // length); throws QuarvelError on failure.

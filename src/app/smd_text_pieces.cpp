@@ -1,0 +1,90 @@
+#include "app/smd_text.hpp"
+
+#include <algorithm>
+
+namespace quarvel {
+
+namespace {
+
+// About 150 KB of text: enough pieces for the threads to share a large
+// mesh evenly, few enough that taking one costs next to nothing.
+constexpr std::size_t kTrianglesPerPiece = 512;
+
+}  // namespace
+
+SmdTextPieces::SmdTextPieces(const MeshStore& mesh, bool obj_axes)
+    : mesh_(mesh),
+      obj_axes_(obj_axes),
+      pieces_((mesh.allfaces.size() + kTrianglesPerPiece - 1) / kTrianglesPerPiece) {}
+
+void SmdTextPieces::format(std::size_t p) {
+  Buffer& buffer = buffers_[p % kBuffers];
+  buffer.text.clear();
+  StringSink sink(buffer.text);
+  SmdWriter out(sink, SmdWriter::Lines{});
+  const std::size_t begin = p * kTrianglesPerPiece;
+  put_smd_triangles(mesh_, obj_axes_, begin, std::min(mesh_.allfaces.size(), begin + kTrianglesPerPiece),
+                    out);
+  out.flush();
+}
+
+// A piece is taken in order; its buffer is free once the piece kBuffers
+// before it is written. The writer always finds the piece it writes next
+// taken by a thread at work or free to take, so nobody waits for ever.
+void SmdTextPieces::help() noexcept {
+  gate_.lock();
+  while (!stopped_ && next_ < pieces_) {
+    const std::size_t p = next_++;
+    while (!stopped_ && p >= written_ + kBuffers) gate_.wait(kWritten);
+    if (stopped_) break;
+    gate_.unlock();
+    std::exception_ptr failure;
+    try {
+      format(p);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    gate_.lock();
+    if (failure) {
+      if (!failure_) failure_ = failure;
+      stopped_ = true;
+      gate_.wake_all(kWritten);
+    }
+    buffers_[p % kBuffers].formatted = true;
+    gate_.wake_all(kFormatted);
+  }
+  gate_.unlock();
+}
+
+void SmdTextPieces::write(ByteSink& sink) {
+  SmdWriter out(sink);
+  for (std::size_t p = 0; p < pieces_; ++p) {
+    Buffer& buffer = buffers_[p % kBuffers];
+    gate_.lock();
+    const bool mine = p == next_;
+    if (mine) ++next_;
+    gate_.unlock();
+    if (mine) format(p);
+    gate_.lock();
+    while (!mine && !buffer.formatted && !failure_) gate_.wait(kFormatted);
+    const std::exception_ptr failure = mine ? nullptr : failure_;
+    gate_.unlock();
+    if (failure) std::rethrow_exception(failure);
+    out.lines(buffer.text);
+    gate_.lock();
+    buffer.formatted = false;
+    written_ = p + 1;
+    gate_.wake_all(kWritten);
+    gate_.unlock();
+  }
+  out.finish();
+}
+
+void SmdTextPieces::stop() noexcept {
+  gate_.lock();
+  stopped_ = true;
+  gate_.wake_all(kWritten);
+  gate_.unlock();
+}
+
+}  // namespace quarvel
