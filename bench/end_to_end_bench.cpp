@@ -13,7 +13,8 @@
 // turns so that all see the same load. Peak memory is the
 // largest resident set of the conversion's process (wait4's rusage).
 // msr_orc_for is measured twice: converted again over the files of the run
-// before (as a user does after each edit), and into new files.
+// before (as a user does after each edit), and into new files; then plain
+// and with -r (hidden faces left out) by this build, taking turns.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -113,6 +114,28 @@ Figures measure(const fs::path& box, const std::vector<fs::path>& executables,
   return figures;
 }
 
+// The conversion of level into out by one executable with each set of
+// options in turn within each round (the floor is left 0).
+Figures measure_options(const fs::path& box, const fs::path& executable, const fs::path& level,
+                        int runs, const std::vector<std::vector<std::string>>& options) {
+  const fs::path out = box / "out";
+  std::vector<std::vector<double>> convert(options.size());
+  Figures figures;
+  figures.peak_kib.assign(options.size(), 0);
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t o = 0; o < options.size(); ++o) {
+      std::vector<std::string> args{executable.string(), "--no_pause"};
+      args.insert(args.end(), options[o].begin(), options[o].end());
+      args.insert(args.end(), {"-o", out.string(), level.string()});
+      const Run r = run(args);
+      convert[o].push_back(r.seconds);
+      figures.peak_kib[o] = std::max(figures.peak_kib[o], r.peak_kib);
+    }
+  }
+  for (const std::vector<double>& times : convert) figures.convert.push_back(median(times));
+  return figures;
+}
+
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
 // One line of a level's figures: this build's conversion, and the previous
@@ -184,6 +207,12 @@ int main(int argc, char** argv) {
   print_row("into new files", measure(box, executables, sample, runs, Outputs::kRemoved));
   std::printf("  vs 4.5-6.6 s of a plain scripting-language implementation: %.0f-%.0f x faster\n",
               4.5 / again.convert[0], 6.6 / again.convert[0]);
+  // Leaving out hidden faces (with its T-junction mending) should cost at
+  // most half a plain conversion more.
+  const Figures hidden = measure_options(box, executables[0], sample, runs, {{}, {"-r"}});
+  std::printf("  plain and -r side by side: %8.1f ms %6.1f MB   -r %8.1f ms %6.1f MB   -r/plain %5.2f\n",
+              hidden.convert[0] * 1e3, mib(hidden.peak_kib[0]), hidden.convert[1] * 1e3,
+              mib(hidden.peak_kib[1]), hidden.convert[1] / hidden.convert[0]);
 
   const std::string texture = "0ACID_1";
   fs::copy_file(samples / "map" / (texture + ".bmp"), box / "levels" / (texture + ".bmp"));

@@ -12,7 +12,6 @@
 #include "app/hidden_stage.hpp"
 #include "formats/memory_textures.hpp"
 #include "formats/parse_level.hpp"
-#include "geometry/mesh_junctions.hpp"
 #include "platform/worker_pool.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -69,7 +68,8 @@ void BM_ReadAndLeaveOutHiddenOnPool(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndLeaveOutHiddenOnPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The two steps apart: the cutting, then the mending of what it left.
+// The removal alone, from the level as read: cut without and with the
+// T-junctions mended.
 void BM_RemoveHiddenFaces(benchmark::State& state) {
   if (orc_for().empty()) return state.SkipWithError("sample levels not found");
   const quarvel::Level read_once = read(true);
@@ -82,18 +82,17 @@ void BM_RemoveHiddenFaces(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveHiddenFaces)->Unit(benchmark::kMillisecond);
 
-void BM_MendTJunctions(benchmark::State& state) {
+void BM_RemoveHiddenFacesAndMend(benchmark::State& state) {
   if (orc_for().empty()) return state.SkipWithError("sample levels not found");
-  quarvel::Level cut = read(true);
-  quarvel::remove_hidden_faces(cut);
+  const quarvel::Level read_once = read(true);
   for (auto _ : state) {
     state.PauseTiming();
-    quarvel::MeshStore mesh = cut.mesh;
+    quarvel::Level level = read_once;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(quarvel::mend_t_junctions(mesh));
+    benchmark::DoNotOptimize(quarvel::leave_out_hidden_faces(level).removed);
   }
 }
-BENCHMARK(BM_MendTJunctions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveHiddenFacesAndMend)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

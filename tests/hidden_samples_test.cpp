@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/hidden_stage.hpp"
-#include "geometry/mesh_junctions.hpp"
 #include "formats/parse_level.hpp"
 #include "platform/errors.hpp"
 #include "platform/worker_pool.hpp"
@@ -78,9 +77,10 @@ TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
   const std::vector<SurveyTriangle> before = survey_triangles(level.mesh);
   const HidingBrushes solids(level);
   Level on_threads = level;
-  const HiddenTally tally = remove_hidden_faces(level);
-  const std::size_t cut_triangles = level.mesh.allfaces.size();
-  mend_t_junctions(level.mesh);
+  Level cut_only = level;
+  remove_hidden_faces(cut_only);
+  const std::size_t cut_triangles = cut_only.mesh.allfaces.size();
+  const HiddenTally tally = leave_out_hidden_faces(level);
   const std::vector<SurveyTriangle> after = survey_triangles(level.mesh);
 
   // Cut and mended on a pool's threads, the mesh is the same.
@@ -90,6 +90,7 @@ TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
   const MeshStore& pooled = on_threads.mesh;
   ASSERT_EQ(pooled.allfaces.size(), serial.allfaces.size());
   ASSERT_EQ(pooled.allpolypoints.size(), serial.allpolypoints.size());
+  ASSERT_EQ(pooled.normals.size(), serial.normals.size());
   for (std::size_t t = 0; t < serial.allfaces.size(); ++t)
     ASSERT_TRUE(pooled.allfaces[t].corners == serial.allfaces[t].corners &&
                 pooled.allfaces[t].texture == serial.allfaces[t].texture)

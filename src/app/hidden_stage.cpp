@@ -104,7 +104,24 @@ void orient_outward(std::vector<SolidBrush>& brushes, std::vector<SolidFace>& fa
 
 }  // namespace
 
-HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool) {
+namespace {
+
+// The mesh's triangles from before to the next face's (triangles no face
+// record holds), each its own outline.
+void stray_triangles(const MeshStore& mesh, std::size_t& from, std::size_t to,
+                     MeshOutlines& outlines) {
+  for (; from < to; ++from) {
+    const MeshTriangle& triangle = outlines.triangles[from];
+    const Vector3D a = mesh.corner(triangle, 0).v, b = mesh.corner(triangle, 1).v,
+                   c = mesh.corner(triangle, 2).v;
+    outlines.outlines.push_back(
+        {outlines.corners.size(), 3, triangle.texture, from, 1, cross(b - a, c - b)});
+    outlines.corners.insert(outlines.corners.end(), triangle.corners.begin(),
+                            triangle.corners.end());
+  }
+}
+
+HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   HiddenTally tally;
   if (!level.solids) return tally;
   const SolidRecords& solids = *level.solids;
@@ -127,6 +144,7 @@ HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool) {
     const SolidFaceRecord& record = solids.faces[f];
     faces[f].brush = record.brush;
     faces[f].normal = record.normal;
+    faces[f].polygon.reserve(record.corners);
     for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c) {
       faces[f].polygon.push_back(mesh.allpolypoints[c].v);
       widen(brushes[record.brush].low, brushes[record.brush].high, mesh.allpolypoints[c].v);
@@ -135,34 +153,39 @@ HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool) {
   orient_outward(brushes, faces);
   const std::vector<VisiblePart> parts = visible_parts(brushes, faces, pool);
 
-  auto triangles = std::move(mesh.allfaces);
+  // What is left of each face as outlines, in the mesh's order: a face kept
+  // whole with its own triangles, the pieces of a cut one still to be cut.
+  MeshOutlines outlines;
+  outlines.triangles = std::move(mesh.allfaces);
   mesh.allfaces = {};
-  mesh.allfaces.reserve(triangles.size());
-  std::vector<CornerTriangle> cut;
-  std::vector<MeshIndex> piece_corners;
+  outlines.outlines.reserve(faces.size());
+  outlines.corners.reserve(mesh.allpolypoints.size());
   std::size_t copied = 0;  // triangles taken over up to here
   for (std::size_t f = 0; f < faces.size(); ++f) {
     const SolidFaceRecord& record = solids.faces[f];
-    for (; copied < record.first_triangle; ++copied) mesh.allfaces.push_back(triangles[copied]);
+    stray_triangles(mesh, copied, record.first_triangle, outlines);
     copied = record.first_triangle + record.triangles;
     const VisiblePart& part = parts[f];
-    if (part.fate == FaceFate::kept) {
-      for (std::size_t t = record.first_triangle; t < copied; ++t)
-        mesh.allfaces.push_back(triangles[t]);
-      continue;
-    }
     if (part.fate == FaceFate::removed) {
       ++tally.removed;
+      continue;
+    }
+    if (record.triangles == 0) continue;
+    const MeshIndex texture = outlines.triangles[record.first_triangle].texture;
+    const Vector3D winding = polygon_normal(faces[f].polygon);
+    if (part.fate == FaceFate::kept) {
+      outlines.outlines.push_back({outlines.corners.size(), record.corners, texture,
+                                   record.first_triangle, record.triangles, winding});
+      for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c)
+        outlines.corners.push_back(c);
       continue;
     }
     ++tally.cut;
     const FaceMapping mapping(mesh, record);
     const MeshIndex normal = mesh.allpolypoints[record.first_corner].n;
-    const MeshIndex texture = triangles[record.first_triangle].texture;
-    const Vector3D winding = polygon_normal(faces[f].polygon);
     for (const Polygon& cut_piece : part.pieces) {
       const Polygon piece = without_repeats(cut_piece);
-      piece_corners.clear();
+      outlines.outlines.push_back({outlines.corners.size(), piece.size(), texture, 0, 0, winding});
       for (const Vector3D& p : piece) {
         // A corner of the face itself keeps its record.
         MeshIndex found = record.first_corner + record.corners;
@@ -170,25 +193,25 @@ HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool) {
           if (mesh.allpolypoints[c].v == p) found = c;
         if (found == record.first_corner + record.corners)
           found = mesh.add_corner(p, mapping.at(p), normal);
-        piece_corners.push_back(found);
+        outlines.corners.push_back(found);
       }
-      triangulate_convex(piece, winding, cut);
-      for (const CornerTriangle& triangle : cut)
-        mesh.add_triangle(piece_corners[triangle.a], piece_corners[triangle.b],
-                            piece_corners[triangle.c], texture);
     }
   }
-  for (; copied < triangles.size(); ++copied) mesh.allfaces.push_back(triangles[copied]);
+  stray_triangles(mesh, copied, outlines.triangles.size(), outlines);
+  cut_outlines(mesh, outlines, mending, pool);
   drop_unused_corners(mesh);
   tally.triangles_after = mesh.allfaces.size();
   return tally;
 }
 
+}  // namespace
+
+HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool) {
+  return leave_out(level, Mending::none, pool);
+}
+
 HiddenTally leave_out_hidden_faces(Level& level, WorkerPool* pool) {
-  HiddenTally tally = remove_hidden_faces(level, pool);
-  mend_t_junctions(level.mesh, pool);
-  tally.triangles_after = level.mesh.allfaces.size();
-  return tally;
+  return leave_out(level, Mending::t_junctions, pool);
 }
 
 std::string hidden_tally_text(const HiddenTally& tally) {

@@ -1,166 +1,372 @@
 #include "geometry/mesh_junctions.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
+#include "geometry/convex_polygon.hpp"
 #include "geometry/t_junctions.hpp"
 #include "platform/text.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
 namespace {
 
-// The mesh's triangles by texture group (names without regard to letter
-// case: the compiler gives them one mesh), each group with the index of its
-// corner positions. A corner is put into the edges of its own group only:
-// the faces of one texture form one mesh of the model, where a corner on a
-// neighbour's edge shows as a crack; mending across textures would add
-// triangles for edges that are not shared within any mesh.
-struct TextureGroups {
-  std::vector<std::uint32_t> of_texture;  // texture index → group
-  std::vector<std::unique_ptr<CornerIndex>> index;  // by group, made in the first round
-};
-
-TextureGroups texture_groups(const MeshStore& mesh) {
-  TextureGroups groups;
+// Texture index → texture group: names alike without regard to letter
+// case are one group. A mesh built without names (a test's) has a group
+// for each index.
+std::vector<std::uint32_t> texture_groups(const MeshStore& mesh, const MeshOutlines& outlines) {
+  std::vector<std::uint32_t> of_texture;
   std::unordered_map<std::string, std::uint32_t> by_name;
   for (const std::string& name : mesh.texture_names) {
     const auto at =
         by_name.emplace(text::lower_ascii(name), static_cast<std::uint32_t>(by_name.size())).first;
-    groups.of_texture.push_back(at->second);
+    of_texture.push_back(at->second);
   }
-  // A mesh built without names (a test's) has a group for each index.
-  std::uint32_t count = static_cast<std::uint32_t>(by_name.size());
-  for (const MeshTriangle& triangle : mesh.allfaces)
-    while (groups.of_texture.size() <= triangle.texture) groups.of_texture.push_back(count++);
-  groups.index.resize(count);
-  return groups;
+  auto count = static_cast<std::uint32_t>(by_name.size());
+  for (const MeshOutline& outline : outlines.outlines)
+    while (of_texture.size() <= outline.texture) of_texture.push_back(count++);
+  return of_texture;
 }
 
-// edge_corners of each texture group, against that group's corners, as one
-// list sorted by triangle (and within one by edge and along).
-std::vector<EdgeCorner> group_edge_corners(const MeshStore& mesh,
-                                           const std::vector<CornerPositions>& positions,
-                                           const std::vector<char>& fresh, TextureGroups& groups,
-                                           WorkerPool* pool) {
-  std::vector<std::vector<std::uint32_t>> members(groups.index.size());
-  for (std::uint32_t t = 0; t < mesh.allfaces.size(); ++t)
-    members[groups.of_texture[mesh.allfaces[t].texture]].push_back(t);
-  std::vector<EdgeCorner> inserts;
-  std::vector<CornerPositions> group_positions;
-  std::vector<char> group_fresh;
-  for (std::size_t g = 0; g < members.size(); ++g) {
-    if (members[g].empty()) continue;
-    group_positions.clear();
-    group_fresh.clear();
-    for (const std::uint32_t t : members[g]) {
-      group_positions.push_back(positions[t]);
-      if (!fresh.empty()) group_fresh.push_back(fresh[t]);
-    }
-    // Mending puts no new position in: the index of the first round serves them all.
-    if (!groups.index[g]) groups.index[g] = std::make_unique<CornerIndex>(group_positions);
-    std::vector<EdgeCorner> found =
-        edge_corners(group_positions, *groups.index[g], fresh.empty() ? nullptr : &group_fresh,
-                     Marks::edges, pool);
-    for (EdgeCorner& corner : found) corner.triangle = members[g][corner.triangle];
-    inserts.insert(inserts.end(), found.begin(), found.end());
-  }
-  std::stable_sort(inserts.begin(), inserts.end(),
-                   [](const EdgeCorner& a, const EdgeCorner& b) { return a.triangle < b.triangle; });
-  return inserts;
+// Every corner position of the outlines, in its outline's texture group.
+CornerIndex corner_index(const MeshStore& mesh, const MeshOutlines& outlines,
+                         const std::vector<std::uint32_t>& group_of, WorkerPool* pool) {
+  return CornerIndex(
+      outlines.corners.size(),
+      [&](const CornerIndex::PositionVisit& visit) {
+        for (const MeshOutline& outline : outlines.outlines)
+          for (std::size_t c = outline.first_corner; c < outline.first_corner + outline.corners;
+               ++c)
+            visit(mesh.allpolypoints[outlines.corners[c]].v, group_of[outline.texture]);
+      },
+      pool);
 }
 
-// One round: the corners found on edges put in. Cutting a triangle again
-// makes new inner edges, which may run through a corner of another face
-// lying on this one: the next round puts that in too. The pieces' edges
-// along the cut triangle's outline hold no corner the round did not put in,
-// so only the inner ones are looked at again.
-// fresh: the edges to look at (all when empty; bit k of a triangle's mark
-// for its edge k), then the inner edges this round made.
-std::size_t mend_once(MeshStore& mesh, std::vector<char>& fresh, TextureGroups& groups,
-                      WorkerPool* pool) {
-  std::vector<CornerPositions> positions;
-  positions.reserve(mesh.allfaces.size());
-  for (const MeshTriangle& triangle : mesh.allfaces)
-    positions.push_back({mesh.corner(triangle, 0).v, mesh.corner(triangle, 1).v,
-                         mesh.corner(triangle, 2).v});
-  const std::vector<EdgeCorner> inserts = group_edge_corners(mesh, positions, fresh, groups, pool);
-  fresh.clear();
-  if (inserts.empty()) return 0;
+// A corner put into an outline's edge: its record, with kBlended for a
+// normal that is the blend of its edge's ends' (a new record, made when it
+// is taken in).
+constexpr MeshIndex kBlended = std::numeric_limits<MeshIndex>::max();
+struct NewCorner {
+  MeshCorner corner;
+  Vector3D blended;
+};
 
-  const std::size_t before = mesh.allfaces.size();
-  auto triangles = std::move(mesh.allfaces);
-  mesh.allfaces = {};
-  mesh.allfaces.reserve(before + 2 * inserts.size());
-  std::vector<MeshIndex> corners;
-  Polygon outline;
+// A corner of a triangle made on a thread: a corner of the mesh, or (with
+// this bit) one of the chunk's new corners.
+constexpr std::uint32_t kNew = std::uint32_t{1} << 31;
+
+// What a run of outlines became on one thread: per outline the number of
+// triangles made, or kAsItWas (its own triangles stay).
+constexpr std::uint32_t kAsItWas = std::numeric_limits<std::uint32_t>::max();
+struct Chunk {
+  std::vector<NewCorner> corners;
+  std::vector<std::array<std::uint32_t, 3>> triangles;
+  std::vector<std::uint32_t> made;
+};
+
+// A triangle of an outline as it is being cut: its corners (mesh corners,
+// or with kNew the outline's new ones) and which of its edges lie inside the
+// outline (bit k: edge k, from corner k to corner (k + 1) % 3).
+struct Piece {
+  std::array<std::uint32_t, 3> refs;
+  std::uint8_t inner;
+};
+
+// Working room of one thread, kept from outline to outline.
+struct Scratch {
+  std::vector<EdgeCorner> on;
+  Polygon polygon;
+  std::vector<std::uint32_t> refs;
+  std::vector<NewCorner> fresh;
   std::vector<CornerTriangle> cut;
-  std::size_t next = 0;
-  for (std::uint32_t t = 0; t < triangles.size(); ++t) {
-    const MeshTriangle triangle = triangles[t];
-    const std::size_t first = next;
-    while (next < inserts.size() && inserts[next].triangle == t) ++next;
-    if (first == next) {
-      mesh.allfaces.push_back(triangle);
-      fresh.push_back(0);
-      continue;
+  std::vector<Piece> pieces, next;
+  std::vector<std::size_t> at;
+  // The inner edges looked at, each once for the pieces on both of its
+  // sides: its ends (the lower ref first) and the new corners [first, first
+  // + count) put in from its lower end on.
+  struct Looked {
+    std::uint32_t low, high;
+    std::size_t first, count;
+  };
+  std::vector<Looked> looked;
+};
+
+class OutlineCutter {
+ public:
+  OutlineCutter(const MeshStore& mesh, const CornerIndex* index, std::uint32_t group,
+                const Vector3D& winding, Scratch& s)
+      : mesh_(mesh), index_(index), group_(group), winding_(winding), s_(s) {}
+
+  const Vector3D& position(std::uint32_t ref) const { return record(ref).v; }
+
+  // The corners of the group on the inside of the edge from a to b, each
+  // put after a into polygon and refs as a new corner.
+  std::size_t put_in(std::uint32_t a, std::uint32_t b) {
+    s_.polygon.push_back(position(a));
+    s_.refs.push_back(a);
+    if (index_ == nullptr) return 0;
+    index_->corners_on(position(a), position(b), group_, s_.on);
+    for (const EdgeCorner& c : s_.on) {
+      s_.polygon.push_back(c.position);
+      s_.refs.push_back(kNew | static_cast<std::uint32_t>(s_.fresh.size()));
+      s_.fresh.push_back(between(a, b, c));
     }
-    const std::vector<SplitCorner> split =
-        split_outline(positions[t], inserts.data() + first, inserts.data() + next);
-    corners.clear();
-    outline.clear();
-    for (const SplitCorner& corner : split) {
-      outline.push_back(corner.position);
-      const MeshIndex from = triangle.corners[corner.edge];
-      if (corner.along == 0.0) {
-        corners.push_back(from);
-        continue;
-      }
-      const MeshIndex to = triangle.corners[(corner.edge + 1) % 3];
-      // Copies: adding a corner may move the array.
-      const MeshCorner a = mesh.allpolypoints[from];
-      const MeshCorner b = mesh.allpolypoints[to];
-      const Vector3D texture = a.t + (b.t - a.t) * corner.along;
-      MeshIndex normal = a.n;
-      if (a.n != b.n) {
-        const Vector3D na = mesh.normals[a.n];
-        const Vector3D nb = mesh.normals[b.n];
-        normal = mesh.add_normal(normalized(na + (nb - na) * corner.along));
-      }
-      corners.push_back(mesh.add_corner(corner.position, texture, normal));
+    return s_.on.size();
+  }
+
+  // put_in for an edge inside the outline: the pieces on its two sides
+  // share the corners put in.
+  std::size_t put_in_inner(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t low = std::min(a, b), high = std::max(a, b);
+    auto hit = std::find_if(s_.looked.begin(), s_.looked.end(),
+                            [&](const Scratch::Looked& l) { return l.low == low && l.high == high; });
+    if (hit == s_.looked.end()) {
+      // Looked at from its lower end, whichever way this piece runs.
+      const std::size_t first = s_.fresh.size();
+      const std::size_t before = s_.polygon.size();
+      const std::size_t count = put_in(low, high);
+      s_.polygon.resize(before);
+      s_.refs.resize(before);
+      s_.looked.push_back({low, high, first, count});
+      hit = s_.looked.end() - 1;
     }
-    drop_repeated_corners(outline, corners);
-    const CornerPositions& p = positions[t];
-    // Corners put in lie within the reach of the edge, not on it exactly.
-    triangulate_convex(outline, cross(p[1] - p[0], p[2] - p[1]), cut, kJunctionReach);
-    if (cut.empty()) {
-      mesh.allfaces.push_back(triangle);
-      fresh.push_back(0);
-      continue;
+    s_.polygon.push_back(position(a));
+    s_.refs.push_back(a);
+    for (std::size_t i = 0; i < hit->count; ++i) {
+      const std::size_t f = hit->first + (a == low ? i : hit->count - 1 - i);
+      s_.polygon.push_back(s_.fresh[f].corner.v);
+      s_.refs.push_back(kNew | static_cast<std::uint32_t>(f));
     }
-    const std::size_t n = outline.size();
+    return hit->count;
+  }
+
+  // Pieces of the triangles of polygon (as triangulate_convex gives them),
+  // their edges inside the polygon marked.
+  void take_pieces(const std::vector<CornerTriangle>& cut, std::vector<Piece>& pieces) const {
+    const std::size_t n = s_.polygon.size();
     const auto inner = [n](std::size_t from, std::size_t to) {
       return to != (from + 1) % n && from != (to + 1) % n;
     };
-    for (const CornerTriangle& piece : cut) {
-      mesh.add_triangle(corners[piece.a], corners[piece.b], corners[piece.c], triangle.texture);
-      fresh.push_back(static_cast<char>(inner(piece.a, piece.b) | inner(piece.b, piece.c) << 1 |
-                                        inner(piece.c, piece.a) << 2));
-    }
+    for (const CornerTriangle& t : cut)
+      pieces.push_back({{s_.refs[t.a], s_.refs[t.b], s_.refs[t.c]},
+                        static_cast<std::uint8_t>(inner(t.a, t.b) | inner(t.b, t.c) << 1 |
+                                                  inner(t.c, t.a) << 2)});
   }
-  return mesh.allfaces.size() - before;
+
+  // The corners lying on the pieces' inner edges (a corner of another face
+  // lying on this one's inside) put in: each piece that has one is cut
+  // again with it, in rounds (the new inner edges may run through another
+  // such corner), kMendRounds at most. True when any was put in.
+  bool mend_inner_edges() {
+    bool changed = false;
+    for (int round = 0; round < kMendRounds; ++round) {
+      bool more = false;
+      s_.next.clear();
+      for (const Piece& piece : s_.pieces) {
+        if (piece.inner == 0) {
+          s_.next.push_back(piece);
+          continue;
+        }
+        s_.polygon.clear();
+        s_.refs.clear();
+        std::size_t found = 0;
+        for (std::uint8_t k = 0; k < 3; ++k) {
+          const std::uint32_t a = piece.refs[k], b = piece.refs[(k + 1) % 3];
+          if (piece.inner >> k & 1) {
+            found += put_in_inner(a, b);
+          } else {
+            s_.polygon.push_back(position(a));
+            s_.refs.push_back(a);
+          }
+        }
+        if (found == 0) {
+          s_.next.push_back({piece.refs, 0});
+          continue;
+        }
+        drop_repeated_corners(s_.polygon, s_.refs);
+        triangulate_convex(s_.polygon, winding_, s_.cut, kJunctionReach);
+        if (s_.cut.empty()) {
+          s_.next.push_back({piece.refs, 0});
+          continue;
+        }
+        // The new pieces' edges along the piece's own hold no corner that
+        // was not put in: only the new inner ones are looked at again.
+        take_pieces(s_.cut, s_.next);
+        more = true;
+      }
+      std::swap(s_.pieces, s_.next);
+      if (!more) break;
+      changed = true;
+    }
+    return changed;
+  }
+
+ private:
+  const MeshCorner& record(std::uint32_t ref) const {
+    return (ref & kNew) != 0 ? s_.fresh[ref & ~kNew].corner : mesh_.allpolypoints[ref];
+  }
+  Vector3D normal(std::uint32_t ref) const {
+    const MeshCorner& c = record(ref);
+    return c.n == kBlended ? s_.fresh[ref & ~kNew].blended : mesh_.normals[c.n];
+  }
+
+  // The corner at c on the edge from a to b.
+  NewCorner between(std::uint32_t a, std::uint32_t b, const EdgeCorner& c) const {
+    const MeshCorner& ra = record(a);
+    const MeshCorner& rb = record(b);
+    NewCorner made{{c.position, ra.t + (rb.t - ra.t) * c.along, ra.n}, Vector3D()};
+    if (ra.n != rb.n || ra.n == kBlended) {
+      const Vector3D na = normal(a);
+      const Vector3D nb = normal(b);
+      made.corner.n = kBlended;
+      made.blended = normalized(na + (nb - na) * c.along);
+    }
+    return made;
+  }
+
+  const MeshStore& mesh_;
+  const CornerIndex* index_;
+  std::uint32_t group_;
+  Vector3D winding_;
+  Scratch& s_;
+};
+
+void cut_one(const MeshStore& mesh, const MeshOutlines& outlines, const MeshOutline& outline,
+             const CornerIndex* index, std::uint32_t group, Scratch& s, Chunk& chunk) {
+  OutlineCutter cutter(mesh, index, group, outline.winding, s);
+  s.polygon.clear();
+  s.refs.clear();
+  s.fresh.clear();
+  s.pieces.clear();
+  s.looked.clear();
+  const MeshIndex* corners = outlines.corners.data() + outline.first_corner;
+  const std::size_t n = outline.corners;
+  std::size_t found = 0;
+  for (std::size_t k = 0; k < n; ++k) found += cutter.put_in(corners[k], corners[(k + 1) % n]);
+  if (index == nullptr && outline.triangles > 0) {
+    chunk.made.push_back(kAsItWas);
+    return;
+  }
+  bool own = false;  // the outline's own triangles, as they were
+  if (found == 0 && outline.triangles > 0) {
+    // Their edges inside the outline: between corners that do not follow
+    // one another on it.
+    own = true;
+    for (std::size_t t = outline.first_triangle; t < outline.first_triangle + outline.triangles;
+         ++t) {
+      const MeshTriangle& triangle = outlines.triangles[t];
+      std::uint8_t inner = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const MeshIndex* a = std::find(corners, corners + n, triangle.corners[k]);
+        const MeshIndex* b = std::find(corners, corners + n, triangle.corners[(k + 1) % 3]);
+        const auto i = static_cast<std::size_t>(a - corners);
+        const auto j = static_cast<std::size_t>(b - corners);
+        if (i != n && j != n && j != (i + 1) % n && i != (j + 1) % n)
+          inner = static_cast<std::uint8_t>(inner | 1u << k);
+      }
+      s.pieces.push_back({triangle.corners, inner});
+    }
+  } else {
+    if (found > 0) drop_repeated_corners(s.polygon, s.refs);
+    // Corners put in lie within the reach of the edge, not on it exactly.
+    triangulate_convex(s.polygon, outline.winding, s.cut, found > 0 ? kJunctionReach : kOnPlane);
+    if (s.cut.empty() && outline.triangles > 0) {
+      chunk.made.push_back(kAsItWas);
+      return;
+    }
+    cutter.take_pieces(s.cut, s.pieces);
+  }
+  const bool mended = index != nullptr && cutter.mend_inner_edges();
+  if (own && !mended) {
+    chunk.made.push_back(kAsItWas);
+    return;
+  }
+  // The new corners the pieces use, numbered in the chunk.
+  s.at.assign(s.fresh.size(), 0);
+  for (Piece& piece : s.pieces) {
+    for (std::uint32_t& ref : piece.refs) {
+      if ((ref & kNew) == 0) continue;
+      std::size_t& at = s.at[ref & ~kNew];
+      if (at == 0) {
+        chunk.corners.push_back(s.fresh[ref & ~kNew]);
+        at = chunk.corners.size();
+      }
+      ref = kNew | static_cast<std::uint32_t>(at - 1);
+    }
+    chunk.triangles.push_back(piece.refs);
+  }
+  chunk.made.push_back(static_cast<std::uint32_t>(s.pieces.size()));
 }
 
 }  // namespace
 
-std::size_t mend_t_junctions(MeshStore& mesh, WorkerPool* pool) {
-  TextureGroups groups = texture_groups(mesh);
-  return mend_in_rounds(
-      [&](std::vector<char>& fresh) { return mend_once(mesh, fresh, groups, pool); });
+std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines, Mending mending,
+                         WorkerPool* pool) {
+  // Corners made on the threads are told apart from the mesh's by a bit.
+  if (mesh.allpolypoints.size() >= kNew)
+    throw std::logic_error("cut_outlines: more corners than the threads' numbers hold");
+  const std::vector<std::uint32_t> group_of = texture_groups(mesh, outlines);
+  std::unique_ptr<CornerIndex> index;
+  if (mending == Mending::t_junctions)
+    index = std::make_unique<CornerIndex>(corner_index(mesh, outlines, group_of, pool));
+  const std::size_t count = outlines.outlines.size();
+  const std::size_t chunks =
+      pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(count, 64);
+  std::vector<Chunk> done(std::max<std::size_t>(chunks, 1));
+  const auto cut_chunk = [&](std::size_t chunk) {
+    Scratch scratch;
+    for (std::size_t o = count * chunk / chunks; o < count * (chunk + 1) / chunks; ++o) {
+      const MeshOutline& outline = outlines.outlines[o];
+      cut_one(mesh, outlines, outline, index.get(), group_of[outline.texture], scratch,
+              done[chunk]);
+    }
+  };
+  if (chunks > 1)
+    pool->for_each(chunks, cut_chunk);
+  else if (count > 0)
+    cut_chunk(0);
+
+  // Taken in in the outlines' order: the new corners of a chunk, then its
+  // outlines' triangles.
+  std::size_t added = 0;
+  mesh.allfaces.clear();
+  std::size_t o = 0;
+  for (Chunk& chunk : done) {
+    const auto base = static_cast<MeshIndex>(mesh.allpolypoints.size());
+    for (const NewCorner& made : chunk.corners) {
+      const MeshIndex normal =
+          made.corner.n == kBlended ? mesh.add_normal(made.blended) : made.corner.n;
+      mesh.add_corner(made.corner.v, made.corner.t, normal);
+    }
+    added += chunk.corners.size();
+    const auto resolved = [base](std::uint32_t ref) {
+      return (ref & kNew) == 0 ? ref : base + (ref & ~kNew);
+    };
+    std::size_t next = 0;
+    for (const std::uint32_t made : chunk.made) {
+      const MeshOutline& outline = outlines.outlines[o++];
+      if (made == kAsItWas) {
+        mesh.allfaces.insert(
+            mesh.allfaces.end(),
+            outlines.triangles.begin() + static_cast<std::ptrdiff_t>(outline.first_triangle),
+            outlines.triangles.begin() +
+                static_cast<std::ptrdiff_t>(outline.first_triangle + outline.triangles));
+        continue;
+      }
+      for (std::uint32_t t = 0; t < made; ++t, ++next) {
+        const std::array<std::uint32_t, 3>& c = chunk.triangles[next];
+        mesh.add_triangle(resolved(c[0]), resolved(c[1]), resolved(c[2]), outline.texture);
+      }
+    }
+    chunk = {};
+  }
+  return added;
 }
 
 }  // namespace quarvel

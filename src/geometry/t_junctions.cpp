@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
+#include <stdexcept>
 
 #include "geometry/grid_key.hpp"
 #include "platform/worker_pool.hpp"
@@ -14,64 +13,22 @@ namespace {
 
 constexpr double kCell = 16.0;
 constexpr double kReach = 1e7;  // cells are clamped far beyond any level
-constexpr unsigned kOccupiedBits = 23;  // a bitmap of 1 MiB
 
 // The cells' borders are set off the whole numbers: levels built on a grid
 // put their edges on whole numbers, and an edge on a border (widened by the
 // reach) would be looked for in the cells on both sides of it.
 constexpr double kCellOffset = 7.3125;
 
-
-std::uint64_t occupied_bit(std::uint64_t cell_key) {
-  return (cell_key * 0x9E3779B97F4A7C15ull) >> (64 - kOccupiedBits);
+// The cell key and group stirred (the finaliser of MurmurHash3): every bit
+// of them moves the low bits, which pick the slot.
+std::uint64_t mixed(std::uint64_t key, std::uint32_t group) {
+  std::uint64_t h = key ^ (std::uint64_t{group} << 63 | std::uint64_t{group} * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
-
-
-}  // namespace
-
-std::int64_t CornerIndex::cell(double at) {
-  return static_cast<std::int64_t>(
-      std::floor((std::clamp(at, -kReach, kReach) + kCellOffset) / kCell));
-}
-
-bool on_edge_inside(const Vector3D& p, const Vector3D& a, const Vector3D& b, double& along) {
-  const Vector3D edge = b - a;
-  const double edge_squared = dot(edge, edge);
-  const double reach_squared = kJunctionReach * kJunctionReach;
-  if (edge_squared <= 4.0 * reach_squared) return false;
-  const Vector3D from_a = p - a;
-  const Vector3D from_b = p - b;
-  if (dot(from_a, from_a) <= reach_squared || dot(from_b, from_b) <= reach_squared) return false;
-  along = dot(from_a, edge) / edge_squared;
-  if (along <= 0.0 || along >= 1.0) return false;
-  const Vector3D off = from_a - edge * along;
-  return dot(off, off) <= reach_squared;
-}
-
-CornerIndex::CornerIndex(const std::vector<CornerPositions>& triangles)
-    : occupied_(std::size_t{1} << (kOccupiedBits - 6), 0) {
-  std::unordered_set<Vector3D, Vector3DHash> seen;
-  for (const CornerPositions& triangle : triangles)
-    for (const Vector3D& corner : triangle)
-      if (seen.insert(corner).second) positions_.push_back(corner);
-  for (const Vector3D& p : positions_) {
-    const std::uint64_t cell_key = grid_cell_key(cell(p[0]), cell(p[1]), cell(p[2]));
-    cells_[cell_key].push_back(p);
-    const std::uint64_t bit = occupied_bit(cell_key);
-    occupied_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-  }
-}
-
-const std::vector<Vector3D>* CornerIndex::cell_at(std::int64_t x, std::int64_t y,
-                                                  std::int64_t z) const {
-  const std::uint64_t cell_key = grid_cell_key(x, y, z);
-  const std::uint64_t bit = occupied_bit(cell_key);
-  if ((occupied_[bit >> 6] >> (bit & 63) & 1) == 0) return nullptr;
-  const auto hit = cells_.find(cell_key);
-  return hit == cells_.end() ? nullptr : &hit->second;
-}
-
-namespace {
 
 bool lexically_less(const Vector3D& x, const Vector3D& y) {
   return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
@@ -101,12 +58,13 @@ struct Segment {
   }
 };
 
-// The corners of a cell (if any) on the inside of the segment put on.
-void look_in(const std::vector<Vector3D>* in_cell, const Segment& s, std::vector<EdgeCorner>& on) {
-  if (in_cell == nullptr) return;
+// The positions (first to last) on the inside of the segment put on.
+void look_in(const Vector3D* first, const Vector3D* last, const Segment& s,
+             std::vector<EdgeCorner>& on) {
   const double low0 = s.low[0], low1 = s.low[1], low2 = s.low[2];
   const double high0 = s.high[0], high1 = s.high[1], high2 = s.high[2];
-  for (const Vector3D& p : *in_cell) {
+  for (const Vector3D* at = first; at != last; ++at) {
+    const Vector3D& p = *at;
     if ((p[0] < low0) | (p[0] > high0) | (p[1] < low1) | (p[1] > high1) | (p[2] < low2) |
         (p[2] > high2))
       continue;
@@ -115,62 +73,206 @@ void look_in(const std::vector<Vector3D>* in_cell, const Segment& s, std::vector
   }
 }
 
-// The corners on the inside of the segment a-b, in their order along it,
-// each position once (triangle and edge left 0).
-void corners_on(const Vector3D& a, const Vector3D& b, const CornerIndex& index,
-                std::vector<EdgeCorner>& on) {
+}  // namespace
+
+std::int64_t CornerIndex::cell(double at) {
+  // The floor of the clamped value, without a call to floor: the value is
+  // far within the range of the integer.
+  const double in_cells = (std::clamp(at, -kReach, kReach) + kCellOffset) / kCell;
+  const auto whole = static_cast<std::int64_t>(in_cells);
+  return whole - (static_cast<double>(whole) > in_cells ? 1 : 0);
+}
+
+bool on_edge_inside(const Vector3D& p, const Vector3D& a, const Vector3D& b, double& along) {
+  const Vector3D edge = b - a;
+  const double edge_squared = dot(edge, edge);
+  const double reach_squared = kJunctionReach * kJunctionReach;
+  if (edge_squared <= 4.0 * reach_squared) return false;
+  const Vector3D from_a = p - a;
+  const Vector3D from_b = p - b;
+  if (dot(from_a, from_a) <= reach_squared || dot(from_b, from_b) <= reach_squared) return false;
+  along = dot(from_a, edge) / edge_squared;
+  if (along <= 0.0 || along >= 1.0) return false;
+  const Vector3D off = from_a - edge * along;
+  return dot(off, off) <= reach_squared;
+}
+
+CornerIndex::CornerIndex(const std::vector<CornerPositions>& triangles)
+    : CornerIndex(3 * triangles.size(), [&](const PositionVisit& visit) {
+        for (const CornerPositions& triangle : triangles)
+          for (const Vector3D& p : triangle) visit(p, 0);
+      }) {}
+
+CornerIndex::CornerIndex(const std::vector<Vector3D>& positions,
+                         const std::vector<std::uint32_t>& groups)
+    : CornerIndex(positions.size(), [&](const PositionVisit& visit) {
+        if (positions.size() != groups.size())
+          throw std::logic_error("CornerIndex: a group for each position");
+        for (std::size_t i = 0; i < positions.size(); ++i) visit(positions[i], groups[i]);
+      }) {}
+
+CornerIndex::CornerIndex(std::size_t count, const PositionSource& each, WorkerPool* pool) {
+  const std::size_t parts = pool == nullptr || pool->threads() <= 1 ? 1 : pool->threads();
+  parts_.resize(parts);
+  const auto build = [&](std::size_t part) { parts_[part].build(count, part, parts, each); };
+  if (parts > 1)
+    pool->for_each(parts, build);
+  else
+    build(0);
+  for (const Part& part : parts_)
+    for (const Cell& c : part.cells) distinct_ += c.count;
+}
+
+namespace {
+
+// The tag of a hash in its slot (the high half, never 0) tells most other
+// cells apart without a look at their records; its part is picked by other
+// bits than its slot.
+std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1u; }
+std::size_t part_of(std::uint64_t hash, std::size_t parts) {
+  return static_cast<std::size_t>(((hash >> 40) * parts) >> 24);
+}
+
+}  // namespace
+
+std::size_t CornerIndex::Part::slot_of(std::uint64_t key, std::uint32_t group,
+                                       std::uint64_t hash) const {
+  const std::uint32_t tag = tag_of(hash);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = slots[slot];
+    if (at.tag == 0) return slot;
+    if (at.tag == tag && cells[at.cell].key == key && cells[at.cell].group == group) return slot;
+  }
+}
+
+void CornerIndex::Part::add_cell(std::size_t slot, std::uint64_t key, std::uint32_t group,
+                                 std::uint64_t hash) {
+  slots[slot] = {tag_of(hash), static_cast<std::uint32_t>(cells.size())};
+  cells.push_back({key, group, 0, 0});
+}
+
+// A part is built in two passes over the positions: the first finds the
+// cells of the part's positions and counts the positions of each (repeats
+// too), the second puts each into its cell's run; then each run is sorted
+// and its repeats dropped. The table starts with room for about a quarter
+// as many cells as positions (levels have several corners in a cell) and
+// grows to stay at most a quarter full: a cell looked for that holds
+// nothing is mostly told by its first slot, and the table is small enough
+// to stay in the cache.
+void CornerIndex::Part::build(std::size_t count, std::size_t part, std::size_t parts,
+                              const PositionSource& each) {
+  std::size_t room = 64;
+  while (room < count / parts) room *= 2;
+  slots.assign(room, Slot{});
+  each([&](const Vector3D& p, std::uint32_t group) {
+    const std::uint64_t key = grid_cell_key(cell(p[0]), cell(p[1]), cell(p[2]));
+    const std::uint64_t hash = mixed(key, group);
+    if (part_of(hash, parts) != part) return;
+    std::size_t slot = slot_of(key, group, hash);
+    if (slots[slot].tag == 0) {
+      if (4 * (cells.size() + 1) > slots.size()) {
+        slots.assign(2 * slots.size(), Slot{});
+        const std::vector<Cell> before = std::move(cells);
+        cells.clear();
+        for (const Cell& c : before) {
+          const std::uint64_t h = mixed(c.key, c.group);
+          add_cell(slot_of(c.key, c.group, h), c.key, c.group, h);
+          cells.back().count = c.count;
+        }
+        slot = slot_of(key, group, hash);
+      }
+      add_cell(slot, key, group, hash);
+    }
+    ++cells[slots[slot].cell].count;
+  });
+  std::uint32_t first = 0;
+  for (Cell& c : cells) {
+    c.first = first;
+    first += c.count;
+    c.count = 0;
+  }
+  positions.resize(first);
+  each([&](const Vector3D& p, std::uint32_t group) {
+    const std::uint64_t key = grid_cell_key(cell(p[0]), cell(p[1]), cell(p[2]));
+    const std::uint64_t hash = mixed(key, group);
+    if (part_of(hash, parts) != part) return;
+    Cell& c = cells[slots[slot_of(key, group, hash)].cell];
+    positions[c.first + c.count++] = p;
+  });
+  for (Cell& c : cells) {
+    Vector3D* run = positions.data() + c.first;
+    std::sort(run, run + c.count, lexically_less);
+    c.count = static_cast<std::uint32_t>(std::unique(run, run + c.count) - run);
+  }
+}
+
+CornerIndex::Run CornerIndex::cell_at(std::int64_t x, std::int64_t y, std::int64_t z,
+                                     std::uint32_t group) const {
+  const std::uint64_t key = grid_cell_key(x, y, z);
+  const std::uint64_t hash = mixed(key, group);
+  const Part& part = parts_[part_of(hash, parts_.size())];
+  const Slot& at = part.slots[part.slot_of(key, group, hash)];
+  if (at.tag == 0) return {nullptr, nullptr};
+  const Cell& c = part.cells[at.cell];
+  return {part.positions.data() + c.first, part.positions.data() + c.first + c.count};
+}
+
+void CornerIndex::corners_on(const Vector3D& a, const Vector3D& b, std::uint32_t group,
+                             std::vector<EdgeCorner>& on) const {
   on.clear();
   const Segment segment(a, b);
-  const std::vector<Vector3D>& positions = index.positions();
+  const auto look = [&](const Run& run) { look_in(run.first, run.last, segment, on); };
   const double cells_along = mag(b - a) / kCell;
-  if (!(cells_along <= static_cast<double>(positions.size()))) {
+  if (!(cells_along <= static_cast<double>(distinct_))) {
     // An edge across more cells than there are corners (huge numbers in a
-    // level) looks at every corner instead.
-    for (const Vector3D& p : positions) {
-      double along = 0.0;
-      if (on_edge_inside(p, a, b, along)) on.push_back({0, 0, along, p});
-    }
+    // level) looks at every corner of the group instead.
+    for (const Part& part : parts_)
+      for (const Cell& c : part.cells)
+        if (c.group == group)
+          look({part.positions.data() + c.first, part.positions.data() + c.first + c.count});
   } else if (double bl[3], bh[3]; bounds_cells(a, b, bl, bh) <= cells_along + 2.0) {
     // An edge along an axis, or near one, meets each cell of its bounds:
     // they are visited once each.
-    const auto cell = [](double at) { return static_cast<std::int64_t>(at); };
-    for (std::int64_t x = cell(bl[0]); x <= cell(bh[0]); ++x)
-      for (std::int64_t y = cell(bl[1]); y <= cell(bh[1]); ++y)
-        for (std::int64_t z = cell(bl[2]); z <= cell(bh[2]); ++z)
-          look_in(index.cell_at(x, y, z), segment, on);
+    const auto at = [](double v) { return static_cast<std::int64_t>(v); };
+    for (std::int64_t x = at(bl[0]); x <= at(bh[0]); ++x)
+      for (std::int64_t y = at(bl[1]); y <= at(bh[1]); ++y)
+        for (std::int64_t z = at(bl[2]); z <= at(bh[2]); ++z) look(cell_at(x, y, z, group));
   } else {
     // The edge in steps of at most a cell, each step's bounds widened by the
-    // reach: every cell near the edge is visited, few of them twice.
+    // reach: every cell near the edge is visited. The steps' bounds move one
+    // way on each axis, so a cell visited before lies in the previous
+    // step's bounds, and is passed over.
     const auto steps = static_cast<std::int64_t>(std::ceil(cells_along)) + 1;
+    std::int64_t before_low[3] = {1, 1, 1};
+    std::int64_t before_high[3] = {0, 0, 0};
+    Vector3D to = a;
     for (std::int64_t s = 0; s < steps; ++s) {
-      const Vector3D from = a + (b - a) * (static_cast<double>(s) / static_cast<double>(steps));
-      const Vector3D to = a + (b - a) * (static_cast<double>(s + 1) / static_cast<double>(steps));
+      const Vector3D from = to;
+      to = a + (b - a) * (static_cast<double>(s + 1) / static_cast<double>(steps));
       std::int64_t low[3];
       std::int64_t high[3];
       for (std::size_t i = 0; i < 3; ++i) {
-        low[i] = CornerIndex::cell(std::min(from[i], to[i]) - kJunctionReach);
-        high[i] = CornerIndex::cell(std::max(from[i], to[i]) + kJunctionReach);
+        low[i] = cell(std::min(from[i], to[i]) - kJunctionReach);
+        high[i] = cell(std::max(from[i], to[i]) + kJunctionReach);
       }
+      const auto seen = [&](std::int64_t at, std::size_t i) {
+        return at >= before_low[i] && at <= before_high[i];
+      };
       for (std::int64_t x = low[0]; x <= high[0]; ++x)
         for (std::int64_t y = low[1]; y <= high[1]; ++y)
-          for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-            look_in(index.cell_at(x, y, z), segment, on);
-          }
+          for (std::int64_t z = low[2]; z <= high[2]; ++z)
+            if (!(seen(x, 0) && seen(y, 1) && seen(z, 2))) look(cell_at(x, y, z, group));
+      std::copy(low, low + 3, before_low);
+      std::copy(high, high + 3, before_high);
     }
   }
+  // Each cell is visited once and holds a position once: none comes twice.
   std::sort(on.begin(), on.end(), [](const EdgeCorner& x, const EdgeCorner& y) {
     if (x.along != y.along) return x.along < y.along;
     return lexically_less(x.position, y.position);
   });
-  // Cells visited twice give a position twice.
-  on.erase(std::unique(on.begin(), on.end(),
-                       [](const EdgeCorner& x, const EdgeCorner& y) {
-                         return x.position == y.position;
-                       }),
-           on.end());
 }
-
-}  // namespace
 
 std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangles,
                                      const CornerIndex& index, const std::vector<char>* only,
@@ -230,7 +332,7 @@ std::vector<EdgeCorner> edge_corners(const std::vector<CornerPositions>& triangl
       for (std::size_t first = i; first < j; ++first) {
         if (done[first - i]) continue;
         const EdgeOf& looked = edges[keyed[first].edge];
-        corners_on(looked.low, looked.high, index, on);
+        index.corners_on(looked.low, looked.high, 0, on);
         for (std::size_t e = first; e < j; ++e) {
           const EdgeOf& edge = edges[keyed[e].edge];
           if (done[e - i] || !(edge.low == looked.low) || !(edge.high == looked.high)) continue;

@@ -26,9 +26,11 @@ struct HiddenTally {
 // it is (all zero).
 HiddenTally remove_hidden_faces(Level& level, WorkerPool* pool = nullptr);
 
-// remove_hidden_faces, then the T-junctions of the mesh mended; the
-// tally's triangles after both (the cutting and the mending's look-up on
-// the pool's threads, when one is given).
+// remove_hidden_faces with the T-junctions mended on the way: each face's
+// outline (a kept face's, or a cut one's pieces') takes in the corners of
+// its texture group lying on its edges before it is cut into triangles
+// (see cut_outlines). The cutting and the mending's look-up run on the
+// pool's threads, when one is given; the mesh does not depend on them.
 HiddenTally leave_out_hidden_faces(Level& level, WorkerPool* pool = nullptr);
 
 // "Hidden faces: 7,873 of 21,132 faces left out, 3,228 cut to their visible

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 #include "geometry/convex_polygon.hpp"
@@ -53,21 +53,62 @@ struct EdgeCorner {
   Vector3D position;
 };
 
-// The corner positions of a mesh, each once, by the cells of a grid.
+// Corner positions by group (the corners of one texture group, say) and by
+// the cells of a grid: each position once per group. The cells are kept in
+// flat arrays behind open-addressing tables, so that building the index
+// allocates a few arrays, not one per cell; the cells are shared out among
+// parts by their hash, and with a pool the parts are built on its threads.
 class CornerIndex {
  public:
+  using PositionVisit = std::function<void(const Vector3D&, std::uint32_t)>;
+  // Calls visit(position, group) for every position, the same ones on each
+  // call (it is called twice per part, on the pool's threads with one).
+  using PositionSource = std::function<void(const PositionVisit&)>;
+
+  // The corners of the triangles, all in group 0.
   explicit CornerIndex(const std::vector<CornerPositions>& triangles);
-  const std::vector<Vector3D>& positions() const { return positions_; }
-  // The positions in a cell, or none.
-  const std::vector<Vector3D>* cell_at(std::int64_t x, std::int64_t y, std::int64_t z) const;
+  // positions[i] in group groups[i] (both of one length).
+  CornerIndex(const std::vector<Vector3D>& positions, const std::vector<std::uint32_t>& groups);
+  // About count positions, from each.
+  CornerIndex(std::size_t count, const PositionSource& each, WorkerPool* pool = nullptr);
+
+  // The positions of group lying on the inside of the segment a-b (see
+  // on_edge_inside), in their order along it, each once (triangle and edge
+  // left 0); on is emptied first. The work grows with the segment's length
+  // in cells, not with the number of corners.
+  void corners_on(const Vector3D& a, const Vector3D& b, std::uint32_t group,
+                  std::vector<EdgeCorner>& on) const;
+
   static std::int64_t cell(double at);
 
  private:
-  std::vector<Vector3D> positions_;
-  std::unordered_map<std::uint64_t, std::vector<Vector3D>> cells_;
-  // One bit per cell key's hash: most cells an edge passes hold no corner,
-  // and the bit says so without a look into the map.
-  std::vector<std::uint64_t> occupied_;
+  struct Cell {
+    std::uint64_t key = 0;  // grid_cell_key
+    std::uint32_t group = 0;
+    std::uint32_t first = 0;  // into the part's positions
+    std::uint32_t count = 0;
+  };
+  struct Slot {
+    std::uint32_t tag = 0;  // 0: empty
+    std::uint32_t cell = 0;
+  };
+  struct Part {
+    std::vector<Vector3D> positions;  // by cell
+    std::vector<Cell> cells;
+    std::vector<Slot> slots;
+    std::size_t slot_of(std::uint64_t key, std::uint32_t group, std::uint64_t hash) const;
+    void add_cell(std::size_t slot, std::uint64_t key, std::uint32_t group, std::uint64_t hash);
+    void build(std::size_t count, std::size_t part, std::size_t parts, const PositionSource& each);
+  };
+  // The positions of a cell (none: both null).
+  struct Run {
+    const Vector3D* first;
+    const Vector3D* last;
+  };
+  Run cell_at(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t group) const;
+
+  std::vector<Part> parts_;
+  std::size_t distinct_ = 0;  // positions kept
 };
 
 // What the marks of edge_corners' only name: whole triangles (any mark
