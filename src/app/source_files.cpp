@@ -1,7 +1,10 @@
 #include "app/source_files.hpp"
 
+#include <memory>
+
 #include "app/logutil.hpp"
 #include "platform/hostfs.hpp"
+#include "platform/worker_pool.hpp"
 #include "platform/winpath.hpp"
 
 namespace quarvel {
@@ -12,7 +15,12 @@ void FolderSourceFiles::write(const std::string& stem, const std::string& extens
   hostfs::FileSink sink(path + extension);  // made before anything is reported
   log_.info("Writing " + extension + " file");
   fill(sink);
-  sink.close();
+  if (pool_ == nullptr) {
+    sink.close();
+  } else {
+    auto old = std::make_shared<hostfs::HeldFile>(sink.close_keeping_old());
+    pool_->post([old] { old->release(); });
+  }
   log_.info("Successfully written to " + hostfs::display(path) + extension);
 }
 

@@ -42,6 +42,7 @@ struct WorkerPool::State {
   Job* job = nullptr;        // the running for_each's job, while it hands out indices
   unsigned long round = 0;   // counts the jobs handed out
   unsigned inside = 0;       // workers within the job
+  std::vector<std::function<void()>> posted;  // tasks no worker has taken yet
 
   // Works on the job until no index is left; the gate is not held.
   void work_on(Job& job_) {
@@ -60,12 +61,24 @@ struct WorkerPool::State {
   }
 
   static void serve(void* self) { static_cast<State*>(self)->serve(); }
+  static void run_posted(const std::function<void()>& task) noexcept { task(); }
 
   void serve() {
     unsigned long seen = 0;
     gate.lock();
-    while (!stopping) {
+    // A job comes first, a posted task next; the pool stops once no task
+    // is left.
+    for (;;) {
       if (job == nullptr || round == seen) {
+        if (!posted.empty()) {
+          std::function<void()> task = std::move(posted.back());
+          posted.pop_back();
+          gate.unlock();
+          run_posted(task);
+          gate.lock();
+          continue;
+        }
+        if (stopping) break;
         gate.wait(kJobPosted);
         continue;
       }
@@ -144,6 +157,19 @@ void WorkerPool::for_each_beside(const std::function<void()>& own, std::size_t c
   }
   if (own_failure) std::rethrow_exception(own_failure);
   if (job.failure) std::rethrow_exception(job.failure);
+}
+
+void WorkerPool::post(std::function<void()> task) {
+  State& state = *state_;
+  state.gate.lock();
+  if (state.workers.empty() || state.stopping) {
+    state.gate.unlock();
+    State::run_posted(task);
+    return;
+  }
+  state.posted.push_back(std::move(task));
+  state.gate.wake_all(State::kJobPosted);
+  state.gate.unlock();
 }
 
 unsigned default_worker_threads() {

@@ -116,17 +116,26 @@ TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
     hostfs::write_file(file, c.bytes);
     EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "write_file, " << c.name;
 
-    hostfs::write_file(file, old_bytes);
-    {
-      hostfs::FileSink sink(file);
-      const std::size_t half = c.bytes.size() / 2;
-      sink.write(std::string_view(c.bytes).substr(0, half));
-      sink.write(std::string_view(c.bytes).substr(half));
-      EXPECT_TRUE(hostfs::read_file(file) == old_bytes) << "before closing, " << c.name;
-      sink.close();
+    // Closed, or closed with the old bytes held (and freed when let go).
+    for (const bool keeping_old : {false, true}) {
+      hostfs::write_file(file, old_bytes);
+      hostfs::HeldFile held;
+      {
+        hostfs::FileSink sink(file);
+        const std::size_t half = c.bytes.size() / 2;
+        sink.write(std::string_view(c.bytes).substr(0, half));
+        sink.write(std::string_view(c.bytes).substr(half));
+        EXPECT_TRUE(hostfs::read_file(file) == old_bytes) << "before closing, " << c.name;
+        if (keeping_old)
+          held = sink.close_keeping_old();
+        else
+          sink.close();
+      }
+      EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "FileSink, " << c.name << ", " << keeping_old;
+      EXPECT_EQ(names_in(folder), just_the_file) << c.name << ", " << keeping_old;
+      held.release();
+      EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "let go, " << c.name;
     }
-    EXPECT_TRUE(hostfs::read_file(file) == c.bytes) << "FileSink, " << c.name;
-    EXPECT_EQ(names_in(folder), just_the_file) << c.name;
 
     hostfs::write_file(file, old_bytes);
     {
@@ -146,6 +155,14 @@ TEST(HostFs, WrittenFilesHoldJustTheNewBytes) {
   sink.close();
   EXPECT_EQ(hostfs::read_file(file), "new");
   EXPECT_TRUE(hostfs::read_file(link.string()) == old_bytes);
+  // A new file holds no old one: nothing to let go, nothing left behind.
+  std::filesystem::remove(hostfs::to_host(file));
+  hostfs::FileSink fresh(file);
+  fresh.write("first");
+  hostfs::HeldFile none = fresh.close_keeping_old();
+  none.release();
+  EXPECT_EQ(hostfs::read_file(file), "first");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"box.smd", "copy.smd"}));
 #endif
 }
 

@@ -53,6 +53,26 @@ TEST(WorkerPool, RaisesTheLowestFailedIndexAfterEveryCallHasEnded) {
   }
 }
 
+// Posted tasks run on the pool's threads beside the caller's work, and the
+// pool's end waits for all of them; a pool without threads of its own (none
+// asked for, or none made yet) runs them at once on the caller.
+TEST(WorkerPool, PostedTasksEndBeforeThePool) {
+  for (const unsigned threads : {1u, 3u}) {
+    std::atomic<int> ran{0};
+    {
+      WorkerPool pool(threads);
+      pool.post([&] { ran.fetch_add(1); });
+      EXPECT_EQ(ran.load(), 1) << "before any work, threads " << threads;
+      std::atomic<int> calls{0};
+      pool.for_each(64, [&](std::size_t) { calls.fetch_add(1); });
+      for (int k = 0; k < 100; ++k) pool.post([&] { ran.fetch_add(1); });
+      pool.for_each(64, [&](std::size_t) { calls.fetch_add(1); });
+      EXPECT_EQ(calls.load(), 128);
+    }
+    EXPECT_EQ(ran.load(), 101) << "threads " << threads;
+  }
+}
+
 TEST(WorkerPool, WorkWithinWorkRunsOnItsCaller) {
   WorkerPool pool(4);
   std::atomic<int> inner{0};

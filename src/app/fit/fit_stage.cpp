@@ -190,7 +190,7 @@ ModelSources write_model_sources(const Level& level, const std::string& extensio
                                  const std::string& base_name, const std::string& model_name,
                                  const std::string& output_dir, const ConfigUtil& cfg,
                                  WorkerPool& pool, const std::optional<Vector3D>& origin_brush) {
-  FolderSourceFiles files(output_dir, driver_logger());
+  FolderSourceFiles files(output_dir, driver_logger(), &pool);
   const SourceReport report{driver_logger(), pool};
   return make_model_sources(
       level, extension == ".obj",

@@ -281,6 +281,28 @@ void FileSink::close() {
   throw QuarvelError("Could not write " + display(path_) + ": " + errno_text());
 }
 
+HeldFile FileSink::close_keeping_old() {
+  if (!open_) return {};
+  // Only a regular file is held; opening without waiting, as a pipe would.
+  HeldFile held;
+  const int old = ::open(host_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (old >= 0) {
+    struct stat st {};
+    if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode))
+      held = HeldFile(old);
+    else
+      ::close(old);
+  }
+  close();
+  return held;
+}
+
+void HeldFile::release() noexcept {
+  if (handle_ == kNone) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+}
+
 void copy_with_times(const std::string& from, const std::string& to) {
   const std::string src = host_string(from), dst = host_string(to);
   std::string temporary;

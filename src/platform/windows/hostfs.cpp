@@ -256,6 +256,14 @@ void FileSink::close() {
   if (!replace_with(temporary_, host_)) fail("Could not write ", path_);
 }
 
+// Replacing a file frees its bytes at once here.
+HeldFile FileSink::close_keeping_old() {
+  close();
+  return {};
+}
+
+void HeldFile::release() noexcept { handle_ = kNone; }
+
 void copy_with_times(const std::string& from, const std::string& to) {
   std::string temporary;
   const HANDLE made = create_beside(to, temporary);

@@ -14,6 +14,7 @@
 namespace quarvel {
 
 class Logger;
+class WorkerPool;
 
 class SourceFiles {
  public:
@@ -28,15 +29,19 @@ class SourceFiles {
 // Files in a folder, each written whole or not at all (hostfs::FileSink),
 // logged as they are written: "Writing .smd file" once the file could be
 // made, "Successfully written to <path>" once it is complete.
+// Given a pool, the bytes of the files replaced are freed on one of its
+// threads, beside the rest of the run.
 class FolderSourceFiles : public SourceFiles {
  public:
-  FolderSourceFiles(std::string folder, Logger& log) : folder_(std::move(folder)), log_(log) {}
+  FolderSourceFiles(std::string folder, Logger& log, WorkerPool* pool = nullptr)
+      : folder_(std::move(folder)), log_(log), pool_(pool) {}
   void write(const std::string& stem, const std::string& extension,
              const std::function<void(ByteSink&)>& fill) override;
 
  private:
   std::string folder_;
   Logger& log_;
+  WorkerPool* pool_;
 };
 
 // A model source file held in memory: its name with extension, and its text.

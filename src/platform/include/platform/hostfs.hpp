@@ -88,6 +88,28 @@ void write_file(const std::string& p, const std::string& bytes);
 // bytes; the new file gets the permissions of a new one. A sink dropped
 // unclosed removes its new file without a word; a failed write or close
 // removes it too. Failures throw QuarvelError naming the file itself.
+// The bytes of a file that a FileSink replaced, still held: they are freed
+// when it is dropped (or released), by the thread that drops it.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(std::intptr_t handle) : handle_(handle) {}
+  HeldFile(HeldFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  HeldFile& operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+      release();
+      handle_ = other.handle_;
+      other.handle_ = kNone;
+    }
+    return *this;
+  }
+  ~HeldFile() { release(); }
+  void release() noexcept;
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // a descriptor on POSIX; never held on Windows
+};
 class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::string& p);
@@ -96,6 +118,12 @@ class FileSink : public ByteSink {
   FileSink& operator=(const FileSink&) = delete;
   void write(std::string_view bytes) override;
   void close();
+  // As close(), but the bytes of the file replaced stay held by the result,
+  // so that the caller chooses the thread that waits while they are freed:
+  // on a file system that discards freed blocks, freeing a large file waits
+  // for the disk (some 3 ms for a mesh of 12 MB here) and would hold up
+  // everything after the rename.
+  HeldFile close_keeping_old();
 
  private:
   std::string path_;       // as given, for messages

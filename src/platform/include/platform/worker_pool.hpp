@@ -39,6 +39,13 @@ class WorkerPool {
   void for_each_beside(const std::function<void()>& own, std::size_t count,
                        const std::function<void(std::size_t)>& work);
 
+  // Hands task to one of the pool's threads, to run when it has nothing
+  // else to do: work the caller need not wait for (freeing what a conversion
+  // is done with, for one). The pool's end waits for every task handed to
+  // it. Without threads of its own, the pool runs task at once on the
+  // caller. task must not throw.
+  void post(std::function<void()> task);
+
   struct State;
 
  private:
