@@ -127,10 +127,10 @@ std::string pieces_text(const MeshStore& mesh, bool obj_axes, unsigned helpers, 
 }
 
 // Meshes of no piece, of part of one and of many more pieces than there are
-// buffers (a piece is 512 triangles, 8 are held), written with no helper or
+// buffers (a piece is 256 triangles, 8 are held), written with no helper or
 // with several: the text is write_smd_text's, byte for byte.
 TEST(SmdText, PiecesFormattedSideBySideGiveTheTextOfOneWriter) {
-  for (const int triangles : {0, 1, 511, 512, 513, 9000}) {
+  for (const int triangles : {0, 1, 255, 256, 257, 9000}) {
     const MeshStore mesh = numbered_mesh(triangles);
     for (const bool obj_axes : {false, true}) {
       const std::string expected = smd_text(mesh, obj_axes);

@@ -6,9 +6,13 @@ namespace quarvel {
 
 namespace {
 
-// About 150 KB of text: enough pieces for the threads to share a large
-// mesh evenly, few enough that taking one costs next to nothing.
+// Some 150 KB of text: enough pieces for the threads to share a mesh
+// evenly, few enough that taking one costs next to nothing.
 constexpr std::size_t kTrianglesPerPiece = 512;
+// A triangle's text is a texture line and three corner lines of some 80
+// bytes: the room a buffer gets at once, so that it seldom grows (and is
+// copied) while a piece is formatted into it.
+constexpr std::size_t kUsualTriangleBytes = 320;
 
 }  // namespace
 
@@ -20,6 +24,7 @@ SmdTextPieces::SmdTextPieces(const MeshStore& mesh, bool obj_axes)
 void SmdTextPieces::format(std::size_t p) {
   Buffer& buffer = buffers_[p % kBuffers];
   buffer.text.clear();
+  buffer.text.reserve(kTrianglesPerPiece * kUsualTriangleBytes);
   StringSink sink(buffer.text);
   SmdWriter out(sink, SmdWriter::Lines{});
   const std::size_t begin = p * kTrianglesPerPiece;
