@@ -1,6 +1,9 @@
 #include "app/hidden_stage.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/fit/studiomdl_report.hpp"
@@ -121,6 +124,105 @@ void stray_triangles(const MeshStore& mesh, std::size_t& from, std::size_t to,
   }
 }
 
+// What is left of each face as outlines, in the mesh's order (outlines'
+// triangles: the mesh's as read): a face kept whole with its own triangles,
+// the pieces of a cut one still to be cut, with new corners in the mesh
+// where the cut made them.
+void build_outlines(MeshStore& mesh, const SolidRecords& solids,
+                    const std::vector<SolidFace>& faces, const std::vector<VisiblePart>& parts,
+                    MeshOutlines& outlines, HiddenTally& tally) {
+  outlines.outlines.reserve(faces.size());
+  outlines.corners.reserve(mesh.allpolypoints.size());
+  std::size_t copied = 0;  // triangles taken over up to here
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const SolidFaceRecord& record = solids.faces[f];
+    stray_triangles(mesh, copied, record.first_triangle, outlines);
+    copied = record.first_triangle + record.triangles;
+    const VisiblePart& part = parts[f];
+    if (part.fate == FaceFate::removed) {
+      ++tally.removed;
+      continue;
+    }
+    if (record.triangles == 0) continue;
+    const MeshIndex texture = outlines.triangles[record.first_triangle].texture;
+    const Vector3D winding = polygon_normal(faces[f].polygon);
+    if (part.fate == FaceFate::kept) {
+      outlines.outlines.push_back({outlines.corners.size(), record.corners, texture,
+                                   record.first_triangle, record.triangles, winding});
+      for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c)
+        outlines.corners.push_back(c);
+      continue;
+    }
+    ++tally.cut;
+    const FaceMapping mapping(mesh, record);
+    const MeshIndex normal = mesh.allpolypoints[record.first_corner].n;
+    for (const Polygon& piece : part.pieces) {
+      outlines.outlines.push_back({outlines.corners.size(), piece.size(), texture, 0, 0, winding});
+      for (const Vector3D& p : piece) {
+        // A corner of the face itself keeps its record.
+        MeshIndex found = record.first_corner + record.corners;
+        for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c)
+          if (mesh.allpolypoints[c].v == p) found = c;
+        if (found == record.first_corner + record.corners)
+          found = mesh.add_corner(p, mapping.at(p), normal);
+        outlines.corners.push_back(found);
+      }
+    }
+  }
+  stray_triangles(mesh, copied, outlines.triangles.size(), outlines);
+}
+
+// The positions the outlines of build_outlines will have, by texture
+// group, for indexing while they are made: read from the faces' polygons,
+// the pieces of the cut ones and (copied first) the corners of triangles no
+// face record holds, not from the mesh, to which building the outlines
+// adds corners.
+class OutlinePositions {
+ public:
+  OutlinePositions(const MeshStore& mesh, const SolidRecords& solids,
+                   const std::vector<SolidFace>& faces, const std::vector<VisiblePart>& parts,
+                   const std::vector<MeshTriangle>& triangles)
+      : solids_(solids), faces_(faces), parts_(parts), triangles_(triangles) {
+    std::size_t textures = 0;
+    for (const MeshTriangle& triangle : triangles)
+      textures = std::max<std::size_t>(textures, triangle.texture + 1);
+    group_of_ = texture_groups(mesh.texture_names, textures);
+    std::size_t copied = 0;
+    for (std::size_t f = 0; f <= faces.size(); ++f) {
+      const std::size_t to = f < faces.size() ? solids.faces[f].first_triangle : triangles.size();
+      for (; copied < to; ++copied)
+        for (int k = 0; k < 3; ++k)
+          stray_.emplace_back(mesh.corner(triangles[copied], k).v, triangles[copied].texture);
+      if (f < faces.size()) copied = to + solids.faces[f].triangles;
+    }
+  }
+
+  const std::vector<std::uint32_t>& group_of() const { return group_of_; }
+
+  void operator()(const CornerIndex::PositionVisit& visit) const {
+    for (std::size_t f = 0; f < faces_.size(); ++f) {
+      const SolidFaceRecord& record = solids_.faces[f];
+      if (parts_[f].fate == FaceFate::removed || record.triangles == 0) continue;
+      const std::uint32_t group = group_of_[triangles_[record.first_triangle].texture];
+      if (parts_[f].fate == FaceFate::kept) {
+        for (const Vector3D& p : faces_[f].polygon) visit(p, group);
+        continue;
+      }
+      for (const Polygon& piece : parts_[f].pieces)
+        for (const Vector3D& p : piece) visit(p, group);
+    }
+    for (const auto& [p, texture] : stray_) visit(p, group_of_[texture]);
+  }
+
+ private:
+  const SolidRecords& solids_;
+  const std::vector<SolidFace>& faces_;
+  const std::vector<VisiblePart>& parts_;
+  const std::vector<MeshTriangle>& triangles_;
+  std::vector<std::uint32_t> group_of_;
+  std::vector<std::pair<Vector3D, MeshIndex>> stray_;
+};
+
 HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   HiddenTally tally;
   if (!level.solids) return tally;
@@ -158,47 +260,18 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   MeshOutlines outlines;
   outlines.triangles = std::move(mesh.allfaces);
   mesh.allfaces = {};
-  outlines.outlines.reserve(faces.size());
-  outlines.corners.reserve(mesh.allpolypoints.size());
-  std::size_t copied = 0;  // triangles taken over up to here
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    const SolidFaceRecord& record = solids.faces[f];
-    stray_triangles(mesh, copied, record.first_triangle, outlines);
-    copied = record.first_triangle + record.triangles;
-    const VisiblePart& part = parts[f];
-    if (part.fate == FaceFate::removed) {
-      ++tally.removed;
-      continue;
-    }
-    if (record.triangles == 0) continue;
-    const MeshIndex texture = outlines.triangles[record.first_triangle].texture;
-    const Vector3D winding = polygon_normal(faces[f].polygon);
-    if (part.fate == FaceFate::kept) {
-      outlines.outlines.push_back({outlines.corners.size(), record.corners, texture,
-                                   record.first_triangle, record.triangles, winding});
-      for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c)
-        outlines.corners.push_back(c);
-      continue;
-    }
-    ++tally.cut;
-    const FaceMapping mapping(mesh, record);
-    const MeshIndex normal = mesh.allpolypoints[record.first_corner].n;
-    for (const Polygon& cut_piece : part.pieces) {
-      const Polygon piece = without_repeats(cut_piece);
-      outlines.outlines.push_back({outlines.corners.size(), piece.size(), texture, 0, 0, winding});
-      for (const Vector3D& p : piece) {
-        // A corner of the face itself keeps its record.
-        MeshIndex found = record.first_corner + record.corners;
-        for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c)
-          if (mesh.allpolypoints[c].v == p) found = c;
-        if (found == record.first_corner + record.corners)
-          found = mesh.add_corner(p, mapping.at(p), normal);
-        outlines.corners.push_back(found);
-      }
-    }
+  if (mending == Mending::none) {
+    build_outlines(mesh, solids, faces, parts, outlines, tally);
+    cut_outlines(mesh, outlines, Mending::none, pool);
+  } else {
+    // The corners to mend with are indexed on the pool's threads while the
+    // outlines are made.
+    const OutlinePositions positions(mesh, solids, faces, parts, outlines.triangles);
+    CornerIndex index = CornerIndex::built_beside(
+        [&] { build_outlines(mesh, solids, faces, parts, outlines, tally); },
+        mesh.allpolypoints.size(), std::cref(positions), pool);
+    cut_outlines(mesh, outlines, OutlineCorners{positions.group_of(), std::move(index)}, pool);
   }
-  stray_triangles(mesh, copied, outlines.triangles.size(), outlines);
-  cut_outlines(mesh, outlines, mending, pool);
   drop_unused_corners(mesh);
   tally.triangles_after = mesh.allfaces.size();
   return tally;

@@ -120,11 +120,15 @@ bool bounds_meet(const Vector3D& low, const Vector3D& high, const SolidBrush& br
 bool cut_by_brush(const Polygon& piece, const SolidBrush& brush, const Vector3D& facing,
                   bool brush_is_later, std::vector<Polygon>& kept) {
   const std::size_t kept_before = kept.size();
-  Polygon inside = piece;
+  // The part inside the planes so far: the piece itself until a plane
+  // splits it (most brushes near a piece have a plane it lies in front of,
+  // and are done with no copy).
+  const Polygon* inside = &piece;
+  Polygon rest;
   Polygon front;
   Polygon back;
   for (const SolidPlane& plane : brush.planes) {
-    switch (plane_side(inside, plane.normal, plane.d)) {
+    switch (plane_side(*inside, plane.normal, plane.d)) {
       case PlaneSide::back: continue;
       case PlaneSide::front: kept.resize(kept_before); return false;
       case PlaneSide::on:
@@ -134,13 +138,14 @@ bool cut_by_brush(const Polygon& piece, const SolidBrush& brush, const Vector3D&
         kept.resize(kept_before);
         return false;
       case PlaneSide::both:
-        split_polygon(inside, plane.normal, plane.d, front, back);
+        split_polygon(*inside, plane.normal, plane.d, front, back);
         if (has_area(front)) kept.push_back(front);
-        std::swap(inside, back);
+        std::swap(rest, back);
+        inside = &rest;
         continue;
     }
   }
-  if (!has_area(inside)) {
+  if (!has_area(*inside)) {
     kept.resize(kept_before);
     return false;
   }
@@ -195,6 +200,7 @@ std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
       const Vector3D winding = polygon_normal(polygon);
       share_edge_corners(pieces);
       join_convex(pieces, winding);
+      for (Polygon& piece : pieces) piece = without_repeats(piece);
       parts[f].fate = FaceFate::cut;
       parts[f].pieces = std::move(pieces);
       pieces = {};

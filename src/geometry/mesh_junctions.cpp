@@ -17,27 +17,14 @@ namespace quarvel {
 
 namespace {
 
-// Texture index → texture group: names alike without regard to letter
-// case are one group. A mesh built without names (a test's) has a group
-// for each index.
-std::vector<std::uint32_t> texture_groups(const MeshStore& mesh, const MeshOutlines& outlines) {
-  std::vector<std::uint32_t> of_texture;
-  std::unordered_map<std::string, std::uint32_t> by_name;
-  for (const std::string& name : mesh.texture_names) {
-    const auto at =
-        by_name.emplace(text::lower_ascii(name), static_cast<std::uint32_t>(by_name.size())).first;
-    of_texture.push_back(at->second);
-  }
-  auto count = static_cast<std::uint32_t>(by_name.size());
-  for (const MeshOutline& outline : outlines.outlines)
-    while (of_texture.size() <= outline.texture) of_texture.push_back(count++);
-  return of_texture;
-}
-
 // Every corner position of the outlines, in its outline's texture group.
-CornerIndex corner_index(const MeshStore& mesh, const MeshOutlines& outlines,
-                         const std::vector<std::uint32_t>& group_of, WorkerPool* pool) {
-  return CornerIndex(
+OutlineCorners outline_corners(const MeshStore& mesh, const MeshOutlines& outlines,
+                               WorkerPool* pool) {
+  std::size_t textures = 0;
+  for (const MeshOutline& outline : outlines.outlines)
+    textures = std::max<std::size_t>(textures, outline.texture + 1);
+  std::vector<std::uint32_t> group_of = texture_groups(mesh.texture_names, textures);
+  CornerIndex index(
       outlines.corners.size(),
       [&](const CornerIndex::PositionVisit& visit) {
         for (const MeshOutline& outline : outlines.outlines)
@@ -46,6 +33,7 @@ CornerIndex corner_index(const MeshStore& mesh, const MeshOutlines& outlines,
             visit(mesh.allpolypoints[outlines.corners[c]].v, group_of[outline.texture]);
       },
       pool);
+  return {std::move(group_of), std::move(index)};
 }
 
 // A corner put into an outline's edge: its record, with kBlended for a
@@ -306,15 +294,28 @@ void cut_one(const MeshStore& mesh, const MeshOutlines& outlines, const MeshOutl
 
 }  // namespace
 
-std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines, Mending mending,
-                         WorkerPool* pool) {
+std::vector<std::uint32_t> texture_groups(const std::vector<std::string>& names,
+                                          std::size_t textures) {
+  std::vector<std::uint32_t> of_texture;
+  std::unordered_map<std::string, std::uint32_t> by_name;
+  for (const std::string& name : names) {
+    const auto at =
+        by_name.emplace(text::lower_ascii(name), static_cast<std::uint32_t>(by_name.size())).first;
+    of_texture.push_back(at->second);
+  }
+  auto count = static_cast<std::uint32_t>(by_name.size());
+  while (of_texture.size() < textures) of_texture.push_back(count++);
+  return of_texture;
+}
+
+namespace {
+
+std::size_t cut_with(MeshStore& mesh, const MeshOutlines& outlines, const OutlineCorners* corners,
+                     WorkerPool* pool) {
   // Corners made on the threads are told apart from the mesh's by a bit.
   if (mesh.allpolypoints.size() >= kNew)
     throw std::logic_error("cut_outlines: more corners than the threads' numbers hold");
-  const std::vector<std::uint32_t> group_of = texture_groups(mesh, outlines);
-  std::unique_ptr<CornerIndex> index;
-  if (mending == Mending::t_junctions)
-    index = std::make_unique<CornerIndex>(corner_index(mesh, outlines, group_of, pool));
+  const CornerIndex* index = corners == nullptr ? nullptr : &corners->index;
   const std::size_t count = outlines.outlines.size();
   const std::size_t chunks =
       pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(count, 64);
@@ -323,8 +324,8 @@ std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines, Mending 
     Scratch scratch;
     for (std::size_t o = count * chunk / chunks; o < count * (chunk + 1) / chunks; ++o) {
       const MeshOutline& outline = outlines.outlines[o];
-      cut_one(mesh, outlines, outline, index.get(), group_of[outline.texture], scratch,
-              done[chunk]);
+      cut_one(mesh, outlines, outline, index, index == nullptr ? 0 : corners->group_of[outline.texture],
+              scratch, done[chunk]);
     }
   };
   if (chunks > 1)
@@ -367,6 +368,20 @@ std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines, Mending 
     chunk = {};
   }
   return added;
+}
+
+}  // namespace
+
+std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines, Mending mending,
+                         WorkerPool* pool) {
+  if (mending == Mending::none) return cut_with(mesh, outlines, nullptr, pool);
+  const OutlineCorners corners = outline_corners(mesh, outlines, pool);
+  return cut_with(mesh, outlines, &corners, pool);
+}
+
+std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines,
+                         const OutlineCorners& corners, WorkerPool* pool) {
+  return cut_with(mesh, outlines, &corners, pool);
 }
 
 }  // namespace quarvel

@@ -119,6 +119,27 @@ CornerIndex::CornerIndex(std::size_t count, const PositionSource& each, WorkerPo
     pool->for_each(parts, build);
   else
     build(0);
+  count_distinct();
+}
+
+CornerIndex CornerIndex::built_beside(const std::function<void()>& own, std::size_t count,
+                                      const PositionSource& each, WorkerPool* pool) {
+  if (pool == nullptr || pool->threads() <= 1) {
+    if (own) own();
+    return CornerIndex(count, each);
+  }
+  CornerIndex index;
+  const std::size_t parts = pool->threads();
+  index.parts_.resize(parts);
+  pool->for_each_beside(own, parts, [&](std::size_t part) {
+    index.parts_[part].build(count, part, parts, each);
+  });
+  index.count_distinct();
+  return index;
+}
+
+void CornerIndex::count_distinct() {
+  distinct_ = 0;
   for (const Part& part : parts_)
     for (const Cell& c : part.cells) distinct_ += c.count;
 }
@@ -126,11 +147,15 @@ CornerIndex::CornerIndex(std::size_t count, const PositionSource& each, WorkerPo
 namespace {
 
 // The tag of a hash in its slot (the high half, never 0) tells most other
-// cells apart without a look at their records; its part is picked by other
-// bits than its slot.
+// cells apart without a look at their records.
 std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1u; }
-std::size_t part_of(std::uint64_t hash, std::size_t parts) {
-  return static_cast<std::size_t>(((hash >> 40) * parts) >> 24);
+
+// A cell's part, by its first number alone (slabs of cells shared out by a
+// hash): a part's build passes over the positions of the others having
+// worked out one of their numbers only.
+std::size_t part_of(std::int64_t x, std::size_t parts) {
+  const auto stirred = static_cast<std::uint32_t>(static_cast<std::uint64_t>(x) * 0x9E3779B1u);
+  return static_cast<std::size_t>((std::uint64_t{stirred} * parts) >> 32);
 }
 
 }  // namespace
@@ -166,9 +191,10 @@ void CornerIndex::Part::build(std::size_t count, std::size_t part, std::size_t p
   while (room < count / parts) room *= 2;
   slots.assign(room, Slot{});
   each([&](const Vector3D& p, std::uint32_t group) {
-    const std::uint64_t key = grid_cell_key(cell(p[0]), cell(p[1]), cell(p[2]));
+    const std::int64_t x = cell(p[0]);
+    if (part_of(x, parts) != part) return;
+    const std::uint64_t key = grid_cell_key(x, cell(p[1]), cell(p[2]));
     const std::uint64_t hash = mixed(key, group);
-    if (part_of(hash, parts) != part) return;
     std::size_t slot = slot_of(key, group, hash);
     if (slots[slot].tag == 0) {
       if (4 * (cells.size() + 1) > slots.size()) {
@@ -194,16 +220,23 @@ void CornerIndex::Part::build(std::size_t count, std::size_t part, std::size_t p
   }
   positions.resize(first);
   each([&](const Vector3D& p, std::uint32_t group) {
-    const std::uint64_t key = grid_cell_key(cell(p[0]), cell(p[1]), cell(p[2]));
+    const std::int64_t x = cell(p[0]);
+    if (part_of(x, parts) != part) return;
+    const std::uint64_t key = grid_cell_key(x, cell(p[1]), cell(p[2]));
     const std::uint64_t hash = mixed(key, group);
-    if (part_of(hash, parts) != part) return;
     Cell& c = cells[slots[slot_of(key, group, hash)].cell];
     positions[c.first + c.count++] = p;
   });
+  std::size_t words = 1;
+  while (64 * words < 32 * cells.size()) words *= 2;
+  occupied.assign(words, 0);
   for (Cell& c : cells) {
     Vector3D* run = positions.data() + c.first;
     std::sort(run, run + c.count, lexically_less);
     c.count = static_cast<std::uint32_t>(std::unique(run, run + c.count) - run);
+    const std::size_t bit =
+        static_cast<std::size_t>(mixed(c.key, c.group) >> 12) & (64 * words - 1);
+    occupied[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
 }
 
@@ -211,7 +244,8 @@ CornerIndex::Run CornerIndex::cell_at(std::int64_t x, std::int64_t y, std::int64
                                      std::uint32_t group) const {
   const std::uint64_t key = grid_cell_key(x, y, z);
   const std::uint64_t hash = mixed(key, group);
-  const Part& part = parts_[part_of(hash, parts_.size())];
+  const Part& part = parts_[part_of(x, parts_.size())];
+  if (!part.may_hold(hash)) return {nullptr, nullptr};
   const Slot& at = part.slots[part.slot_of(key, group, hash)];
   if (at.tag == 0) return {nullptr, nullptr};
   const Cell& c = part.cells[at.cell];

@@ -38,7 +38,7 @@ enum class FaceFate { kept, removed, cut };
 
 struct VisiblePart {
   FaceFate fate = FaceFate::kept;
-  std::vector<Polygon> pieces;  // when cut: convex, in the face's winding
+  std::vector<Polygon> pieces;  // when cut: convex, in the face's winding, no corner repeated
 };
 
 // Per face, in order. Only brushes whose bounds meet a face's are looked at

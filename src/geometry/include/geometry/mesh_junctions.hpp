@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/mesh_store.hpp"
+#include "geometry/t_junctions.hpp"
 #include "geometry/vector3d.hpp"
 
 namespace quarvel {
@@ -49,5 +51,22 @@ enum class Mending { none, t_junctions };
 // order: the mesh does not depend on the threads. Returns the corners put in.
 std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines, Mending mending,
                          WorkerPool* pool = nullptr);
+
+// Texture index → texture group, for the names and for indices up to
+// textures (a mesh built without names, a test's, has a group for each).
+std::vector<std::uint32_t> texture_groups(const std::vector<std::string>& names,
+                                          std::size_t textures);
+
+// The corner positions of the outlines by texture group, made apart from
+// them (as cut_outlines with Mending::t_junctions makes them): every
+// outline's corners' positions in the group of its texture.
+struct OutlineCorners {
+  std::vector<std::uint32_t> group_of;  // texture_groups
+  CornerIndex index;
+};
+
+// cut_outlines with Mending::t_junctions against corners made beforehand.
+std::size_t cut_outlines(MeshStore& mesh, const MeshOutlines& outlines,
+                         const OutlineCorners& corners, WorkerPool* pool = nullptr);
 
 }  // namespace quarvel

@@ -71,6 +71,11 @@ class CornerIndex {
   CornerIndex(const std::vector<Vector3D>& positions, const std::vector<std::uint32_t>& groups);
   // About count positions, from each.
   CornerIndex(std::size_t count, const PositionSource& each, WorkerPool* pool = nullptr);
+  // As the constructor with a pool, the parts built by the pool's other
+  // threads while the caller does own() (see WorkerPool::for_each_beside);
+  // own must leave what each reads as it is.
+  static CornerIndex built_beside(const std::function<void()>& own, std::size_t count,
+                                  const PositionSource& each, WorkerPool* pool);
 
   // The positions of group lying on the inside of the segment a-b (see
   // on_edge_inside), in their order along it, each once (triangle and edge
@@ -96,6 +101,14 @@ class CornerIndex {
     std::vector<Vector3D> positions;  // by cell
     std::vector<Cell> cells;
     std::vector<Slot> slots;
+    // A bit for each hash's stretch of bits (32 bits per cell at least): most
+    // cells looked for hold nothing, and the bit, in a table small enough for
+    // the cache, mostly says so before a look at the slots.
+    std::vector<std::uint64_t> occupied;
+    bool may_hold(std::uint64_t hash) const {
+      const std::size_t bit = static_cast<std::size_t>(hash >> 12) & (64 * occupied.size() - 1);
+      return (occupied[bit >> 6] >> (bit & 63) & 1) != 0;
+    }
     std::size_t slot_of(std::uint64_t key, std::uint32_t group, std::uint64_t hash) const;
     void add_cell(std::size_t slot, std::uint64_t key, std::uint32_t group, std::uint64_t hash);
     void build(std::size_t count, std::size_t part, std::size_t parts, const PositionSource& each);
@@ -106,6 +119,9 @@ class CornerIndex {
     const Vector3D* last;
   };
   Run cell_at(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t group) const;
+
+  CornerIndex() = default;
+  void count_distinct();
 
   std::vector<Part> parts_;
   std::size_t distinct_ = 0;  // positions kept
