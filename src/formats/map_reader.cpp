@@ -57,10 +57,12 @@ constexpr std::size_t kBrushesPerPiece = 16;
 // escapes: a failure is kept with the brush and raised when the brush is
 // taken in.
 void make_planes(map::BrushRecord& brush) noexcept {
+  std::size_t made = 0;
   try {
-    for (map::PlaneLine& line : brush.lines) {
-      Plane& plane = brush.planes.emplace_back(line.points, std::move(line.texture));
-      if (line.standard_axes) {
+    for (; made < brush.planes.size(); ++made) {
+      Plane& plane = brush.planes[made];
+      plane.make();
+      if (brush.standard_axes[made]) {
         const TextureAxes axes = standard_texture_axes(plane.normal, plane.texture.angle);
         plane.texture.rightaxis = axes.right;
         plane.texture.downaxis = axes.down;
@@ -68,6 +70,7 @@ void make_planes(map::BrushRecord& brush) noexcept {
     }
   } catch (...) {
     brush.plane_failure = std::current_exception();
+    brush.planes.erase(brush.planes.begin() + static_cast<std::ptrdiff_t>(made), brush.planes.end());
   }
 }
 
@@ -93,9 +96,9 @@ void cut_faces(map::BrushRecord& brush, map::RebuildBuffers& buffers) noexcept {
 }  // namespace
 
 void map::BrushRecord::clear() {
-  lines.clear();
   textures.clear();
   planes.clear();
+  standard_axes.clear();
   plane_failure = nullptr;
   end_line = 0;
   partial = false;
@@ -491,7 +494,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   brush.entity = entity_block_;
   // Most brushes have five to eight planes: room for them at once.
   constexpr std::size_t kUsualPlanes = 8;
-  brush.lines.reserve(kUsualPlanes);
+  brush.planes.reserve(kUsualPlanes);
   brush.textures.reserve(kUsualPlanes);
   std::shared_ptr<const map::Brush> record = no_face_record();
   if (scene_ == MapScene::whole) {
@@ -524,8 +527,7 @@ std::shared_ptr<const map::Brush> MapReader::readbrush(text::TextLines& lines, B
   // opening line when the file ends first.
   brush.end_line = close_line.value_or(open_line);
   parse_line_ = brush.end_line;
-  brush.planes.reserve(brush.lines.size());
-  brush.geometry.reserve_for(brush.lines.size());
+  brush.geometry.reserve_for(brush.planes.size());
   batch.add_brush();
   return record;
 }
@@ -590,18 +592,18 @@ void MapReader::valveplane(const map::ValveLine& valve, map::BrushRecord& brush)
 }
 
 // Notes the texture for registration and size lookup when the brush is taken
-// in (the size is filled in then), and the plane line, whose plane is made
-// from the three points that start its numbers when the brush is built.
+// in (the size is filled in then), and the plane line's plane, made from the
+// three points that start its numbers when the brush is built.
 void MapReader::addplane(const double* numbers, TextureRecord texture, bool standard_axes,
                          map::BrushRecord& brush) {
   texture.width = 16;
   texture.height = 16;
   brush.textures.push_back({texture.name, parse_line_});
-  brush.lines.push_back({{Vector3D(numbers[0], numbers[1], numbers[2]),
-                          Vector3D(numbers[3], numbers[4], numbers[5]),
-                          Vector3D(numbers[6], numbers[7], numbers[8])},
-                         std::move(texture),
-                         standard_axes});
+  brush.planes.emplace_back(std::array<Vector3D, 3>{Vector3D(numbers[0], numbers[1], numbers[2]),
+                                                    Vector3D(numbers[3], numbers[4], numbers[5]),
+                                                    Vector3D(numbers[6], numbers[7], numbers[8])},
+                            std::move(texture), Plane::Unmade{});
+  brush.standard_axes.push_back(standard_axes);
 }
 
 // The texture axes follow from the plane's normal and the rotation by the

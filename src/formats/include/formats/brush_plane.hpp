@@ -15,6 +15,12 @@ namespace quarvel {
 struct Plane : HessianPlane {
   Plane(const std::vector<Vector3D>& points, TextureRecord texture_ = {});
   Plane(const std::array<Vector3D, 3>& points, TextureRecord texture_);
+  // The points and texture alone, the normal and distance left for make():
+  // a reader keeps a parsed line so and has the plane made elsewhere.
+  struct Unmade {};
+  Plane(const std::array<Vector3D, 3>& points, TextureRecord texture_, Unmade);
+  // The normal and distance of the points, as the constructor works them out.
+  void make();
   std::array<Vector3D, 3> plane_points;
   TextureRecord texture;
 };

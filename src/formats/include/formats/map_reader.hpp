@@ -52,24 +52,19 @@ struct TextureUse {
   std::uint64_t line = 0;
 };
 
-// A plane line as parsed: its three points as given, its texture record
-// (without the size) and whether its texture axes follow from the plane by
-// the standard projection (a line of the standard form).
-struct PlaneLine {
-  std::array<Vector3D, 3> points;
-  TextureRecord texture;
-  bool standard_axes = false;
-};
-
-// A brush as parsed and then built: its plane lines and the textures they
-// name (in the order they are registered), and once built its planes (made
-// from the lines until one cannot be: plane_failure, for the plane after the
-// last made) and its geometry. A brush whose parsing failed part way holds
-// what was read before; its planes are made, its geometry is not.
+// A brush as parsed and then built: the textures its plane lines name (in
+// the order they are registered), its planes, and once built its geometry.
+// Parsed, a plane holds its line's points and texture record (without the
+// size) unmade (Plane::Unmade), and standard_axes whether its texture axes
+// follow from the plane by the standard projection (a line of the standard
+// form); built, the planes are made until one cannot be (plane_failure, for
+// the plane after the last made, which are all that is kept). A brush whose
+// parsing failed part way holds what was read before; its planes are made,
+// its geometry is not.
 struct BrushRecord {
-  std::vector<PlaneLine> lines;
   std::vector<TextureUse> textures;
   std::vector<Plane> planes;
+  std::vector<bool> standard_axes;  // one per parsed plane
   std::exception_ptr plane_failure;
   std::uint64_t end_line = 0;  // where failures of the brush as a whole point
   bool partial = false;
