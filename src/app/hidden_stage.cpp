@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -241,16 +242,19 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
     brushes[b].low = Vector3D(kFar, kFar, kFar);
     brushes[b].high = Vector3D(-kFar, -kFar, -kFar);
   }
+  // The faces' polygons in one array: the mesh gains corners while the
+  // outlines are made, and the polygons are read beside that.
+  std::vector<Vector3D> polygons(mesh.allpolypoints.size());
   std::vector<SolidFace> faces(solids.faces.size());
   for (std::size_t f = 0; f < faces.size(); ++f) {
     const SolidFaceRecord& record = solids.faces[f];
     faces[f].brush = record.brush;
     faces[f].normal = record.normal;
-    faces[f].polygon.reserve(record.corners);
     for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c) {
-      faces[f].polygon.push_back(mesh.allpolypoints[c].v);
-      widen(brushes[record.brush].low, brushes[record.brush].high, mesh.allpolypoints[c].v);
+      polygons[c] = mesh.allpolypoints[c].v;
+      widen(brushes[record.brush].low, brushes[record.brush].high, polygons[c]);
     }
+    faces[f].polygon = std::span<const Vector3D>(polygons.data() + record.first_corner, record.corners);
   }
   orient_outward(brushes, faces);
   const std::vector<VisiblePart> parts = visible_parts(brushes, faces, pool);

@@ -214,7 +214,7 @@ void triangulate_convex(const Polygon& polygon, const Vector3D& winding,
   }
 }
 
-Polygon without_repeats(const Polygon& polygon) {
+Polygon without_repeats(std::span<const Vector3D> polygon) {
   Polygon kept;
   for (const Vector3D& corner : polygon)
     if (kept.empty() || !same_point(kept.back(), corner)) kept.push_back(corner);
@@ -222,7 +222,7 @@ Polygon without_repeats(const Polygon& polygon) {
   return kept;
 }
 
-Vector3D polygon_normal(const Polygon& polygon) {
+Vector3D polygon_normal(std::span<const Vector3D> polygon) {
   Vector3D sum;
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) sum += cross(polygon[i], polygon[(i + 1) % n]);

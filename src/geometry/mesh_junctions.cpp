@@ -336,7 +336,19 @@ std::size_t cut_with(MeshStore& mesh, const MeshOutlines& outlines, const Outlin
   // Taken in in the outlines' order: the new corners of a chunk, then its
   // outlines' triangles.
   std::size_t added = 0;
+  // Room for all at once: the mesh's arrays do not move while they fill.
+  std::size_t triangles = 0;
+  std::size_t corners_made = 0;
+  for (std::size_t c = 0, o = 0; c < done.size(); ++c) {
+    corners_made += done[c].corners.size();
+    for (const std::uint32_t made : done[c].made) {
+      triangles += made == kAsItWas ? outlines.outlines[o].triangles : made;
+      ++o;
+    }
+  }
   mesh.allfaces.clear();
+  mesh.allfaces.reserve(triangles);
+  mesh.allpolypoints.reserve(mesh.allpolypoints.size() + corners_made);
   std::size_t o = 0;
   for (Chunk& chunk : done) {
     const auto base = static_cast<MeshIndex>(mesh.allpolypoints.size());

@@ -312,7 +312,8 @@ TEST(HiddenFaces, FaceAgainstBrushesIsLeftOutOrCut) {
   for (const Case& c : cases) {
     std::vector<SolidBrush> brushes(3);
     brushes[1] = c.other;
-    const SolidFace face{c.face_brush, kUp, square(0, 0, 1, 1)};
+    const Polygon unit = square(0, 0, 1, 1);
+    const SolidFace face{c.face_brush, kUp, unit};
     const std::vector<VisiblePart> parts = visible_parts(brushes, {face});
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].fate, c.fate) << c.name;

@@ -5,6 +5,7 @@
 // cut into triangles that never makes one of no area.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "geometry/vector3d.hpp"
@@ -51,10 +52,10 @@ void triangulate_convex(const Polygon& polygon, const Vector3D& winding,
                         std::vector<CornerTriangle>& triangles, double straight = kOnPlane);
 
 // The polygon without corners that repeat the one before them.
-Polygon without_repeats(const Polygon& polygon);
+Polygon without_repeats(std::span<const Vector3D> polygon);
 
 // Newell's normal of a polygon (not normalised): points to where the
 // polygon's winding is counter-clockwise.
-Vector3D polygon_normal(const Polygon& polygon);
+Vector3D polygon_normal(std::span<const Vector3D> polygon);
 
 }  // namespace quarvel

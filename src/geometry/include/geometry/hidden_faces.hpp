@@ -7,6 +7,7 @@
 // convex polygons in the face's winding.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geometry/convex_polygon.hpp"
@@ -31,7 +32,7 @@ struct SolidBrush {
 struct SolidFace {
   std::uint32_t brush = 0;  // index of its brush; brushes are in file order
   Vector3D normal;          // outward (need not be of unit length)
-  Polygon polygon;          // convex, any winding
+  std::span<const Vector3D> polygon;  // convex, any winding (the caller keeps it)
 };
 
 enum class FaceFate { kept, removed, cut };
