@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/hidden_stage.hpp"
-#include "formats/parse_level.hpp"
 #include "platform/errors.hpp"
 #include "platform/worker_pool.hpp"
 #include "support/mesh_survey.hpp"
@@ -20,38 +16,6 @@
 
 namespace quarvel::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Every .map, .rmf and .jmf file of the samples, as "<folder>/<name>".
-std::vector<std::string> brush_samples() {
-  std::vector<std::string> names;
-  for (const char* kind : {"map", "rmf", "jmf"}) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(samples_dir() / kind, ec))
-      if (entry.path().extension() == std::string(".") + kind)
-        names.push_back(std::string(kind) + "/" + entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-Level parse(const std::string& file, const std::string& bytes,
-                                   MemoryTextures& textures, bool keep_solids) {
-  ParseSettings settings(file);
-  settings.map_scene = MapScene::without_faces;
-  settings.keep_solids = keep_solids;
-  if (file.starts_with("rmf/")) return parse_rmf(bytes, textures, settings);
-  if (file.starts_with("jmf/")) return parse_jmf(bytes, textures, settings);
-  return parse_map(bytes, textures, settings);
-}
 
 // What the surveys may still find, as shares of the triangles (of the
 // sample points, ten a triangle, for the uncovered ones).
@@ -67,11 +31,11 @@ TEST_P(HiddenSample, LeavesNothingHiddenAndLosesNothingSeen) {
   MemoryTextures textures = MemoryTextures::all_at(64, 64);
   Level level;
   try {
-    level = parse(GetParam(), bytes, textures, true);
+    level = parse_brush_sample(GetParam(), bytes, textures, true);
   } catch (const QuarvelError& failure) {
     // A level that cannot be read fails alike without the records.
     MemoryTextures again = MemoryTextures::all_at(64, 64);
-    EXPECT_THROW(parse(GetParam(), bytes, again, false), QuarvelError) << failure.what();
+    EXPECT_THROW(parse_brush_sample(GetParam(), bytes, again, false), QuarvelError) << failure.what();
     return;
   }
   const std::vector<SurveyTriangle> before = survey_triangles(level.mesh);

@@ -9,7 +9,6 @@
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
 #include "support/fit_mesh_builder.hpp"
-#include "support/mesh_survey.hpp"
 
 namespace quarvel {
 namespace {
@@ -43,17 +42,21 @@ FitMesh square_face(const std::array<FitCorner, 4>& c) {
   return b.mesh;
 }
 
-// The triangles cutting each of the mesh's triangles on its own gives.
+// The triangles cutting each of the mesh's triangles on its own grid gives.
 std::size_t cut_one_by_one(const FitMesh& mesh, const RepeatWindow& window) {
-  FitMesh out;
+  std::size_t triangles = 0;
   for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
     std::array<FitCorner, 3> c{mesh.triangle(t)[0], mesh.triangle(t)[1], mesh.triangle(t)[2]};
-    if (move_into_window(c.data(), 3, window))
-      out.add_triangle(c[0], c[1], c[2], 0, 0);
-    else
-      EXPECT_TRUE(cut_into_window(c.data(), window, face_normal_of(c.data()), 0, 0, out));
+    if (move_into_window(c.data(), 3, window)) {
+      ++triangles;
+      continue;
+    }
+    FitPieces pieces;
+    EXPECT_TRUE(cut_into_pieces(c.data(), 3, window, true, face_normal_of(c.data()), pieces));
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+      triangles += fan_triangles(pieces.piece(p), pieces.corners_of(p));
   }
-  return out.triangle_count();
+  return triangles;
 }
 
 TEST(FitCoordinates, AFaceSpanningSeveralRepeatsIsCutWholeIntoFewerTriangles) {
@@ -226,22 +229,15 @@ TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdgeOfTheSameTextu
   const FittedCoordinates fitted =
       fit_coordinates(b.mesh, {floor_size, floor_size, wall}, StudiomdlLimits{});
   const FitMesh& out = fitted.mesh;
-  std::vector<test::SurveyTriangle> survey;
   std::size_t east_wall = 0, west_wall = 0;
   for (std::size_t t = 0; t < out.triangle_count(); ++t) {
-    const FitCorner* c = out.triangle(t);
-    test::SurveyTriangle s;
-    for (int i = 0; i < 3; ++i)
-      s.corners[i] = Vector3D(c[i].position[0], c[i].position[1], c[i].position[2]);
-    s.texture = out.textures[out.texture_of[t]];
-    survey.push_back(s);
     east_wall += out.face_of[t] == 1;
     west_wall += out.face_of[t] == 3;
   }
   EXPECT_GT(out.triangle_count(), 10u);
   // The one corner left on the inside of an edge of its texture is the
   // ledge's.
-  EXPECT_EQ(test::t_junctions(survey), 1u);
+  EXPECT_EQ(test::t_junctions(test::fit_survey(out)), 1u);
   // The wall of the floor's texture took the floor's corners on its edge;
   // the other mesh's wall did not need them.
   EXPECT_GT(east_wall, 2u);

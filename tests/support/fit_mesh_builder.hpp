@@ -11,8 +11,10 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/fit/fit_mesh.hpp"
+#include "support/mesh_survey.hpp"
 
 namespace quarvel::test {
 
@@ -45,5 +47,20 @@ struct FitMeshBuilder {
     mesh.add_triangle(c[0], c[1], c[2], texture(name), face_number);
   }
 };
+
+// The mesh's triangles as the surveys of mesh_survey.hpp take them.
+inline std::vector<SurveyTriangle> fit_survey(const FitMesh& mesh) {
+  std::vector<SurveyTriangle> survey;
+  survey.reserve(mesh.triangle_count());
+  for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+    const FitCorner* c = mesh.triangle(t);
+    SurveyTriangle s;
+    for (int i = 0; i < 3; ++i)
+      s.corners[i] = Vector3D(c[i].position[0], c[i].position[1], c[i].position[2]);
+    s.texture = mesh.textures[mesh.texture_of[t]];
+    survey.push_back(std::move(s));
+  }
+  return survey;
+}
 
 }  // namespace quarvel::test

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "formats/parse_level.hpp"
 
 #include "test_paths.hpp"
 
@@ -31,6 +36,35 @@ std::string sample_test_name(const std::string& file) {
     if (!alnum) ch = '_';
   }
   return name;
+}
+
+std::vector<std::string> brush_samples() {
+  std::vector<std::string> names;
+  for (const char* kind : {"map", "rmf", "jmf"}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(samples_dir() / kind, ec))
+      if (entry.path().extension() == std::string(".") + kind)
+        names.push_back(std::string(kind) + "/" + entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Level parse_brush_sample(const std::string& file, const std::string& bytes,
+                         MemoryTextures& textures, bool keep_solids) {
+  ParseSettings settings(file);
+  settings.map_scene = MapScene::without_faces;
+  settings.keep_solids = keep_solids;
+  if (file.starts_with("rmf/")) return parse_rmf(bytes, textures, settings);
+  if (file.starts_with("jmf/")) return parse_jmf(bytes, textures, settings);
+  return parse_map(bytes, textures, settings);
 }
 
 }  // namespace quarvel::test

@@ -9,6 +9,7 @@
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
+#include "geometry/vector3d.hpp"
 
 namespace quarvel {
 
@@ -97,16 +98,47 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       n += fan_triangles(pieces.piece(p), pieces.corners_of(p));
     return n;
   };
+  // True when the pieces from first_piece on cover the outline's area (a
+  // cut line a hair from a corner can leave a sliver of fewer than three
+  // corners behind).
+  const auto covers = [&](const FitCorner* outline, std::size_t count, std::size_t first_piece) {
+    const auto fan_area = [](const FitCorner* c, std::size_t n) {
+      double twice = 0.0;
+      const Vector3D o(c[0].position[0], c[0].position[1], c[0].position[2]);
+      for (std::size_t i = 1; i + 1 < n; ++i) {
+        const Vector3D a(c[i].position[0], c[i].position[1], c[i].position[2]);
+        const Vector3D b(c[i + 1].position[0], c[i + 1].position[1], c[i + 1].position[2]);
+        twice += mag(cross(a - o, b - o));
+      }
+      return twice;
+    };
+    double pieces_area = 0.0;
+    for (std::size_t p = first_piece; p < pieces.size(); ++p)
+      pieces_area += fan_area(pieces.piece(p), pieces.corners_of(p));
+    const double whole = fan_area(outline, count);
+    return std::abs(pieces_area - whole) <= 1e-7 * whole;
+  };
   std::vector<FitCorner> moved, polygon;
   std::vector<bool> fits;
-  std::size_t end = 0;
-  for (std::size_t first = 0; first < mesh.triangle_count(); first = end) {
+  // The fan's triangles moved into the window, which of them fit, and
+  // whether all do.
+  const auto move_fan = [&](std::size_t first, std::size_t end, std::uint32_t key) {
+    moved.assign(mesh.triangle(first), mesh.triangle(end));
+    bool all_fit = true;
+    fits.assign(end - first, false);
+    for (std::size_t t = 0; t < end - first; ++t) {
+      fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
+      all_fit = all_fit && fits[t];
+    }
+    return all_fit;
+  };
+  for (std::size_t first = 0, end = 0; first < mesh.triangle_count(); first = end) {
     end = fan_end(mesh, first);
     const std::uint32_t texture = mesh.texture_of[first];
     const std::uint32_t face = mesh.face_of[first];
     const std::uint32_t key = mesh.texture_key[texture];
-    moved.assign(mesh.triangle(first), mesh.triangle(end));
     if (plan[key] == Plan::OneColour) {
+      moved.assign(mesh.triangle(first), mesh.triangle(end));
       for (std::size_t t = 0; t < end - first; ++t) {
         FitCorner* c = moved.data() + 3 * t;
         into_unit_square(c, windows[key].fits);
@@ -114,12 +146,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       }
       continue;
     }
-    bool all_fit = true;
-    fits.assign(end - first, false);
-    for (std::size_t t = 0; t < end - first; ++t) {
-      fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
-      all_fit = all_fit && fits[t];
-    }
+    const bool all_fit = move_fan(first, end, key);
     // A cut whose pieces all but vanish (corners far beyond the texture's
     // repeats lose their area in rounding) would lose triangles: then the
     // face is taken triangle by triangle, and a triangle left with no piece
@@ -128,7 +155,8 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
         cut_into_pieces(polygon.data(), polygon.size(), windows[key], true,
                         face_normal_of(polygon.data(), polygon.size()), pieces)) {
-      if (triangles_from(first_piece) >= end - first) {
+      if (triangles_from(first_piece) >= end - first &&
+          covers(polygon.data(), polygon.size(), first_piece)) {
         add_face(polygon.data(), polygon.size(), texture, face, first_piece, true);
         continue;
       }
@@ -138,7 +166,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       const FitCorner* c = moved.data() + 3 * t;
       if (!fits[t]) {
         first_piece = pieces.size();
-        if (cut_into_pieces(c, 3, windows[key], false, face_normal_of(c), pieces)) {
+        if (cut_into_pieces(c, 3, windows[key], true, face_normal_of(c), pieces)) {
           if (triangles_from(first_piece) > 0) {
             add_face(c, 3, texture, face, first_piece, true);
             continue;

@@ -1,7 +1,7 @@
 #include "app/fit/fit_junctions.hpp"
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 #include <unordered_map>
 
 #include "geometry/convex_polygon.hpp"
@@ -16,34 +16,77 @@ using Position = std::array<double, 3>;
 Vector3D vector_of(const Position& a) { return Vector3D(a[0], a[1], a[2]); }
 Position array_of(const Vector3D& a) { return {a.x(), a.y(), a.z()}; }
 
-// An outline edge of one compiler mesh, its ends in a fixed order, so that
-// both faces sharing it find the same key.
-struct EdgeKey {
-  std::uint32_t group = 0;
-  Position low, high;
-  bool operator==(const EdgeKey& other) const = default;
-};
+// The corners the cuts made (positions of the cut faces' pieces that are
+// not corners of their outlines), each once per texture group, by cells of
+// a grid: an edge looks only at the cells it passes.
+class MadeCorners {
+ public:
+  static constexpr double kCell = 32.0;
 
-EdgeKey edge_key(std::uint32_t group, const Position& a, const Position& b) {
-  return b < a ? EdgeKey{group, b, a} : EdgeKey{group, a, b};
-}
-
-// The bits of the coordinates mixed (0 and -0 alike, as == holds them).
-struct EdgeKeyHash {
-  std::size_t operator()(const EdgeKey& key) const noexcept {
-    std::uint64_t h = key.group;
-    for (const Position* p : {&key.low, &key.high})
-      for (const double x : *p) {
-        const std::uint64_t bits = x == 0.0 ? 0 : std::bit_cast<std::uint64_t>(x);
-        h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-      }
-    return static_cast<std::size_t>(h);
+  void add(std::uint32_t group, const Position& at) {
+    const std::uint64_t key = cell_key(group, cell(at[0]), cell(at[1]), cell(at[2]));
+    std::vector<Position>& in = cells_[key];
+    if (std::find(in.begin(), in.end(), at) != in.end()) return;
+    in.push_back(at);
+    if (group >= by_group_.size()) by_group_.resize(group + 1);
+    by_group_[group].push_back(at);
   }
-};
+  bool empty() const { return cells_.empty(); }
 
-// Per outline edge: the corners cuts made on its inside, each position once.
-using EdgeCorners = std::unordered_map<EdgeKey, std::vector<Vector3D>, EdgeKeyHash>;
+  // Calls found(position) for every corner of the group lying on the inside
+  // of the edge a-b (along: where).
+  template <class Found>
+  void on_edge(std::uint32_t group, const Position& a, const Position& b, Found&& found) const {
+    std::int64_t low[3], high[3];
+    for (int i = 0; i < 3; ++i) {
+      low[i] = cell(std::min(a[i], b[i]) - kJunctionReach);
+      high[i] = cell(std::max(a[i], b[i]) + kJunctionReach);
+    }
+    const Vector3D from = vector_of(a), to = vector_of(b);
+    const auto look = [&](const std::vector<Position>& positions) {
+      for (const Position& at : positions) {
+        double along = 0.0;
+        const Vector3D point = vector_of(at);
+        if (on_edge_inside(point, from, to, along)) found(point, along);
+      }
+    };
+    if (group >= by_group_.size()) return;
+    // An edge across more cells than its group has corners looks at them
+    // all instead.
+    double cells = 1.0;
+    for (int i = 0; i < 3; ++i) cells *= static_cast<double>(high[i] - low[i] + 1);
+    if (!(cells <= static_cast<double>(by_group_[group].size()))) {
+      look(by_group_[group]);
+      return;
+    }
+    for (std::int64_t x = low[0]; x <= high[0]; ++x)
+      for (std::int64_t y = low[1]; y <= high[1]; ++y)
+        for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+          const auto in = cells_.find(cell_key(group, x, y, z));
+          if (in != cells_.end()) look(in->second);
+        }
+  }
+
+ private:
+  static std::int64_t cell(double at) {
+    // Far coordinates share the outermost cells.
+    constexpr double kFar = 1e12;
+    return static_cast<std::int64_t>(std::floor(std::clamp(at, -kFar, kFar) / kCell));
+  }
+  static std::uint64_t cell_key(std::uint32_t group, std::int64_t x, std::int64_t y,
+                                std::int64_t z) {
+    std::uint64_t h = group;
+    for (const std::int64_t c : {x, y, z}) {
+      h = (h ^ static_cast<std::uint64_t>(c)) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+  // Cells told apart by a hash of their place: two that share one only
+  // make the edges look at more corners.
+  std::unordered_map<std::uint64_t, std::vector<Position>> cells_;
+  std::vector<std::vector<Position>> by_group_;
+};
 
 // A corner to put into edge k of piece (from its corner k to k + 1).
 struct PieceInsert {
@@ -62,61 +105,34 @@ std::uint32_t group_of(const FitMesh& mesh, const FitFace& face) {
   return mesh.texture_key[face.texture];
 }
 
-// The corners of the cut faces' pieces that lie on the inside of an edge of
-// their face's outline, by that edge.
-EdgeCorners cut_corners(const std::vector<FitFace>& faces, const std::vector<Position>& outlines,
-                        const FitPieces& pieces, const FitMesh& mesh) {
-  EdgeCorners made;
+MadeCorners made_corners(const std::vector<FitFace>& faces, const std::vector<Position>& outlines,
+                         const FitPieces& pieces, const FitMesh& mesh) {
+  MadeCorners made;
   for (const FitFace& face : faces) {
     if (!face.cut) continue;
-    const std::size_t n = face.outline_end - face.outline_begin;
     const Position* outline = outlines.data() + face.outline_begin;
+    const Position* outline_end = outlines.data() + face.outline_end;
     for (std::size_t p = face.piece_begin; p < face.piece_end; ++p) {
       const FitCorner* corner = pieces.piece(p);
-      for (std::size_t i = 0; i < pieces.corners_of(p); ++i) {
-        const Position& at = corner[i].position;
-        if (std::find(outline, outline + n, at) != outline + n) continue;
-        const Vector3D point = vector_of(at);
-        for (std::size_t k = 0; k < n; ++k) {
-          double along = 0.0;
-          const Position& a = outline[k];
-          const Position& b = outline[(k + 1) % n];
-          if (!on_edge_inside(point, vector_of(a), vector_of(b), along)) continue;
-          std::vector<Vector3D>& on = made[edge_key(group_of(mesh, face), a, b)];
-          if (std::find(on.begin(), on.end(), point) == on.end()) on.push_back(point);
-          break;
-        }
-      }
+      for (std::size_t i = 0; i < pieces.corners_of(p); ++i)
+        if (std::find(outline, outline_end, corner[i].position) == outline_end)
+          made.add(group_of(mesh, face), corner[i].position);
     }
   }
   return made;
 }
 
-// The corners of made on the face's outline edges, each put into the edge
-// of the face's piece it lies on the inside of.
-void inserts_of(const FitFace& face, const std::vector<Position>& outlines,
-                const FitPieces& pieces, const EdgeCorners& made, std::uint32_t group,
-                std::vector<PieceInsert>& inserts) {
-  const std::size_t n = face.outline_end - face.outline_begin;
-  const Position* outline = outlines.data() + face.outline_begin;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto found = made.find(edge_key(group, outline[k], outline[(k + 1) % n]));
-    if (found == made.end()) continue;
-    for (const Vector3D& point : found->second) {
-      bool placed = false;
-      for (std::size_t p = face.piece_begin; p < face.piece_end && !placed; ++p) {
-        const FitCorner* corner = pieces.piece(p);
-        const std::size_t m = pieces.corners_of(p);
-        for (std::size_t i = 0; i < m && !placed; ++i) {
-          double along = 0.0;
-          if (!on_edge_inside(point, vector_of(corner[i].position),
-                              vector_of(corner[(i + 1) % m].position), along))
-            continue;
-          inserts.push_back({p, i, along, point});
-          placed = true;
-        }
-      }
-    }
+// The made corners on the inside of the edges of the face's pieces.
+void inserts_of(const FitFace& face, const FitPieces& pieces, const MadeCorners& made,
+                std::uint32_t group, std::vector<PieceInsert>& inserts) {
+  for (std::size_t p = face.piece_begin; p < face.piece_end; ++p) {
+    const FitCorner* corner = pieces.piece(p);
+    const std::size_t m = pieces.corners_of(p);
+    for (std::size_t i = 0; i < m; ++i)
+      made.on_edge(group, corner[i].position, corner[(i + 1) % m].position,
+                   [&](const Vector3D& point, double along) {
+                     inserts.push_back({p, i, along, point});
+                   });
   }
 }
 
@@ -133,11 +149,53 @@ FitCorner corner_on(const FitCorner& a, const FitCorner& b, const PieceInsert& i
   return c;
 }
 
+// A thin piece's triangles may have an edge passing within reach of a
+// corner of the piece they do not hold, or of a corner a cut made nearby:
+// such an edge is split there, in both triangles that share it.
+void split_at_near_corners(Polygon& outline, std::vector<FitCorner>& corners,
+                           std::vector<CornerTriangle>& triangles, const MadeCorners& made,
+                           std::uint32_t group) {
+  // Each split puts one more corner into an edge; a piece takes a few.
+  const std::size_t most = 4 * outline.size() + 16;
+  std::size_t splits = 0;
+  for (std::size_t t = 0; t < triangles.size() && splits < most;) {
+    const CornerTriangle tri = triangles[t];
+    const std::size_t corner[3] = {tri.a, tri.b, tri.c};
+    bool split = false;
+    for (int k = 0; k < 3 && !split; ++k) {
+      const std::size_t a = corner[k], b = corner[(k + 1) % 3], c = corner[(k + 2) % 3];
+      const auto split_at = [&](std::size_t p) {
+        triangles[t] = {a, p, c};
+        triangles.push_back({p, b, c});
+        split = true;
+        ++splits;
+      };
+      for (std::size_t p = 0; p < outline.size() && !split; ++p) {
+        double along = 0.0;
+        if (p != a && p != b && p != c && on_edge_inside(outline[p], outline[a], outline[b], along))
+          split_at(p);
+      }
+      if (split || made.empty()) continue;
+      made.on_edge(group, corners[a].position, corners[b].position,
+                   [&](const Vector3D& point, double along) {
+                     if (split || point == outline[c]) return;
+                     if (std::find(outline.begin(), outline.end(), point) != outline.end()) return;
+                     PieceInsert insert{0, 0, along, point};
+                     corners.push_back(corner_on(corners[a], corners[b], insert));
+                     outline.push_back(point);
+                     split_at(outline.size() - 1);
+                   });
+    }
+    if (!split) ++t;
+  }
+}
+
 // The piece with its inserts (first to last, all its own) put in, cut into
 // triangles; a piece too thin to hold one off its straight runs as a fan
 // of the triangles of any area.
 void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* first,
-               const PieceInsert* last, std::uint32_t texture, std::uint32_t face, FitMesh& out) {
+               const PieceInsert* last, const MadeCorners& made, std::uint32_t group,
+               std::uint32_t texture, std::uint32_t face, FitMesh& out) {
   thread_local std::vector<FitCorner> corners;
   thread_local Polygon outline;
   thread_local std::vector<CornerTriangle> triangles;
@@ -151,15 +209,15 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
       outline.push_back(first->position);
     }
   }
-  const bool mended = corners.size() > count;
-  if (mended) drop_repeated_corners(outline, corners);
-  // Corners put in lie within the reach of the edge, not on it exactly.
-  triangulate_convex(outline, polygon_normal(outline), triangles,
-                     mended ? kJunctionReach : kOnPlane);
+  if (corners.size() > count) drop_repeated_corners(outline, corners);
+  // Corners put in lie within the reach of the edge, not on it exactly; and
+  // no triangle may pass within that reach of a corner it does not hold.
+  triangulate_convex(outline, polygon_normal(outline), triangles, kJunctionReach);
   if (triangles.empty()) {
     add_fan(corners.data(), corners.size(), texture, face, out);
     return;
   }
+  split_at_near_corners(outline, corners, triangles, made, group);
   for (const CornerTriangle& t : triangles)
     out.add_triangle(corners[t.a], corners[t.b], corners[t.c], texture, face);
 }
@@ -169,16 +227,17 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
 std::size_t triangulate_mended(const std::vector<FitFace>& faces,
                                const std::vector<Position>& outlines, const FitPieces& pieces,
                                FitMesh& out) {
-  const EdgeCorners made = cut_corners(faces, outlines, pieces, out);
+  const MadeCorners made = made_corners(faces, outlines, pieces, out);
   // Only faces of a texture that was cut can take corners.
   std::vector<char> cut_group(out.key_count, 0);
-  for (const auto& edge : made) cut_group[edge.first.group] = 1;
+  for (const FitFace& face : faces)
+    if (face.cut) cut_group[group_of(out, face)] = 1;
   std::vector<PieceInsert> inserts;
   std::size_t put_in = 0;
   for (const FitFace& face : faces) {
     inserts.clear();
     const std::uint32_t group = group_of(out, face);
-    if (cut_group[group] != 0) inserts_of(face, outlines, pieces, made, group, inserts);
+    if (cut_group[group] != 0) inserts_of(face, pieces, made, group, inserts);
     std::sort(inserts.begin(), inserts.end());
     put_in += inserts.size();
     const PieceInsert* next = inserts.data();
@@ -191,7 +250,8 @@ std::size_t triangulate_mended(const std::vector<FitFace>& faces,
         out.add_triangle(corner[0], corner[1], corner[2], face.texture, face.face);
         continue;
       }
-      add_piece(corner, pieces.corners_of(p), first, next, face.texture, face.face, out);
+      add_piece(corner, pieces.corners_of(p), first, next, made, group, face.texture, face.face,
+                out);
     }
   }
   return put_in;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/fit/repeat_move.hpp"
@@ -15,7 +16,8 @@ namespace {
 thread_local bool g_too_many_corners = false;
 
 // A convex piece of a face, kept without allocation: a convex polygon of n
-// corners cut to a strip between two lines on each axis has at most n + 4.
+// corners cut to a strip between two lines on each axis has at most n + 4,
+// and a strip left whole takes a few of its neighbours' corners.
 class Polygon {
  public:
   Polygon() = default;
@@ -50,7 +52,8 @@ class Polygon {
   const FitCorner* end() const { return corners_.data() + size_; }
 
  private:
-  std::array<FitCorner, kMostFaceCorners + 4> corners_;
+  // Room for the corners of neighbouring strips' cuts too.
+  std::array<FitCorner, kMostFaceCorners + 16> corners_;
   std::size_t size_ = 0;
 };
 
@@ -138,24 +141,70 @@ void cut_lines(double low, double high, const RepeatAxis& axis, bool face_grid,
 }
 
 // Strips of the polygon between consecutive cut lines, when its span does
-// not fit the window's axis as it is.
+// not fit the window's axis as it is; with bounds, each strip's lines below
+// and above it (NaN where the polygon's own outline bounds it).
 void cut_along(const Polygon& polygon, const RepeatAxis& axis, const std::vector<double>& lines,
-               bool along_u, const std::array<double, 3>& normal, std::vector<Polygon>& pieces) {
+               bool along_u, const std::array<double, 3>& normal, std::vector<Polygon>& pieces,
+               std::vector<std::array<double, 2>>* bounds = nullptr) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   const double low = low_of(polygon, along_u);
   const double high = high_of(polygon, along_u);
   if (repeat_shift(low, high, axis)) {
     pieces.push_back(polygon);
+    if (bounds != nullptr) bounds->push_back({kNone, kNone});
     return;
   }
   Polygon rest = polygon, below, above;
+  double last = kNone;
   for (const double line : lines) {
     if (line <= low + kRepeatTolerance) continue;
     if (line >= high - kRepeatTolerance) break;
     split(rest, line, along_u, normal, below, above);
-    if (below.size() >= 3) pieces.push_back(below);
+    if (below.size() >= 3) {
+      pieces.push_back(below);
+      if (bounds != nullptr) bounds->push_back({last, line});
+    }
     rest = above;
+    last = line;
   }
-  if (rest.size() >= 3) pieces.push_back(rest);
+  if (rest.size() >= 3) {
+    pieces.push_back(rest);
+    if (bounds != nullptr) bounds->push_back({last, kNone});
+  }
+}
+
+// A strip left whole along v, with the corners its neighbours' cuts along v
+// make on the u lines it shares with them put into its edges there: the
+// crossings of the v lines, worked out as a neighbour's cut works them out
+// (each from the one before, towards the edge's upper end), so that both
+// hold the same corners.
+Polygon with_neighbours_corners(const Polygon& strip, const std::array<double, 2>& u_lines,
+                                const std::vector<double>& v_lines,
+                                const std::array<double, 3>& normal) {
+  Polygon out;
+  std::vector<FitCorner> on;
+  const std::size_t n = strip.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const FitCorner& a = strip[i];
+    const FitCorner& b = strip[(i + 1) % n];
+    out.push_back(a);
+    if (!(a.u == b.u && (a.u == u_lines[0] || a.u == u_lines[1]))) continue;
+    const bool up = a.v < b.v;
+    const FitCorner& top = up ? b : a;
+    FitCorner from = up ? a : b;
+    on.clear();
+    for (const double line : v_lines) {
+      if (!(line > from.v && line < top.v)) continue;
+      from = crossing(from, top, line, false, normal);
+      on.push_back(from);
+    }
+    if (up) {
+      for (const FitCorner& c : on) out.push_back(c);
+    } else {
+      for (auto c = on.rbegin(); c != on.rend(); ++c) out.push_back(*c);
+    }
+  }
+  return out;
 }
 
 double pieces_needed(double low, double high, int step) {
@@ -190,9 +239,20 @@ bool cut_polygon(const FitCorner* outline, std::size_t count, const RepeatWindow
   g_too_many_corners = false;
   cut_lines(low_of(whole, true), high_of(whole, true), window.u, face_grid, u_lines);
   cut_lines(low_of(whole, false), high_of(whole, false), window.v, face_grid, v_lines);
-  cut_along(whole, window.u, u_lines, true, face_normal, strips);
-  for (const Polygon& strip : strips)
+  thread_local std::vector<std::array<double, 2>> bounds;
+  bounds.clear();
+  cut_along(whole, window.u, u_lines, true, face_normal, strips, &bounds);
+  for (std::size_t s = 0; s < strips.size(); ++s) {
+    const Polygon& strip = strips[s];
+    // A strip that fits along v beside one that is cut takes the corners
+    // the cut makes on the line between them.
+    if (strips.size() > 1 &&
+        repeat_shift(low_of(strip, false), high_of(strip, false), window.v)) {
+      pieces.push_back(with_neighbours_corners(strip, bounds[s], v_lines, face_normal));
+      continue;
+    }
     cut_along(strip, window.v, v_lines, false, face_normal, pieces);
+  }
   if (g_too_many_corners) return false;
 
   for (Polygon& piece : pieces) {

@@ -1,12 +1,13 @@
 #pragma once
 // The pieces of the fitted faces put back into triangles with no
-// T-junction: a corner a cut made on a face's outline lies on the inside of
-// the edge its neighbour shares, which would show a crack where a renderer
-// snaps corners to sub-pixel positions. Before any piece is cut into
-// triangles, every such corner is put into the pieces of each face of the
-// same texture (compared without regard to letter case: one mesh of the
-// compiler) that shares that outline edge; each piece is then cut into
-// triangles once.
+// T-junction: a corner a cut made may lie on the inside of an edge of a
+// neighbour (or of another piece of its own face), which would show a crack
+// where a renderer snaps corners to sub-pixel positions. Before any piece is
+// cut into triangles, every such corner is put into the edges of the pieces
+// of the same texture (compared without regard to letter case: one mesh of
+// the compiler) it lies on, found through a grid of the corners the cuts
+// made; each piece is then cut into triangles once, and a triangle edge
+// that still passes within reach of a corner is split there.
 
 #include <array>
 #include <cstddef>
@@ -18,9 +19,10 @@
 
 namespace quarvel {
 
-// A face (or a lone triangle) as fitting left it: its outline, as the level
-// had it, and the pieces it was cut into (one, the triangle itself moved,
-// when it was not cut).
+// A face (or a lone triangle, or faces joined) as fitting left it: its
+// outline, as the level had it (the corners the cuts did not make), and the
+// pieces it was cut into (one, the triangle itself moved, when it was not
+// cut).
 struct FitFace {
   std::uint32_t texture = 0;
   std::uint32_t face = 0;
@@ -30,7 +32,7 @@ struct FitFace {
 };
 
 // Appends the triangles of the faces to out, in their order. Only corners
-// the cuts made are put in: T-junctions of the level itself are left to the
+// the cuts made are put in, and only into pieces of textures that were cut: T-junctions of the level itself are left to the
 // stage that leaves out hidden faces. A corner put in takes the texture
 // coordinates of the piece's edge at its place (the piece's own mapping,
 // still within its window), and the edge's normal when both ends agree,

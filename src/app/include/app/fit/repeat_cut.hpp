@@ -3,11 +3,12 @@
 // repeats than its texture's window holds. The cuts run in the face's plane
 // along lines of constant u (then v). A face is cut on a grid of its own:
 // from its lowest coordinate, each strip reaches as far as the window allows
-// once moved by whole repeats, so it is cut into the fewest pieces. A lone
-// triangle is cut on the texture's fixed grid (the window's low edge plus
-// whole steps), the same lines for every triangle of a texture, so that
-// neighbours cut alike meet at the same corners. Each convex piece is cut
-// into triangles and moved into the window. Only what does not fit is cut.
+// once moved by whole repeats, so it is cut into the fewest pieces; a strip
+// that fits along v beside one that is cut takes the corners that cut makes
+// on the line between them. cut_into_window cuts on the texture's fixed
+// grid instead (the window's low edge plus whole steps), the same lines for
+// every triangle of a texture. Each convex piece is moved into the window.
+// Only what does not fit is cut.
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,98 @@
+// The sample levels fitted for studiomdl as a run fits them, hidden faces
+// left out first: the cuts put (up to slivers) no corner on the inside of
+// an edge of the same texture that was not there before, and cover the
+// same surface.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/fit/fit_coordinates.hpp"
+#include "app/fit/fit_mesh.hpp"
+#include "app/fit/texture_skins.hpp"
+#include "app/hidden_stage.hpp"
+#include "geometry/t_junctions.hpp"
+#include "platform/errors.hpp"
+#include "support/fit_mesh_builder.hpp"
+#include "support/mesh_survey.hpp"
+#include "support/samples.hpp"
+
+namespace quarvel::test {
+namespace {
+
+double area(const SurveyTriangle& t) { return 0.5 * mag(cross(t.corners[1] - t.corners[0], t.corners[2] - t.corners[0])); }
+
+// The surface of each texture.
+std::map<std::string, double> areas(const std::vector<SurveyTriangle>& mesh) {
+  std::map<std::string, double> by_texture;
+  for (const SurveyTriangle& t : mesh) by_texture[t.texture] += area(t);
+  return by_texture;
+}
+
+// The length of each texture's triangle edges.
+std::map<std::string, double> edge_lengths(const std::vector<SurveyTriangle>& mesh) {
+  std::map<std::string, double> by_texture;
+  for (const SurveyTriangle& t : mesh)
+    for (int k = 0; k < 3; ++k) by_texture[t.texture] += mag(t.corners[(k + 1) % 3] - t.corners[k]);
+  return by_texture;
+}
+
+// What the survey may still find beyond the level's own T-junctions: a few,
+// and a share of the fitted triangles. Where a cut line passes a hair from
+// a corner, pieces are slivers and a few corners of neighbouring slivers
+// end up just within reach of an edge, as the hidden-face survey allows
+// too.
+constexpr double kResidualJunctions = 0.004;
+constexpr double kFewSlivers = 4;
+
+class FitSample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FitSample, CutsAddNoTJunctionAndKeepTheSurface) {
+  if (!samples_present(samples_dir() / GetParam())) return;
+  // Pictures of 64 × 64 texels: most faces of a level span a few repeats.
+  MemoryTextures textures = MemoryTextures::all_at(64, 64);
+  Level level;
+  try {
+    level = parse_brush_sample(GetParam(), file_bytes(samples_dir() / GetParam()), textures, true);
+  } catch (const QuarvelError&) {
+    return;  // the reader's tests cover the levels that cannot be read
+  }
+  leave_out_hidden_faces(level);
+  const FitMesh read = fit_mesh_from(level.mesh, false);
+  const std::vector<TextureSize> sizes = texture_sizes(
+      read, [](const std::string&) { return std::optional<std::pair<int, int>>({64, 64}); });
+  const StudiomdlLimits limits;
+  const FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
+  const std::vector<SurveyTriangle> before = fit_survey(read);
+  const std::vector<SurveyTriangle> after = fit_survey(fitted.mesh);
+  const std::size_t junctions_before = t_junctions(before);
+  const std::size_t junctions_after = t_junctions(after);
+  std::cout << "[ counts   ] " << GetParam() << ": " << before.size() << " triangles, "
+            << after.size() << " fitted; T-junctions " << junctions_before << " before, "
+            << junctions_after << " after\n";
+  EXPECT_LE(junctions_after, junctions_before + kFewSlivers + after.size() * kResidualJunctions);
+
+  // Corners put in lie within reach of an edge, not on it exactly, and
+  // slivers thinner than that reach may be left out: the surface may change
+  // by that reach along the texture's edges.
+  const std::map<std::string, double> surface_before = areas(before);
+  const std::map<std::string, double> edges_before = edge_lengths(before);
+  for (const auto& [texture, surface] : areas(after))
+    EXPECT_NEAR(surface, surface_before.at(texture),
+                1e-9 * surface + kJunctionReach * edges_before.at(texture))
+        << texture;
+  EXPECT_EQ(areas(after).size(), surface_before.size());
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FitSample, ::testing::ValuesIn(brush_samples()),
+                         [](const ::testing::TestParamInfo<std::string>& tested) {
+                           return sample_test_name(tested.param);
+                         });
+
+}  // namespace
+}  // namespace quarvel::test
