@@ -1,5 +1,6 @@
 #include "geometry/convex_polygon.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarvel {
@@ -79,19 +80,60 @@ void split_polygon(const Polygon& polygon, const Vector3D& normal, double d, Pol
   }
 }
 
+namespace {
+
+// Bounds of points, and whether a point or other bounds come within margin.
+struct Bounds {
+  Vector3D low, high;
+  explicit Bounds(const Vector3D& p) : low(p), high(p) {}
+  void widen(const Vector3D& p) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], p[i]);
+      high[i] = std::max(high[i], p[i]);
+    }
+  }
+  bool near(const Vector3D& p, double margin) const {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (p[i] < low[i] - margin || p[i] > high[i] + margin) return false;
+    return true;
+  }
+  bool near(const Bounds& other, double margin) const {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (other.high[i] < low[i] - margin || other.low[i] > high[i] + margin) return false;
+    return true;
+  }
+};
+
+Bounds bounds_of(const Polygon& polygon) {
+  Bounds bounds(polygon.empty() ? Vector3D() : polygon.front());
+  for (const Vector3D& p : polygon) bounds.widen(p);
+  return bounds;
+}
+
+}  // namespace
+
 void share_edge_corners(std::vector<Polygon>& polygons) {
+  // A corner inside an edge lies within kOnPlane of it: polygons and
+  // corners farther from the edge's bounds (by twice that, for rounding)
+  // are passed over without the test.
+  constexpr double kMargin = 2.0 * kOnPlane;
+  std::vector<Bounds> bounds;
+  bounds.reserve(polygons.size());
+  for (const Polygon& polygon : polygons) bounds.push_back(bounds_of(polygon));
   for (std::size_t p = 0; p < polygons.size(); ++p) {
     for (std::size_t i = 0; i < polygons[p].size(); ++i) {
       const Vector3D a = polygons[p][i];
       const Vector3D b = polygons[p][(i + 1) % polygons[p].size()];
+      Bounds edge(a);
+      edge.widen(b);
       // The nearest corner of another polygon inside the edge goes in
       // first; the edge from it is looked at next.
       const Vector3D* nearest = nullptr;
       double nearest_along = 2.0;
       for (std::size_t q = 0; q < polygons.size(); ++q) {
-        if (q == p) continue;
+        if (q == p || !edge.near(bounds[q], kMargin)) continue;
         for (const Vector3D& corner : polygons[q]) {
-          if (!inside_edge(corner, a, b)) continue;
+          if (!edge.near(corner, kMargin) || !inside_edge(corner, a, b)) continue;
           const double along = dot(corner - a, b - a);
           if (along < nearest_along) {
             nearest_along = along;
@@ -102,6 +144,7 @@ void share_edge_corners(std::vector<Polygon>& polygons) {
       if (nearest != nullptr) {
         const Vector3D corner = *nearest;
         polygons[p].insert(polygons[p].begin() + static_cast<std::ptrdiff_t>(i + 1), corner);
+        bounds[p].widen(corner);
       }
     }
   }
