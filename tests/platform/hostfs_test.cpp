@@ -83,6 +83,19 @@ TEST(HostFs, FileBytesHoldTheWholeFile) {
   }
 }
 
+// A level cut short by another program while it is held (an editor saving
+// over it) leaves the bytes read as they were: reading a mapped file there
+// would kill the process.
+TEST(HostFs, FileBytesOutliveTheFileCutShort) {
+  const test::ScratchDir scratch;
+  const std::string file = winpath::join(scratch.path().string(), "level.map");
+  const std::string bytes(std::size_t{1} << 20, 'x');
+  hostfs::write_file(file, bytes);
+  const hostfs::FileBytes held(file);
+  std::filesystem::resize_file(hostfs::to_host(file), 0);
+  EXPECT_TRUE(held.view() == bytes);
+}
+
 // The names of the entries of a folder, sorted.
 std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> names;

@@ -158,13 +158,31 @@ FileBytes::FileBytes(const std::string& p) {
   const int fd = open_regular(p);
   const std::size_t size = file_size(fd);
 #ifdef MAP_POPULATE
-  // The pages are mapped at once, in one call, rather than one fault each.
+  // Memory of the file's size with every page taken at once: read() into
+  // fresh heap memory would fault each of its pages in on its own.
   if (size > 0) {
-    void* const at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* const at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (at != MAP_FAILED) {
+      room_ = at;
+      room_size_ = size;
+      std::size_t got = 0;
+      try {
+        got = read_into(fd, static_cast<char*>(at), size, p);
+        if (got == size) read_rest(fd, bytes_, p);  // the file grew since its size was taken
+      } catch (...) {
+        ::munmap(room_, room_size_);
+        throw;
+      }
       ::close(fd);
-      mapped_ = at;
-      view_ = std::string_view(static_cast<const char*>(at), size);
+      if (bytes_.empty()) {
+        view_ = std::string_view(static_cast<const char*>(at), got);
+        return;
+      }
+      bytes_.insert(0, static_cast<const char*>(at), got);
+      ::munmap(room_, room_size_);
+      room_ = nullptr;
+      view_ = bytes_;
       return;
     }
   }
@@ -174,7 +192,7 @@ FileBytes::FileBytes(const std::string& p) {
 }
 
 FileBytes::~FileBytes() {
-  if (mapped_ != nullptr) ::munmap(mapped_, view_.size());
+  if (room_ != nullptr) ::munmap(room_, room_size_);
 }
 
 namespace {

@@ -60,10 +60,11 @@ class FileReader {
   std::uint64_t size_ = 0;
 };
 // A whole file held for reading, for the level readers: the bytes read_file
-// reads. Where the system can, the file's pages are mapped into memory
-// instead of copied: a level of megabytes is then neither copied nor
-// faulted in page by page. (Like any mapping, it assumes that nobody cuts
-// the file short while it is held.)
+// reads. The file is read, never mapped: a file cut short while it is read
+// (an editor saving over it) is then a short read, not a fault that kills
+// the process. Where the system can, the memory read into has its pages
+// taken in one call rather than faulted in one by one as the read fills
+// them.
 class FileBytes {
  public:
   explicit FileBytes(const std::string& p);
@@ -73,8 +74,9 @@ class FileBytes {
   std::string_view view() const { return view_; }
 
  private:
-  std::string bytes_;         // the bytes read, when the file is not mapped
-  void* mapped_ = nullptr;    // the mapping, when it is
+  std::string bytes_;            // the bytes, when they are not in room_
+  void* room_ = nullptr;         // the memory read into, when there is
+  std::size_t room_size_ = 0;
   std::string_view view_;
 };
 // Writes bytes over the file in place (created when missing, cut to their
