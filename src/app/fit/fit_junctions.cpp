@@ -28,6 +28,7 @@ class MadeCorners {
     std::vector<Position>& in = cells_[key];
     if (std::find(in.begin(), in.end(), at) != in.end()) return;
     in.push_back(at);
+    occupied_[(key & kOccupiedMask) >> 6] |= std::uint64_t{1} << (key & 63);
     if (group >= by_group_.size()) by_group_.resize(group + 1);
     by_group_[group].push_back(at);
   }
@@ -62,7 +63,9 @@ class MadeCorners {
     for (std::int64_t x = low[0]; x <= high[0]; ++x)
       for (std::int64_t y = low[1]; y <= high[1]; ++y)
         for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-          const auto in = cells_.find(cell_key(group, x, y, z));
+          const std::uint64_t key = cell_key(group, x, y, z);
+          if ((occupied_[(key & kOccupiedMask) >> 6] >> (key & 63) & 1) == 0) continue;
+          const auto in = cells_.find(key);
           if (in != cells_.end()) look(in->second);
         }
   }
@@ -86,6 +89,10 @@ class MadeCorners {
   // make the edges look at more corners.
   std::unordered_map<std::uint64_t, std::vector<Position>> cells_;
   std::vector<std::vector<Position>> by_group_;
+  // One bit per cell key's hash: most cells an edge passes hold no corner,
+  // and the bit says so without a look into the map.
+  static constexpr std::uint64_t kOccupiedMask = (std::uint64_t{1} << 20) - 1;
+  std::vector<std::uint64_t> occupied_ = std::vector<std::uint64_t>((kOccupiedMask + 1) / 64, 0);
 };
 
 // A corner to put into edge k of piece (from its corner k to k + 1).
