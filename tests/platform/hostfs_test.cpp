@@ -38,12 +38,6 @@ TEST(HostFs, NonEnglishNamesWorkInEveryCall) {
   std::sort(wads.begin(), wads.end());
   EXPECT_EQ(wads, (std::vector<std::string>{"Текстуры.WAD", "копия.wad"}));
 
-  const std::string start = hostfs::current_dir();
-  hostfs::change_dir(folder);
-  const std::string inside = hostfs::current_dir();
-  hostfs::change_dir(start);
-  EXPECT_EQ(winpath::last_component(inside), "Карты Café");
-
   try {
     hostfs::read_file(winpath::join(folder, "нет.map"));
     ADD_FAILURE() << "a missing file was read";

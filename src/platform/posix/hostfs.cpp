@@ -370,11 +370,6 @@ std::string current_dir() {
   return cwd.string();
 }
 
-void change_dir(const std::string& p) {
-  if (::chdir(host_string(p).c_str()) != 0)
-    throw QuarvelError("Could not change into " + display(p) + ": " + errno_text());
-}
-
 std::string executable_dir() {
   char buf[PATH_MAX + 1];
   const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);

@@ -304,10 +304,6 @@ std::string current_dir() {
   return wide::narrow(dir);
 }
 
-void change_dir(const std::string& p) {
-  if (!SetCurrentDirectoryW(native(p).c_str())) fail("Could not change into ", p);
-}
-
 std::string executable_dir() {
   const std::wstring exe =
       grown_text([](wchar_t* buf, DWORD size) { return GetModuleFileNameW(nullptr, buf, size); });

@@ -139,8 +139,6 @@ class FileSink : public ByteSink {
 void copy_with_times(const std::string& from, const std::string& to);
 // The working folder as a Windows-rule path text (on POSIX, "/a/b").
 std::string current_dir();
-// Throws QuarvelError on failure.
-void change_dir(const std::string& p);
 // Folder of the running executable.
 std::string executable_dir();
 
