@@ -66,6 +66,33 @@ TEST(RepeatWindow, WidestWindowTheSkinAllowsPerTextureSize) {
   }
 }
 
+TEST(RepeatWindow, SpareTexelsGoToOneAxisWhenAsked) {
+  // 2 × 3 whole repeats of 256 × 128 need 513 × 385 texels; the budget's
+  // spare texels go to both axes, or all to one, each within the clamp range
+  // (3 × 255 + 1 and 3 × 127 + 1 texels) and the budget.
+  const StudiomdlLimits limits;
+  const RepeatWindow balanced = choose_window(256, 128, limits);
+  const RepeatWindow wide = choose_window(256, 128, limits, WindowGrowth::along_u);
+  const RepeatWindow tall = choose_window(256, 128, limits, WindowGrowth::along_v);
+  ASSERT_TRUE(balanced.fits && wide.fits && tall.fits);
+  EXPECT_EQ(wide.v.texels, 2 * 128 + 1);
+  EXPECT_EQ(wide.u.texels, 3 * 255 + 1);
+  EXPECT_EQ(tall.u.texels, 2 * 256 + 1);
+  EXPECT_EQ(tall.v.texels, 3 * 127 + 1);
+  for (const RepeatWindow* w : {&balanced, &wide, &tall})
+    EXPECT_LE(skin_bytes(w->u.texels, w->v.texels), limits.skin_bytes);
+  // A budget the clamp range does not cap (1 × 2 whole repeats, 257 × 257
+  // texels): the one axis takes what is left.
+  StudiomdlLimits small = limits;
+  small.skin_bytes = 100000;
+  const RepeatWindow strip = choose_window(256, 128, small, WindowGrowth::along_u);
+  ASSERT_TRUE(strip.fits);
+  EXPECT_EQ(strip.v.texels, 2 * 128 + 1);
+  EXPECT_GT(strip.u.texels, 256 + 1);
+  EXPECT_LE(skin_bytes(strip.u.texels, strip.v.texels), small.skin_bytes);
+  EXPECT_GT(skin_bytes(strip.u.texels + 4, strip.v.texels), small.skin_bytes);
+}
+
 TEST(RepeatWindow, SkinFormulaAndChromeNames) {
   // (range of s + 1) rounded up to 4, times (range of t + 1), plus the palette.
   EXPECT_EQ(skin_bytes(190, 190), 192u * 190u + 768u);

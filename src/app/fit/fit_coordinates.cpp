@@ -49,7 +49,7 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   for (std::uint32_t key = 0; key < mesh.key_count; ++key) {
     const TextureSize& size = sizes[spelling[key]];
     if (size.chrome || size.width <= 0 || size.height <= 0) continue;
-    windows[key] = choose_window(size.width, size.height, limits);
+    windows[key] = choose_window(size.width, size.height, limits, size.growth);
     if (size.one_colour) {
       plan[key] = Plan::OneColour;
       continue;

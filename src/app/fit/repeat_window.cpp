@@ -55,7 +55,8 @@ RepeatAxis placed_axis(int size, long long texels, const StudiomdlLimits& limits
 
 }  // namespace
 
-RepeatWindow choose_window(int width, int height, const StudiomdlLimits& limits) {
+RepeatWindow choose_window(int width, int height, const StudiomdlLimits& limits,
+                           WindowGrowth growth) {
   RepeatWindow best;
   if (width <= 0 || height <= 0) return best;
   const long long most_s = highest_texel(width, limits) - lowest_texel(width, limits) + 1;
@@ -82,6 +83,19 @@ RepeatWindow choose_window(int width, int height, const StudiomdlLimits& limits)
   // repeats grows first, a texel at a time, while the budget holds.
   const long long least_s = texels_for(width, best_u), least_t = texels_for(height, best_v);
   long long s = least_s, t = least_t;
+  if (growth != WindowGrowth::balanced) {
+    long long& grows = growth == WindowGrowth::along_u ? s : t;
+    // Up a texel at a time is too slow for a budget of 300,000 texels:
+    // halve the step instead.
+    for (long long step = std::max(most_s, most_t); step > 0; step /= 2)
+      while (grows + step > grows && within(growth == WindowGrowth::along_u ? s + step : s,
+                                            growth == WindowGrowth::along_u ? t : t + step))
+        grows += step;
+    best.u = placed_axis(width, s, limits);
+    best.v = placed_axis(height, t, limits);
+    best.fits = true;
+    return best;
+  }
   // The same share of a repeat more on both axes, as much as the budget
   // allows (halving the step), then a texel at a time on the axis with the
   // smaller share.

@@ -128,13 +128,16 @@ Repetition choose_repetition(int width, int height, std::size_t share,
   for (int a = 1; a <= most.across && fewest > least; ++a)
     for (int b = 1; b <= most.down && fewest > least; ++b) {
       if (a == 1 && b == 1) continue;
-      const RepeatWindow window = choose_window(width * a, height * b, shared);
-      if (!window.fits) continue;
-      const long long here = pieces(faces, window, {a, b}, fewest);
-      // Fewer pieces; of as many, the smaller picture.
-      if (here < fewest) {
-        fewest = here;
-        best = {a, b};
+      for (const WindowGrowth growth :
+           {WindowGrowth::balanced, WindowGrowth::along_u, WindowGrowth::along_v}) {
+        const RepeatWindow window = choose_window(width * a, height * b, shared, growth);
+        if (!window.fits) continue;
+        const long long here = pieces(faces, window, {a, b, growth}, fewest);
+        // Fewer pieces; of as many, the smaller picture, balanced.
+        if (here < fewest) {
+          fewest = here;
+          best = {a, b, growth};
+        }
       }
     }
   return best;
@@ -226,6 +229,7 @@ RepeatedPictures repeat_pictures(FitMesh& mesh, std::vector<TextureSize>& sizes,
     mesh.textures[i] = result.new_names[key];
     sizes[i].width *= repetition[key].across;
     sizes[i].height *= repetition[key].down;
+    sizes[i].growth = repetition[key].growth;
   }
   for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
     const Repetition r = repetition[mesh.texture_key[mesh.texture_of[t]]];

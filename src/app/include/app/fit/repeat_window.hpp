@@ -53,7 +53,13 @@ std::size_t skin_bytes(long long texels_s, long long texels_t);
 // The widest window the skin budget allows, within the clamp range: the
 // most whole repeats per axis first, balanced (a 256 × 256 texture gets
 // 2 × 2 rather than 3 × 1), then as many more texels as the budget leaves.
-RepeatWindow choose_window(int width, int height, const StudiomdlLimits& limits);
+// Where the texels the budget leaves beyond the whole repeats go: balanced
+// (as below), or all to one axis (a long strip of a face spanning many
+// repeats one way may then take fewer pieces).
+enum class WindowGrowth { balanced, along_u, along_v };
+
+RepeatWindow choose_window(int width, int height, const StudiomdlLimits& limits,
+                           WindowGrowth growth = WindowGrowth::balanced);
 
 // The window's axis of size texels spanning texels from first on.
 RepeatAxis repeat_axis(int size, long long first, long long texels);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/fit/fit_mesh.hpp"
+#include "app/fit/repeat_window.hpp"
 #include "app/fit/studiomdl_limits.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "platform/image.hpp"
@@ -26,6 +27,8 @@ class WorkerPool;
 struct Repetition {
   int across = 1;
   int down = 1;
+  // How the window of the repeated picture takes the budget's spare texels.
+  WindowGrowth growth = WindowGrowth::balanced;
   bool operator==(const Repetition&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/fit/fit_mesh.hpp"
+#include "app/fit/repeat_window.hpp"
 #include "app/fit/studiomdl_limits.hpp"
 
 namespace quarvel {
@@ -22,6 +23,9 @@ struct TextureSize {
   int height = 0;
   bool chrome = false;  // drawn as chrome, with a 64 × 64 skin
   bool one_colour = false;  // looks the same under any mapping (one_colour_picture)
+  // How its window takes the skin budget's spare texels (a repeated
+  // picture's choice).
+  WindowGrowth growth = WindowGrowth::balanced;
 };
 
 // Width and height of a texture's picture (exact name), or nothing when it
