@@ -1,7 +1,7 @@
 // The sample levels fitted for studiomdl as a run fits them, hidden faces
 // left out first: the cuts put (up to slivers) no corner on the inside of
-// an edge of the same texture that was not there before, and cover the
-// same surface.
+// an edge of the same texture that was not there before, cover the same
+// surface, and leave every corner within the compiler's clamp range.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,17 @@ TEST_P(FitSample, CutsAddNoTJunctionAndKeepTheSurface) {
         << texture;
   EXPECT_EQ(areas(after).size(), surface_before.size());
 
+  // Every fitted corner lies within the compiler's clamp range (chrome's
+  // too: the compiler clamps them before it draws chrome from the normals),
+  // but for those of triangles reported as spanning too many repeats to cut.
+  std::size_t left_whole = 0;
+  for (const std::size_t n : fitted.left_whole) left_whole += n;
+  std::size_t outside = 0;
+  for (const FitCorner& c : fitted.mesh.corners) {
+    const auto within = [&](double x) { return x >= limits.clamp_low && x <= limits.clamp_high; };
+    if (!within(c.u) || !within(c.v)) ++outside;
+  }
+  EXPECT_LE(outside, 3 * left_whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FitSample, ::testing::ValuesIn(brush_samples()),

@@ -40,7 +40,7 @@ void into_unit_square(FitCorner* c, bool repeat_fits) {
 
 FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
                                   const StudiomdlLimits& limits) {
-  enum class Plan { Leave, Fit, Unfittable, OneColour };
+  enum class Plan { Leave, Fit, Unfittable, OneColour, Chrome };
   // Per case-insensitive texture, by the picture of its first spelling (the
   // one the compiler loads).
   std::vector<Plan> plan(mesh.key_count, Plan::Leave);
@@ -48,7 +48,14 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   const std::vector<std::uint32_t> spelling = first_spellings(mesh);
   for (std::uint32_t key = 0; key < mesh.key_count; ++key) {
     const TextureSize& size = sizes[spelling[key]];
-    if (size.chrome || size.width <= 0 || size.height <= 0) continue;
+    // The compiler draws chrome from the normals, whatever the coordinates
+    // say; they are still clamped, so they are moved into the unit square
+    // like those of one colour.
+    if (size.chrome) {
+      plan[key] = Plan::Chrome;
+      continue;
+    }
+    if (size.width <= 0 || size.height <= 0) continue;
     windows[key] = choose_window(size.width, size.height, limits, size.growth);
     if (size.one_colour) {
       plan[key] = Plan::OneColour;
@@ -137,11 +144,11 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     const std::uint32_t texture = mesh.texture_of[first];
     const std::uint32_t face = mesh.face_of[first];
     const std::uint32_t key = mesh.texture_key[texture];
-    if (plan[key] == Plan::OneColour) {
+    if (plan[key] == Plan::OneColour || plan[key] == Plan::Chrome) {
       moved.assign(mesh.triangle(first), mesh.triangle(end));
       for (std::size_t t = 0; t < end - first; ++t) {
         FitCorner* c = moved.data() + 3 * t;
-        into_unit_square(c, windows[key].fits);
+        into_unit_square(c, plan[key] == Plan::Chrome || windows[key].fits);
         keep(c, texture, face);
       }
       continue;
