@@ -213,6 +213,12 @@ int main(int argc, char** argv) {
   std::printf("  plain and -r side by side: %8.1f ms %6.1f MB   -r %8.1f ms %6.1f MB   -r/plain %5.2f\n",
               hidden.convert[0] * 1e3, mib(hidden.peak_kib[0]), hidden.convert[1] * 1e3,
               mib(hidden.peak_kib[1]), hidden.convert[1] / hidden.convert[0]);
+  // Fitting for studiomdl (hidden faces left out too) should cost at most
+  // half a plain conversion more.
+  const Figures fitted = measure_options(box, executables[0], sample, runs, {{}, {"-f"}});
+  std::printf("  plain and -f side by side: %8.1f ms %6.1f MB   -f %8.1f ms %6.1f MB   -f/plain %5.2f\n",
+              fitted.convert[0] * 1e3, mib(fitted.peak_kib[0]), fitted.convert[1] * 1e3,
+              mib(fitted.peak_kib[1]), fitted.convert[1] / fitted.convert[0]);
 
   const std::string texture = "0ACID_1";
   fs::copy_file(samples / "map" / (texture + ".bmp"), box / "levels" / (texture + ".bmp"));
