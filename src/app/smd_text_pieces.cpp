@@ -1,6 +1,7 @@
 #include "app/smd_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace quarvel {
 
@@ -17,9 +18,15 @@ constexpr std::size_t kUsualTriangleBytes = 320;
 }  // namespace
 
 SmdTextPieces::SmdTextPieces(const MeshStore& mesh, bool obj_axes)
-    : mesh_(mesh),
-      obj_axes_(obj_axes),
-      pieces_((mesh.allfaces.size() + kTrianglesPerPiece - 1) / kTrianglesPerPiece) {}
+    : SmdTextPieces(mesh.allfaces.size(),
+                    [&mesh, obj_axes](std::size_t begin, std::size_t end, SmdWriter& out) {
+                      put_smd_triangles(mesh, obj_axes, begin, end, out);
+                    }) {}
+
+SmdTextPieces::SmdTextPieces(std::size_t triangles, PutTriangles put)
+    : triangles_(triangles),
+      put_(std::move(put)),
+      pieces_((triangles + kTrianglesPerPiece - 1) / kTrianglesPerPiece) {}
 
 void SmdTextPieces::format(std::size_t p) {
   Buffer& buffer = buffers_[p % kBuffers];
@@ -28,8 +35,7 @@ void SmdTextPieces::format(std::size_t p) {
   StringSink sink(buffer.text);
   SmdWriter out(sink, SmdWriter::Lines{});
   const std::size_t begin = p * kTrianglesPerPiece;
-  put_smd_triangles(mesh_, obj_axes_, begin, std::min(mesh_.allfaces.size(), begin + kTrianglesPerPiece),
-                    out);
+  put_(begin, std::min(triangles_, begin + kTrianglesPerPiece), out);
   out.flush();
 }
 

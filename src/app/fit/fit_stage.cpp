@@ -51,11 +51,13 @@ TriangleList every_triangle(const FitMesh& mesh) {
 }
 
 // The fitted files into files; the warnings of the fitting (before the
-// files) and the report (after them) go to log when there is one.
+// files) and the report (after them) go to log when there is one; the
+// pool's threads, when there is one, help format the pieces' text.
 ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& sizes,
                           const std::vector<std::string>& masked, const std::string& base_name,
                           const std::string& model_name, const ConfigUtil& cfg,
-                          const ModelOrigin& origin, SourceFiles& out, Logger* log) {
+                          const ModelOrigin& origin, SourceFiles& out, Logger* log,
+                          WorkerPool* pool) {
   const StudiomdlLimits limits;
   const double scale = cfg.qc_scale();
   FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
@@ -84,7 +86,7 @@ ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& s
 
   const FittedFiles files = name_fitted_files(
       split_for_studiomdl(mesh, skins, limits, scale, origin.point), base_name, model_name);
-  write_fitted_files(mesh, files, masked, out, cfg, origin.text);
+  write_fitted_files(mesh, files, masked, out, cfg, origin.text, pool);
 
   ModelSources sources;
   for (const ReportedMdl& mdl : files.mdls)
@@ -144,7 +146,8 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
       files.write(picture.name, ".bmp", [&](ByteSink& sink) { sink.write(picture.bytes); });
     ModelSources sources =
         write_fitted(read, sizes, renamed_textures(level.tally.masked_textures, repeated), base_name,
-                     model_name, cfg, origin, files, report != nullptr ? &report->log : nullptr);
+                     model_name, cfg, origin, files, report != nullptr ? &report->log : nullptr,
+                     report != nullptr ? &report->pool : nullptr);
     sources.origin = origin.text;
     return sources;
   }

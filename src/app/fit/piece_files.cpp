@@ -4,13 +4,16 @@
 
 #include "app/configutil.hpp"
 #include "app/model_text.hpp"
+#include "app/smd_text.hpp"
 #include "app/stages.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
-void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink) {
-  SmdWriter out(sink);
-  for (const std::uint32_t t : triangles) {
+void put_piece_triangles(const FitMesh& mesh, const TriangleList& triangles, std::size_t begin,
+                         std::size_t end, SmdWriter& out) {
+  for (std::size_t k = begin; k < end; ++k) {
+    const std::uint32_t t = triangles[k];
     out.texture(mesh.textures[mesh.texture_of[t]]);
     for (int i = 0; i < 3; ++i) {
       const FitCorner& c = mesh.triangle(t)[i];
@@ -18,8 +21,38 @@ void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSi
                   c.normal[2], c.u, c.v});
     }
   }
+}
+
+void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink) {
+  SmdWriter out(sink);
+  put_piece_triangles(mesh, triangles, 0, triangles.size(), out);
   out.finish();
 }
+
+namespace {
+
+// The piece's text formatted by the pool's threads beside the one writing
+// it, as the plain .smd is.
+void write_piece_beside(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink,
+                        WorkerPool& pool) {
+  SmdTextPieces pieces(triangles.size(),
+                       [&](std::size_t begin, std::size_t end, SmdWriter& out) {
+                         put_piece_triangles(mesh, triangles, begin, end, out);
+                       });
+  pool.for_each_beside(
+      [&] {
+        try {
+          pieces.write(sink);
+        } catch (...) {
+          pieces.stop();
+          throw;
+        }
+        pieces.stop();
+      },
+      pool.threads(), [&](std::size_t) { pieces.help(); });
+}
+
+}  // namespace
 
 QcScript fitted_script(const FitMesh& mesh, const FittedFiles& files, std::size_t m,
                        const std::vector<std::string>& masked) {
@@ -65,11 +98,17 @@ FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base
 
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
                         const std::vector<std::string>& masked, SourceFiles& out,
-                        const ConfigUtil& cfg, const std::optional<std::string>& origin) {
+                        const ConfigUtil& cfg, const std::optional<std::string>& origin,
+                        WorkerPool* pool) {
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
-      out.write(mdl.piece_names[p], ".smd",
-                [&](ByteSink& sink) { write_piece_text(mesh, mdl.pieces[p], sink); });
+      out.write(mdl.piece_names[p], ".smd", [&](ByteSink& sink) {
+        if (pool != nullptr) {
+          write_piece_beside(mesh, mdl.pieces[p], sink, *pool);
+        } else {
+          write_piece_text(mesh, mdl.pieces[p], sink);
+        }
+      });
   for (std::size_t m = 0; m < files.mdls.size(); ++m) {
     QcScript script = fitted_script(mesh, files, m, masked);
     script.origin = origin;

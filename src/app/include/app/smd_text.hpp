@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "app/model_text.hpp"
@@ -29,7 +30,12 @@ void put_smd_triangles(const MeshStore& mesh, bool obj_axes, std::size_t begin, 
 // threads help, none included.
 class SmdTextPieces {
  public:
+  // Puts the triangles [begin, end) of the text into out.
+  using PutTriangles = std::function<void(std::size_t begin, std::size_t end, SmdWriter& out)>;
+
   SmdTextPieces(const MeshStore& mesh, bool obj_axes);
+  // The text of `triangles` triangles, each piece put by put.
+  SmdTextPieces(std::size_t triangles, PutTriangles put);
   SmdTextPieces(const SmdTextPieces&) = delete;
   SmdTextPieces& operator=(const SmdTextPieces&) = delete;
 
@@ -55,8 +61,8 @@ class SmdTextPieces {
   // Formats piece p into its buffer.
   void format(std::size_t p);
 
-  const MeshStore& mesh_;
-  const bool obj_axes_;
+  const std::size_t triangles_;
+  const PutTriangles put_;
   const std::size_t pieces_;
   // Guards what follows.
   pool_threads::Gate gate_;

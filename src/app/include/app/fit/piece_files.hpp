@@ -20,6 +20,7 @@
 namespace quarvel {
 
 class ConfigUtil;
+class WorkerPool;
 
 struct FittedFiles {
   std::vector<ReportedMdl> mdls;     // model and piece names with their triangles
@@ -29,6 +30,10 @@ struct FittedFiles {
 FittedFiles name_fitted_files(std::vector<MdlPlan> plan, const std::string& base_name,
                               const std::string& model_name);
 
+// The texture line and the three corner lines of the triangles [begin,
+// end) of a piece's list.
+void put_piece_triangles(const FitMesh& mesh, const TriangleList& triangles, std::size_t begin,
+                         std::size_t end, SmdWriter& out);
 // The .smd text of one piece.
 void write_piece_text(const FitMesh& mesh, const TriangleList& triangles, ByteSink& sink);
 // The compile script of the m-th .mdl. masked: the reader's masked textures;
@@ -39,10 +44,11 @@ QcScript fitted_script(const FitMesh& mesh, const FittedFiles& files, std::size_
 // Writes every piece, then every script, into out. masked: the reader's
 // masked textures; each script names those its pieces use (all of them when
 // there is one script). origin: $origin's x y z (the settings' offset when
-// absent).
+// absent). With a pool, its threads help format each piece's text.
 void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
                         const std::vector<std::string>& masked, SourceFiles& out,
                         const ConfigUtil& cfg,
-                        const std::optional<std::string>& origin = std::nullopt);
+                        const std::optional<std::string>& origin = std::nullopt,
+                        WorkerPool* pool = nullptr);
 
 }  // namespace quarvel
