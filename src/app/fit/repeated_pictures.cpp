@@ -35,10 +35,22 @@ long long strips(double low, double high, const RepeatAxis& axis, long long most
 // `enough` as soon as they reach it.
 long long pieces(const std::vector<FaceSpan>& faces, const RepeatWindow& window, Repetition r,
                  long long enough) {
+  // A face spanning at least a repeat less than the window fits it after a
+  // whole shift, wherever it lies: one strip, with no rounding to count
+  // (the margin is far beyond the rounding of coordinates within a billion
+  // repeats).
+  constexpr double kMargin = 1e-3;
+  const double one_u = r.across * (window.u.span() - 1 - kMargin);
+  const double one_v = r.down * (window.v.span() - 1 - kMargin);
   long long total = 0;
   for (const FaceSpan& f : faces) {
-    total += f.faces * strips(f.u_low / r.across, f.u_high / r.across, window.u, enough) *
-             strips(f.v_low / r.down, f.v_high / r.down, window.v, enough);
+    const long long across = f.u_high - f.u_low <= one_u
+                                 ? 1
+                                 : strips(f.u_low / r.across, f.u_high / r.across, window.u, enough);
+    const long long down = f.v_high - f.v_low <= one_v
+                               ? 1
+                               : strips(f.v_low / r.down, f.v_high / r.down, window.v, enough);
+    total += f.faces * across * down;
     if (total >= enough) return enough;
   }
   return total;
