@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "geometry/convex_polygon.hpp"
 #include "geometry/hidden_faces.hpp"
 #include "geometry/mesh_junctions.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -224,6 +227,18 @@ class OutlinePositions {
   std::vector<std::pair<Vector3D, MeshIndex>> stray_;
 };
 
+// What the stage works with and is done with at its end: freed on one of
+// the pool's threads while the conversion goes on.
+struct StageData {
+  std::vector<SolidBrush> brushes;
+  std::vector<Vector3D> polygons;
+  std::vector<SolidFace> faces;
+  std::vector<VisiblePart> parts;
+  MeshOutlines outlines;
+  std::optional<OutlinePositions> positions;
+  std::optional<OutlineCorners> corners;
+};
+
 HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   HiddenTally tally;
   if (!level.solids) return tally;
@@ -232,8 +247,10 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   tally.faces = solids.faces.size();
   tally.triangles_before = mesh.allfaces.size();
 
+  auto data = std::make_shared<StageData>();
+  std::vector<SolidBrush>& brushes = data->brushes;
   constexpr double kFar = std::numeric_limits<double>::infinity();
-  std::vector<SolidBrush> brushes(solids.brushes.size());
+  brushes.resize(solids.brushes.size());
   for (std::size_t b = 0; b < brushes.size(); ++b) {
     const SolidBrushRecord& record = solids.brushes[b];
     brushes[b].planes = record.planes;
@@ -244,8 +261,10 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   }
   // The faces' polygons in one array: the mesh gains corners while the
   // outlines are made, and the polygons are read beside that.
-  std::vector<Vector3D> polygons(mesh.allpolypoints.size());
-  std::vector<SolidFace> faces(solids.faces.size());
+  std::vector<Vector3D>& polygons = data->polygons;
+  polygons.resize(mesh.allpolypoints.size());
+  std::vector<SolidFace>& faces = data->faces;
+  faces.resize(solids.faces.size());
   for (std::size_t f = 0; f < faces.size(); ++f) {
     const SolidFaceRecord& record = solids.faces[f];
     faces[f].brush = record.brush;
@@ -257,11 +276,12 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
     faces[f].polygon = std::span<const Vector3D>(polygons.data() + record.first_corner, record.corners);
   }
   orient_outward(brushes, faces);
-  const std::vector<VisiblePart> parts = visible_parts(brushes, faces, pool);
+  data->parts = visible_parts(brushes, faces, pool);
+  const std::vector<VisiblePart>& parts = data->parts;
 
   // What is left of each face as outlines, in the mesh's order: a face kept
   // whole with its own triangles, the pieces of a cut one still to be cut.
-  MeshOutlines outlines;
+  MeshOutlines& outlines = data->outlines;
   outlines.triangles = std::move(mesh.allfaces);
   mesh.allfaces = {};
   if (mending == Mending::none) {
@@ -270,14 +290,19 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   } else {
     // The corners to mend with are indexed on the pool's threads while the
     // outlines are made.
-    const OutlinePositions positions(mesh, solids, faces, parts, outlines.triangles);
+    const OutlinePositions& positions =
+        data->positions.emplace(mesh, solids, faces, parts, outlines.triangles);
     CornerIndex index = CornerIndex::built_beside(
         [&] { build_outlines(mesh, solids, faces, parts, outlines, tally); },
         mesh.allpolypoints.size(), std::cref(positions), pool);
-    cut_outlines(mesh, outlines, OutlineCorners{positions.group_of(), std::move(index)}, pool);
+    cut_outlines(mesh, outlines,
+                 data->corners.emplace(OutlineCorners{positions.group_of(), std::move(index)}),
+                 pool);
   }
   drop_unused_corners(mesh);
   tally.triangles_after = mesh.allfaces.size();
+  // Many small blocks: freeing them takes a while the run need not wait for.
+  if (pool != nullptr) pool->post([data = std::move(data)]() mutable { data.reset(); });
   return tally;
 }
 

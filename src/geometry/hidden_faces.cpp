@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "geometry/grid_key.hpp"
 #include "platform/worker_pool.hpp"
@@ -182,11 +183,13 @@ std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
       for (const std::uint32_t b : near) {
         if (b == face.brush || !bounds_meet(low, high, brushes[b])) continue;
         next.clear();
-        for (const Polygon& piece : pieces) {
+        // A piece the brush leaves as it is moves on, uncopied (most brushes
+        // near a face leave it as it is).
+        for (Polygon& piece : pieces) {
           if (cut_by_brush(piece, brushes[b], face.normal, b > face.brush, next)) {
             cut = true;
           } else {
-            next.push_back(piece);
+            next.push_back(std::move(piece));
           }
         }
         std::swap(pieces, next);

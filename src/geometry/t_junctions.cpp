@@ -58,16 +58,22 @@ struct Segment {
   }
 };
 
-// The positions (first to last) on the inside of the segment put on.
+// The positions (first to last, in lexical order) on the inside of the
+// segment put on. Those within the segment's bounds on the first axis are a
+// stretch of the run, found by halving: an edge across that axis (most
+// edges of a level lie along an axis) looks at a few positions of the cell,
+// not at all of them.
 void look_in(const Vector3D* first, const Vector3D* last, const Segment& s,
              std::vector<EdgeCorner>& on) {
   const double low0 = s.low[0], low1 = s.low[1], low2 = s.low[2];
   const double high0 = s.high[0], high1 = s.high[1], high2 = s.high[2];
+  if (first == last || (*first)[0] > high0 || (*(last - 1))[0] < low0) return;
+  if ((*first)[0] < low0)
+    first = std::partition_point(first, last, [low0](const Vector3D& p) { return p[0] < low0; });
   for (const Vector3D* at = first; at != last; ++at) {
     const Vector3D& p = *at;
-    if ((p[0] < low0) | (p[0] > high0) | (p[1] < low1) | (p[1] > high1) | (p[2] < low2) |
-        (p[2] > high2))
-      continue;
+    if (p[0] > high0) break;
+    if ((p[1] < low1) | (p[1] > high1) | (p[2] < low2) | (p[2] > high2)) continue;
     double along = 0.0;
     if (on_edge_inside(p, s.a, s.b, along)) on.push_back({0, 0, along, p});
   }
