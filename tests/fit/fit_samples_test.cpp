@@ -1,7 +1,8 @@
 // The sample levels fitted for studiomdl as a run fits them, hidden faces
 // left out first: the cuts put (up to slivers) no corner on the inside of
 // an edge of the same texture that was not there before, cover the same
-// surface, and leave every corner within the compiler's clamp range.
+// surface, leave every corner within the compiler's clamp range, and do
+// the same with threads sharing the work.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "app/hidden_stage.hpp"
 #include "geometry/t_junctions.hpp"
 #include "platform/errors.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/fit_mesh_builder.hpp"
 #include "support/mesh_survey.hpp"
 #include "support/samples.hpp"
@@ -98,6 +100,19 @@ TEST_P(FitSample, CutsAddNoTJunctionAndKeepTheSurface) {
     if (!within(c.u) || !within(c.v)) ++outside;
   }
   EXPECT_LE(outside, 3 * left_whole);
+
+  // Threads sharing the work give the same triangles in the same order.
+  WorkerPool pool(4);
+  const FitMesh shared = fit_coordinates(read, sizes, limits, &pool).mesh;
+  ASSERT_EQ(shared.triangle_count(), fitted.mesh.triangle_count());
+  EXPECT_TRUE(shared.texture_of == fitted.mesh.texture_of && shared.face_of == fitted.mesh.face_of);
+  bool same_corners = true;
+  for (std::size_t i = 0; i < shared.corners.size() && same_corners; ++i) {
+    const FitCorner& a = shared.corners[i];
+    const FitCorner& b = fitted.mesh.corners[i];
+    same_corners = a.position == b.position && a.normal == b.normal && a.u == b.u && a.v == b.v;
+  }
+  EXPECT_TRUE(same_corners);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FitSample, ::testing::ValuesIn(brush_samples()),

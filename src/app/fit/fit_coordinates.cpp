@@ -10,6 +10,7 @@
 #include "app/fit/repeat_move.hpp"
 #include "app/fit/repeat_window.hpp"
 #include "geometry/vector3d.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -39,7 +40,7 @@ void into_unit_square(FitCorner* c, bool repeat_fits) {
 }  // namespace
 
 FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
-                                  const StudiomdlLimits& limits) {
+                                  const StudiomdlLimits& limits, WorkerPool* pool) {
   enum class Plan { Leave, Fit, Unfittable, OneColour, Chrome };
   // Per case-insensitive texture, by the picture of its first spelling (the
   // one the compiler loads).
@@ -189,18 +190,29 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   // Corners the cuts made on the edges of neighbours become theirs too,
   // while the coordinates are still the level's (one affine mapping per
   // piece).
-  triangulate_mended(faces, outlines, pieces, result.mesh);
+  triangulate_mended(faces, outlines, pieces, result.mesh, pool);
 
-  // The coordinates the compiler turns into the level's texels.
-  for (std::size_t t = 0; t < result.mesh.triangle_count(); ++t) {
-    const std::uint32_t key = result.mesh.texture_key[result.mesh.texture_of[t]];
-    if (plan[key] != Plan::Fit) continue;
-    for (int i = 0; i < 3; ++i) {
-      FitCorner& c = result.mesh.corners[3 * t + i];
-      const TextureSize& picture = sizes[spelling[key]];
-      c.u = written_coordinate(c.u, picture.width, limits);
-      c.v = written_coordinate(c.v, picture.height, limits);
+  // The coordinates the compiler turns into the level's texels, a run of
+  // triangles at a time.
+  constexpr std::size_t kTrianglesPerRun = 8192;
+  const auto write_run = [&](std::size_t run) {
+    const std::size_t end = std::min(result.mesh.triangle_count(), (run + 1) * kTrianglesPerRun);
+    for (std::size_t t = run * kTrianglesPerRun; t < end; ++t) {
+      const std::uint32_t key = result.mesh.texture_key[result.mesh.texture_of[t]];
+      if (plan[key] != Plan::Fit) continue;
+      for (int i = 0; i < 3; ++i) {
+        FitCorner& c = result.mesh.corners[3 * t + i];
+        const TextureSize& picture = sizes[spelling[key]];
+        c.u = written_coordinate(c.u, picture.width, limits);
+        c.v = written_coordinate(c.v, picture.height, limits);
+      }
     }
+  };
+  const std::size_t runs = (result.mesh.triangle_count() + kTrianglesPerRun - 1) / kTrianglesPerRun;
+  if (pool != nullptr) {
+    pool->for_each(runs, write_run);
+  } else {
+    for (std::size_t run = 0; run < runs; ++run) write_run(run);
   }
   result.added_by_texture.assign(mesh.key_count, 0);
   for (const std::uint32_t texture : result.mesh.texture_of) ++result.added_by_texture[mesh.texture_key[texture]];

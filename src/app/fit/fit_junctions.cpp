@@ -6,6 +6,7 @@
 
 #include "geometry/convex_polygon.hpp"
 #include "geometry/t_junctions.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -233,35 +234,56 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
 
 std::size_t triangulate_mended(const std::vector<FitFace>& faces,
                                const std::vector<Position>& outlines, const FitPieces& pieces,
-                               FitMesh& out) {
+                               FitMesh& out, WorkerPool* pool) {
   const MadeCorners made = made_corners(faces, outlines, pieces, out);
   // Only faces of a texture that was cut can take corners.
   std::vector<char> cut_group(out.key_count, 0);
   for (const FitFace& face : faces)
     if (face.cut) cut_group[group_of(out, face)] = 1;
-  std::vector<PieceInsert> inserts;
-  std::size_t put_in = 0;
-  for (const FitFace& face : faces) {
-    inserts.clear();
-    const std::uint32_t group = group_of(out, face);
-    if (cut_group[group] != 0) inserts_of(face, pieces, made, group, inserts);
-    std::sort(inserts.begin(), inserts.end());
-    put_in += inserts.size();
-    const PieceInsert* next = inserts.data();
-    const PieceInsert* end = inserts.data() + inserts.size();
-    for (std::size_t p = face.piece_begin; p < face.piece_end; ++p) {
-      const PieceInsert* first = next;
-      while (next != end && next->piece == p) ++next;
-      const FitCorner* corner = pieces.piece(p);
-      if (!face.cut && first == next) {
-        out.add_triangle(corner[0], corner[1], corner[2], face.texture, face.face);
-        continue;
+  // The faces [begin, end) into `into`; the corners put in.
+  const auto mend = [&](std::size_t begin, std::size_t end, FitMesh& into) {
+    thread_local std::vector<PieceInsert> inserts;
+    std::size_t put_in = 0;
+    for (std::size_t f = begin; f < end; ++f) {
+      const FitFace& face = faces[f];
+      inserts.clear();
+      const std::uint32_t group = group_of(out, face);
+      if (cut_group[group] != 0) inserts_of(face, pieces, made, group, inserts);
+      std::sort(inserts.begin(), inserts.end());
+      put_in += inserts.size();
+      const PieceInsert* next = inserts.data();
+      const PieceInsert* last = inserts.data() + inserts.size();
+      for (std::size_t p = face.piece_begin; p < face.piece_end; ++p) {
+        const PieceInsert* first = next;
+        while (next != last && next->piece == p) ++next;
+        const FitCorner* corner = pieces.piece(p);
+        if (!face.cut && first == next) {
+          into.add_triangle(corner[0], corner[1], corner[2], face.texture, face.face);
+          continue;
+        }
+        add_piece(corner, pieces.corners_of(p), first, next, made, group, face.texture, face.face,
+                  into);
       }
-      add_piece(corner, pieces.corners_of(p), first, next, made, group, face.texture, face.face,
-                out);
     }
+    return put_in;
+  };
+  // Runs of faces large enough that handing one out costs next to nothing.
+  constexpr std::size_t kFacesPerRun = 2048;
+  if (pool == nullptr || pool->threads() <= 1 || faces.size() <= kFacesPerRun)
+    return mend(0, faces.size(), out);
+  std::vector<FitMesh> runs((faces.size() + kFacesPerRun - 1) / kFacesPerRun);
+  std::vector<std::size_t> put_in(runs.size(), 0);
+  pool->for_each(runs.size(), [&](std::size_t r) {
+    put_in[r] = mend(r * kFacesPerRun, std::min(faces.size(), (r + 1) * kFacesPerRun), runs[r]);
+  });
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    out.corners.insert(out.corners.end(), runs[r].corners.begin(), runs[r].corners.end());
+    out.texture_of.insert(out.texture_of.end(), runs[r].texture_of.begin(), runs[r].texture_of.end());
+    out.face_of.insert(out.face_of.end(), runs[r].face_of.begin(), runs[r].face_of.end());
+    total += put_in[r];
   }
-  return put_in;
+  return total;
 }
 
 }  // namespace quarvel

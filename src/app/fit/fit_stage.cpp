@@ -52,7 +52,8 @@ TriangleList every_triangle(const FitMesh& mesh) {
 
 // The fitted files into files; the warnings of the fitting (before the
 // files) and the report (after them) go to log when there is one; the
-// pool's threads, when there is one, help format the pieces' text.
+// pool's threads, when there is one, help put the pieces together and
+// format their text.
 ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& sizes,
                           const std::vector<std::string>& masked, const std::string& base_name,
                           const std::string& model_name, const ConfigUtil& cfg,
@@ -60,7 +61,7 @@ ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& s
                           WorkerPool* pool) {
   const StudiomdlLimits limits;
   const double scale = cfg.qc_scale();
-  FittedCoordinates fitted = fit_coordinates(read, sizes, limits);
+  FittedCoordinates fitted = fit_coordinates(read, sizes, limits, pool);
   const FitMesh& mesh = fitted.mesh;
 
   std::vector<std::uint32_t> reported;

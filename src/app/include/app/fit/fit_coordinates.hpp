@@ -14,6 +14,8 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 struct FittedCoordinates {
   FitMesh mesh;  // the triangles in their order, each cut one replaced by its pieces
   long long added_triangles = 0;
@@ -29,7 +31,8 @@ struct FittedCoordinates {
 
 // sizes: per texture of the mesh (texture_sizes). Chrome textures and those
 // of unknown size are left alone; those of one colour are never cut.
+// With a pool, its threads share the putting together of the pieces.
 FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
-                                  const StudiomdlLimits& limits);
+                                  const StudiomdlLimits& limits, WorkerPool* pool = nullptr);
 
 }  // namespace quarvel

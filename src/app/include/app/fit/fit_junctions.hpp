@@ -19,6 +19,8 @@
 
 namespace quarvel {
 
+class WorkerPool;
+
 // A face (or a lone triangle, or faces joined) as fitting left it: its
 // outline, as the level had it (the corners the cuts did not make), and the
 // pieces it was cut into (one, the triangle itself moved, when it was not
@@ -36,9 +38,11 @@ struct FitFace {
 // stage that leaves out hidden faces. A corner put in takes the texture
 // coordinates of the piece's edge at its place (the piece's own mapping,
 // still within its window), and the edge's normal when both ends agree,
-// else their normalised blend. Returns the corners put in.
+// else their normalised blend. Returns the corners put in. With a pool,
+// its threads take runs of faces side by side (the triangles are the same,
+// in the same order).
 std::size_t triangulate_mended(const std::vector<FitFace>& faces,
                                const std::vector<std::array<double, 3>>& outlines,
-                               const FitPieces& pieces, FitMesh& out);
+                               const FitPieces& pieces, FitMesh& out, WorkerPool* pool = nullptr);
 
 }  // namespace quarvel
