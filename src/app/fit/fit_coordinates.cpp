@@ -80,117 +80,143 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   // (fewer triangles than cutting each), or, when it cannot be put back
   // together safely, each triangle that does not fit is cut on its own.
   // The pieces are cut into triangles once every cut is known, with the
-  // corners of neighbours' cuts put into them.
-  FitPieces pieces;
-  pieces.corners.reserve(3 * mesh.corners.size());
-  pieces.ends.reserve(mesh.triangle_count());
-  std::vector<FitFace> faces;
-  faces.reserve(mesh.triangle_count());
-  std::vector<std::array<double, 3>> outlines;
-  outlines.reserve(mesh.corners.size());
-  const auto add_face = [&](const FitCorner* outline, std::size_t count, std::uint32_t texture,
-                            std::uint32_t face, std::size_t first_piece, bool cut) {
-    FitFace f{texture, face, outlines.size(), outlines.size() + count, first_piece, pieces.size(),
-              cut};
-    for (std::size_t i = 0; i < count; ++i) outlines.push_back(outline[i].position);
-    faces.push_back(f);
-  };
-  const auto keep = [&](const FitCorner* c, std::uint32_t texture, std::uint32_t face) {
-    const std::size_t first_piece = pieces.size();
-    pieces.add(c, c + 3);
-    add_face(c, 3, texture, face, first_piece, false);
-  };
-  const auto triangles_from = [&](std::size_t first_piece) {
-    std::size_t n = 0;
-    for (std::size_t p = first_piece; p < pieces.size(); ++p)
-      n += fan_triangles(pieces.piece(p), pieces.corners_of(p));
-    return n;
-  };
-  // True when the pieces from first_piece on cover the outline's area (a
-  // cut line a hair from a corner can leave a sliver of fewer than three
-  // corners behind).
-  const auto covers = [&](const FitCorner* outline, std::size_t count, std::size_t first_piece) {
-    const auto fan_area = [](const FitCorner* c, std::size_t n) {
-      double twice = 0.0;
-      const Vector3D o(c[0].position[0], c[0].position[1], c[0].position[2]);
-      for (std::size_t i = 1; i + 1 < n; ++i) {
-        const Vector3D a(c[i].position[0], c[i].position[1], c[i].position[2]);
-        const Vector3D b(c[i + 1].position[0], c[i + 1].position[1], c[i + 1].position[2]);
-        twice += mag(cross(a - o, b - o));
-      }
-      return twice;
+  // corners of neighbours' cuts put into them. Runs of whole fans are fitted
+  // each on its own (on the pool's threads when there is one), in their
+  // order.
+  const auto fit_run = [&](std::size_t run_first, std::size_t run_end, FitRun& run,
+                           std::vector<std::size_t>& left_whole) {
+    FitPieces& pieces = run.pieces;
+    pieces.corners.reserve(9 * (run_end - run_first));
+    pieces.ends.reserve(run_end - run_first);
+    std::vector<FitFace>& faces = run.faces;
+    faces.reserve(run_end - run_first);
+    std::vector<std::array<double, 3>>& outlines = run.outlines;
+    outlines.reserve(3 * (run_end - run_first));
+    const auto add_face = [&](const FitCorner* outline, std::size_t count, std::uint32_t texture,
+                              std::uint32_t face, std::size_t first_piece, bool cut) {
+      FitFace f{texture, face, outlines.size(), outlines.size() + count, first_piece, pieces.size(),
+                cut};
+      for (std::size_t i = 0; i < count; ++i) outlines.push_back(outline[i].position);
+      faces.push_back(f);
     };
-    double pieces_area = 0.0;
-    for (std::size_t p = first_piece; p < pieces.size(); ++p)
-      pieces_area += fan_area(pieces.piece(p), pieces.corners_of(p));
-    const double whole = fan_area(outline, count);
-    return std::abs(pieces_area - whole) <= 1e-7 * whole;
-  };
-  std::vector<FitCorner> moved, polygon;
-  std::vector<bool> fits;
-  // The fan's triangles moved into the window, which of them fit, and
-  // whether all do.
-  const auto move_fan = [&](std::size_t first, std::size_t end, std::uint32_t key) {
-    moved.assign(mesh.triangle(first), mesh.triangle(end));
-    bool all_fit = true;
-    fits.assign(end - first, false);
-    for (std::size_t t = 0; t < end - first; ++t) {
-      fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
-      all_fit = all_fit && fits[t];
-    }
-    return all_fit;
-  };
-  for (std::size_t first = 0, end = 0; first < mesh.triangle_count(); first = end) {
-    end = fan_end(mesh, first);
-    const std::uint32_t texture = mesh.texture_of[first];
-    const std::uint32_t face = mesh.face_of[first];
-    const std::uint32_t key = mesh.texture_key[texture];
-    if (plan[key] == Plan::OneColour || plan[key] == Plan::Chrome) {
+    const auto keep = [&](const FitCorner* c, std::uint32_t texture, std::uint32_t face) {
+      const std::size_t first_piece = pieces.size();
+      pieces.add(c, c + 3);
+      add_face(c, 3, texture, face, first_piece, false);
+    };
+    const auto triangles_from = [&](std::size_t first_piece) {
+      std::size_t n = 0;
+      for (std::size_t p = first_piece; p < pieces.size(); ++p)
+        n += fan_triangles(pieces.piece(p), pieces.corners_of(p));
+      return n;
+    };
+    // True when the pieces from first_piece on cover the outline's area (a
+    // cut line a hair from a corner can leave a sliver of fewer than three
+    // corners behind).
+    const auto covers = [&](const FitCorner* outline, std::size_t count, std::size_t first_piece) {
+      const auto fan_area = [](const FitCorner* c, std::size_t n) {
+        double twice = 0.0;
+        const Vector3D o(c[0].position[0], c[0].position[1], c[0].position[2]);
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+          const Vector3D a(c[i].position[0], c[i].position[1], c[i].position[2]);
+          const Vector3D b(c[i + 1].position[0], c[i + 1].position[1], c[i + 1].position[2]);
+          twice += mag(cross(a - o, b - o));
+        }
+        return twice;
+      };
+      double pieces_area = 0.0;
+      for (std::size_t p = first_piece; p < pieces.size(); ++p)
+        pieces_area += fan_area(pieces.piece(p), pieces.corners_of(p));
+      const double whole = fan_area(outline, count);
+      return std::abs(pieces_area - whole) <= 1e-7 * whole;
+    };
+    std::vector<FitCorner> moved, polygon;
+    std::vector<bool> fits;
+    // The fan's triangles moved into the window, which of them fit, and
+    // whether all do.
+    const auto move_fan = [&](std::size_t first, std::size_t end, std::uint32_t key) {
       moved.assign(mesh.triangle(first), mesh.triangle(end));
+      bool all_fit = true;
+      fits.assign(end - first, false);
       for (std::size_t t = 0; t < end - first; ++t) {
-        FitCorner* c = moved.data() + 3 * t;
-        into_unit_square(c, plan[key] == Plan::Chrome || windows[key].fits);
-        keep(c, texture, face);
+        fits[t] = plan[key] != Plan::Fit || move_into_window(moved.data() + 3 * t, 3, windows[key]);
+        all_fit = all_fit && fits[t];
       }
-      continue;
-    }
-    const bool all_fit = move_fan(first, end, key);
-    // A cut whose pieces all but vanish (corners far beyond the texture's
-    // repeats lose their area in rounding) would lose triangles: then the
-    // face is taken triangle by triangle, and a triangle left with no piece
-    // is kept as it was.
-    std::size_t first_piece = pieces.size();
-    if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
-        cut_into_pieces(polygon.data(), polygon.size(), windows[key], true,
-                        face_normal_of(polygon.data(), polygon.size()), pieces)) {
-      if (triangles_from(first_piece) >= end - first &&
-          covers(polygon.data(), polygon.size(), first_piece)) {
-        add_face(polygon.data(), polygon.size(), texture, face, first_piece, true);
+      return all_fit;
+    };
+    for (std::size_t first = run_first, end = 0; first < run_end; first = end) {
+      end = fan_end(mesh, first);
+      const std::uint32_t texture = mesh.texture_of[first];
+      const std::uint32_t face = mesh.face_of[first];
+      const std::uint32_t key = mesh.texture_key[texture];
+      if (plan[key] == Plan::OneColour || plan[key] == Plan::Chrome) {
+        moved.assign(mesh.triangle(first), mesh.triangle(end));
+        for (std::size_t t = 0; t < end - first; ++t) {
+          FitCorner* c = moved.data() + 3 * t;
+          into_unit_square(c, plan[key] == Plan::Chrome || windows[key].fits);
+          keep(c, texture, face);
+        }
         continue;
       }
-      pieces.truncate(first_piece);
-    }
-    for (std::size_t t = 0; t < end - first; ++t) {
-      const FitCorner* c = moved.data() + 3 * t;
-      if (!fits[t]) {
-        first_piece = pieces.size();
-        if (cut_into_pieces(c, 3, windows[key], true, face_normal_of(c), pieces)) {
-          if (triangles_from(first_piece) > 0) {
-            add_face(c, 3, texture, face, first_piece, true);
-            continue;
-          }
-          pieces.truncate(first_piece);
-        } else {
-          ++result.left_whole[key];
+      const bool all_fit = move_fan(first, end, key);
+      // A cut whose pieces all but vanish (corners far beyond the texture's
+      // repeats lose their area in rounding) would lose triangles: then the
+      // face is taken triangle by triangle, and a triangle left with no piece
+      // is kept as it was.
+      std::size_t first_piece = pieces.size();
+      if (!all_fit && end - first > 1 && fan_polygon(mesh, first, end, polygon) &&
+          cut_into_pieces(polygon.data(), polygon.size(), windows[key], true,
+                          face_normal_of(polygon.data(), polygon.size()), pieces)) {
+        if (triangles_from(first_piece) >= end - first &&
+            covers(polygon.data(), polygon.size(), first_piece)) {
+          add_face(polygon.data(), polygon.size(), texture, face, first_piece, true);
+          continue;
         }
+        pieces.truncate(first_piece);
       }
-      keep(c, texture, face);
+      for (std::size_t t = 0; t < end - first; ++t) {
+        const FitCorner* c = moved.data() + 3 * t;
+        if (!fits[t]) {
+          first_piece = pieces.size();
+          if (cut_into_pieces(c, 3, windows[key], true, face_normal_of(c), pieces)) {
+            if (triangles_from(first_piece) > 0) {
+              add_face(c, 3, texture, face, first_piece, true);
+              continue;
+            }
+            pieces.truncate(first_piece);
+          } else {
+            ++left_whole[key];
+          }
+        }
+        keep(c, texture, face);
+      }
     }
+  };
+  std::vector<std::size_t> run_starts;
+  constexpr std::size_t kTrianglesPerFitRun = 4096;
+  for (std::size_t first = 0, start = 0; first < mesh.triangle_count(); first = fan_end(mesh, first))
+    if (first >= start) {
+      run_starts.push_back(first);
+      start = first + kTrianglesPerFitRun;
+    }
+  std::vector<FitRun> runs(run_starts.size());
+  std::vector<std::vector<std::size_t>> left_whole(runs.size(),
+                                                   std::vector<std::size_t>(mesh.key_count, 0));
+  const auto fit_nth = [&](std::size_t r) {
+    const std::size_t end = r + 1 < runs.size() ? run_starts[r + 1] : mesh.triangle_count();
+    fit_run(run_starts[r], end, runs[r], left_whole[r]);
+  };
+  if (pool != nullptr) {
+    pool->for_each(runs.size(), fit_nth);
+  } else {
+    for (std::size_t r = 0; r < runs.size(); ++r) fit_nth(r);
   }
+  for (const std::vector<std::size_t>& counts : left_whole)
+    for (std::size_t key = 0; key < counts.size(); ++key) result.left_whole[key] += counts[key];
   // Corners the cuts made on the edges of neighbours become theirs too,
   // while the coordinates are still the level's (one affine mapping per
   // piece).
-  triangulate_mended(faces, outlines, pieces, result.mesh, pool);
+  triangulate_mended(runs, result.mesh, pool);
 
   // The coordinates the compiler turns into the level's texels, a run of
   // triangles at a time.
@@ -208,11 +234,12 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
       }
     }
   };
-  const std::size_t runs = (result.mesh.triangle_count() + kTrianglesPerRun - 1) / kTrianglesPerRun;
+  const std::size_t written_runs =
+      (result.mesh.triangle_count() + kTrianglesPerRun - 1) / kTrianglesPerRun;
   if (pool != nullptr) {
-    pool->for_each(runs, write_run);
+    pool->for_each(written_runs, write_run);
   } else {
-    for (std::size_t run = 0; run < runs; ++run) write_run(run);
+    for (std::size_t run = 0; run < written_runs; ++run) write_run(run);
   }
   result.added_by_texture.assign(mesh.key_count, 0);
   for (const std::uint32_t texture : result.mesh.texture_of) ++result.added_by_texture[mesh.texture_key[texture]];

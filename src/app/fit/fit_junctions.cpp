@@ -113,20 +113,20 @@ std::uint32_t group_of(const FitMesh& mesh, const FitFace& face) {
   return mesh.texture_key[face.texture];
 }
 
-MadeCorners made_corners(const std::vector<FitFace>& faces, const std::vector<Position>& outlines,
-                         const FitPieces& pieces, const FitMesh& mesh) {
+MadeCorners made_corners(const std::vector<FitRun>& runs, const FitMesh& mesh) {
   MadeCorners made;
-  for (const FitFace& face : faces) {
-    if (!face.cut) continue;
-    const Position* outline = outlines.data() + face.outline_begin;
-    const Position* outline_end = outlines.data() + face.outline_end;
-    for (std::size_t p = face.piece_begin; p < face.piece_end; ++p) {
-      const FitCorner* corner = pieces.piece(p);
-      for (std::size_t i = 0; i < pieces.corners_of(p); ++i)
-        if (std::find(outline, outline_end, corner[i].position) == outline_end)
-          made.add(group_of(mesh, face), corner[i].position);
+  for (const FitRun& run : runs)
+    for (const FitFace& face : run.faces) {
+      if (!face.cut) continue;
+      const Position* outline = run.outlines.data() + face.outline_begin;
+      const Position* outline_end = run.outlines.data() + face.outline_end;
+      for (std::size_t p = face.piece_begin; p < face.piece_end; ++p) {
+        const FitCorner* corner = run.pieces.piece(p);
+        for (std::size_t i = 0; i < run.pieces.corners_of(p); ++i)
+          if (std::find(outline, outline_end, corner[i].position) == outline_end)
+            made.add(group_of(mesh, face), corner[i].position);
+      }
     }
-  }
   return made;
 }
 
@@ -232,20 +232,19 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
 
 }  // namespace
 
-std::size_t triangulate_mended(const std::vector<FitFace>& faces,
-                               const std::vector<Position>& outlines, const FitPieces& pieces,
-                               FitMesh& out, WorkerPool* pool) {
-  const MadeCorners made = made_corners(faces, outlines, pieces, out);
+std::size_t triangulate_mended(const std::vector<FitRun>& runs, FitMesh& out, WorkerPool* pool) {
+  const MadeCorners made = made_corners(runs, out);
   // Only faces of a texture that was cut can take corners.
   std::vector<char> cut_group(out.key_count, 0);
-  for (const FitFace& face : faces)
-    if (face.cut) cut_group[group_of(out, face)] = 1;
-  // The faces [begin, end) into `into`; the corners put in.
-  const auto mend = [&](std::size_t begin, std::size_t end, FitMesh& into) {
+  for (const FitRun& run : runs)
+    for (const FitFace& face : run.faces)
+      if (face.cut) cut_group[group_of(out, face)] = 1;
+  // The run's faces into `into`; the corners put in.
+  const auto mend = [&](const FitRun& run, FitMesh& into) {
     thread_local std::vector<PieceInsert> inserts;
+    const FitPieces& pieces = run.pieces;
     std::size_t put_in = 0;
-    for (std::size_t f = begin; f < end; ++f) {
-      const FitFace& face = faces[f];
+    for (const FitFace& face : run.faces) {
       inserts.clear();
       const std::uint32_t group = group_of(out, face);
       if (cut_group[group] != 0) inserts_of(face, pieces, made, group, inserts);
@@ -267,20 +266,19 @@ std::size_t triangulate_mended(const std::vector<FitFace>& faces,
     }
     return put_in;
   };
-  // Runs of faces large enough that handing one out costs next to nothing.
-  constexpr std::size_t kFacesPerRun = 2048;
-  if (pool == nullptr || pool->threads() <= 1 || faces.size() <= kFacesPerRun)
-    return mend(0, faces.size(), out);
-  std::vector<FitMesh> runs((faces.size() + kFacesPerRun - 1) / kFacesPerRun);
-  std::vector<std::size_t> put_in(runs.size(), 0);
-  pool->for_each(runs.size(), [&](std::size_t r) {
-    put_in[r] = mend(r * kFacesPerRun, std::min(faces.size(), (r + 1) * kFacesPerRun), runs[r]);
-  });
   std::size_t total = 0;
+  if (pool == nullptr || pool->threads() <= 1 || runs.size() <= 1) {
+    for (const FitRun& run : runs) total += mend(run, out);
+    return total;
+  }
+  std::vector<FitMesh> mended(runs.size());
+  std::vector<std::size_t> put_in(runs.size(), 0);
+  pool->for_each(runs.size(), [&](std::size_t r) { put_in[r] = mend(runs[r], mended[r]); });
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    out.corners.insert(out.corners.end(), runs[r].corners.begin(), runs[r].corners.end());
-    out.texture_of.insert(out.texture_of.end(), runs[r].texture_of.begin(), runs[r].texture_of.end());
-    out.face_of.insert(out.face_of.end(), runs[r].face_of.begin(), runs[r].face_of.end());
+    const FitMesh& m = mended[r];
+    out.corners.insert(out.corners.end(), m.corners.begin(), m.corners.end());
+    out.texture_of.insert(out.texture_of.end(), m.texture_of.begin(), m.texture_of.end());
+    out.face_of.insert(out.face_of.end(), m.face_of.begin(), m.face_of.end());
     total += put_in[r];
   }
   return total;

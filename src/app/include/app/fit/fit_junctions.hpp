@@ -33,16 +33,24 @@ struct FitFace {
   bool cut = false;
 };
 
-// Appends the triangles of the faces to out, in their order. Only corners
-// the cuts made are put in, and only into pieces of textures that were cut: T-junctions of the level itself are left to the
-// stage that leaves out hidden faces. A corner put in takes the texture
-// coordinates of the piece's edge at its place (the piece's own mapping,
-// still within its window), and the edge's normal when both ends agree,
-// else their normalised blend. Returns the corners put in. With a pool,
-// its threads take runs of faces side by side (the triangles are the same,
-// in the same order).
-std::size_t triangulate_mended(const std::vector<FitFace>& faces,
-                               const std::vector<std::array<double, 3>>& outlines,
-                               const FitPieces& pieces, FitMesh& out, WorkerPool* pool = nullptr);
+// The faces of a run of the mesh's triangles as fitting left them: their
+// outlines' positions and their pieces, which the faces index.
+struct FitRun {
+  std::vector<FitFace> faces;
+  std::vector<std::array<double, 3>> outlines;
+  FitPieces pieces;
+};
+
+// Appends the triangles of the runs' faces to out, in their order. Only
+// corners the cuts made are put in, and only into pieces of textures that
+// were cut: T-junctions of the level itself are left to the stage that
+// leaves out hidden faces. A corner put in takes the texture coordinates of
+// the piece's edge at its place (the piece's own mapping, still within its
+// window), and the edge's normal when both ends agree, else their
+// normalised blend. Returns the corners put in. With a pool, its threads
+// take the runs side by side (the triangles are the same, in the same
+// order).
+std::size_t triangulate_mended(const std::vector<FitRun>& runs, FitMesh& out,
+                               WorkerPool* pool = nullptr);
 
 }  // namespace quarvel
