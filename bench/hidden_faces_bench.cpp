@@ -69,28 +69,28 @@ void BM_ReadAndLeaveOutHiddenOnPool(benchmark::State& state) {
 BENCHMARK(BM_ReadAndLeaveOutHiddenOnPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The removal alone, from the level as read: cut without and with the
-// T-junctions mended.
-void BM_RemoveHiddenFaces(benchmark::State& state) {
+// T-junctions mended; each round works on a fresh copy of the level.
+template <class Stage>
+void time_on_copies(benchmark::State& state, Stage stage) {
   if (orc_for().empty()) return state.SkipWithError("sample levels not found");
   const quarvel::Level read_once = read(true);
   for (auto _ : state) {
     state.PauseTiming();
     quarvel::Level level = read_once;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(quarvel::remove_hidden_faces(level).removed);
+    benchmark::DoNotOptimize(stage(level));
   }
+}
+
+void BM_RemoveHiddenFaces(benchmark::State& state) {
+  time_on_copies(state,
+                 [](quarvel::Level& level) { return quarvel::remove_hidden_faces(level).removed; });
 }
 BENCHMARK(BM_RemoveHiddenFaces)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveHiddenFacesAndMend(benchmark::State& state) {
-  if (orc_for().empty()) return state.SkipWithError("sample levels not found");
-  const quarvel::Level read_once = read(true);
-  for (auto _ : state) {
-    state.PauseTiming();
-    quarvel::Level level = read_once;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(quarvel::leave_out_hidden_faces(level).removed);
-  }
+  time_on_copies(state,
+                 [](quarvel::Level& level) { return quarvel::leave_out_hidden_faces(level).removed; });
 }
 BENCHMARK(BM_RemoveHiddenFacesAndMend)->Unit(benchmark::kMillisecond);
 

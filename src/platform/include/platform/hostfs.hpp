@@ -82,14 +82,6 @@ class FileBytes {
 // Writes bytes over the file in place (created when missing, cut to their
 // length); throws QuarvelError on failure.
 void write_file(const std::string& p, const std::string& bytes);
-// A file written whole or not at all. The bytes go to a new file beside it
-// (see temporary_name.hpp), which close() renames over the old one: until
-// then the old file stays as it was, and a run that ends early (a failure,
-// a full disk, the process killed) leaves either the old file or the new
-// one, never a mix. Other names of the old file (hard links) keep the old
-// bytes; the new file gets the permissions of a new one. A sink dropped
-// unclosed removes its new file without a word; a failed write or close
-// removes it too. Failures throw QuarvelError naming the file itself.
 // The bytes of a file that a FileSink replaced, still held: they are freed
 // when it is dropped (or released), by the thread that drops it.
 class HeldFile {
@@ -112,6 +104,14 @@ class HeldFile {
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;  // a descriptor on POSIX; never held on Windows
 };
+// A file written whole or not at all. The bytes go to a new file beside it
+// (see temporary_name.hpp), which close() renames over the old one: until
+// then the old file stays as it was, and a run that ends early (a failure,
+// a full disk, the process killed) leaves either the old file or the new
+// one, never a mix. Other names of the old file (hard links) keep the old
+// bytes; the new file gets the permissions of a new one. A sink dropped
+// unclosed removes its new file without a word; a failed write or close
+// removes it too. Failures throw QuarvelError naming the file itself.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::string& p);
