@@ -178,53 +178,58 @@ void build_outlines(MeshStore& mesh, const SolidRecords& solids,
 
 // The positions the outlines of build_outlines will have, by texture
 // group, for indexing while they are made: read from the faces' polygons,
-// the pieces of the cut ones and (copied first) the corners of triangles no
-// face record holds, not from the mesh, to which building the outlines
-// adds corners.
-class OutlinePositions {
- public:
+// the pieces of the cut ones and the corners of triangles no face record
+// holds, not from the mesh, to which building the outlines adds corners.
+// They are gathered in runs of faces on the pool's threads, each run into
+// a piece of its own (touched first by the thread that fills it).
+struct OutlinePositions {
+  std::vector<std::uint32_t> group_of;
+  CornerIndex::PositionPieces pieces;
+
   OutlinePositions(const MeshStore& mesh, const SolidRecords& solids,
                    const std::vector<SolidFace>& faces, const std::vector<VisiblePart>& parts,
-                   const std::vector<MeshTriangle>& triangles)
-      : solids_(solids), faces_(faces), parts_(parts), triangles_(triangles) {
+                   const std::vector<MeshTriangle>& triangles, WorkerPool* pool) {
     std::size_t textures = 0;
     for (const MeshTriangle& triangle : triangles)
       textures = std::max<std::size_t>(textures, triangle.texture + 1);
-    group_of_ = texture_groups(mesh.texture_names, textures);
-    std::size_t copied = 0;
-    for (std::size_t f = 0; f <= faces.size(); ++f) {
-      const std::size_t to = f < faces.size() ? solids.faces[f].first_triangle : triangles.size();
-      for (; copied < to; ++copied)
+    group_of = texture_groups(mesh.texture_names, textures);
+    const std::size_t runs =
+        pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(faces.size() + 1, 64);
+    pieces.resize(runs);
+    // The triangles no face record holds come before the face they precede
+    // (those after the last face, with the last run).
+    const auto strays = [&](std::size_t from, std::size_t to, std::vector<GroupedPosition>& into) {
+      for (std::size_t t = from; t < to; ++t)
         for (int k = 0; k < 3; ++k)
-          stray_.emplace_back(mesh.corner(triangles[copied], k).v, triangles[copied].texture);
-      if (f < faces.size()) copied = to + solids.faces[f].triangles;
-    }
-  }
-
-  const std::vector<std::uint32_t>& group_of() const { return group_of_; }
-
-  void operator()(const CornerIndex::PositionVisit& visit) const {
-    for (std::size_t f = 0; f < faces_.size(); ++f) {
-      const SolidFaceRecord& record = solids_.faces[f];
-      if (parts_[f].fate == FaceFate::removed || record.triangles == 0) continue;
-      const std::uint32_t group = group_of_[triangles_[record.first_triangle].texture];
-      if (parts_[f].fate == FaceFate::kept) {
-        for (const Vector3D& p : faces_[f].polygon) visit(p, group);
-        continue;
+          into.push_back({mesh.corner(triangles[t], k).v, group_of[triangles[t].texture]});
+    };
+    const auto gather = [&](std::size_t run) {
+      const std::size_t first = faces.size() * run / runs;
+      const std::size_t last = faces.size() * (run + 1) / runs;
+      std::vector<GroupedPosition>& into = pieces[run];
+      std::size_t copied = first == 0 ? 0
+                                      : solids.faces[first - 1].first_triangle +
+                                            solids.faces[first - 1].triangles;
+      for (std::size_t f = first; f < last; ++f) {
+        const SolidFaceRecord& record = solids.faces[f];
+        strays(copied, record.first_triangle, into);
+        copied = record.first_triangle + record.triangles;
+        if (parts[f].fate == FaceFate::removed || record.triangles == 0) continue;
+        const std::uint32_t group = group_of[triangles[record.first_triangle].texture];
+        if (parts[f].fate == FaceFate::kept) {
+          for (const Vector3D& p : faces[f].polygon) into.push_back({p, group});
+          continue;
+        }
+        for (const Polygon& piece : parts[f].pieces)
+          for (const Vector3D& p : piece) into.push_back({p, group});
       }
-      for (const Polygon& piece : parts_[f].pieces)
-        for (const Vector3D& p : piece) visit(p, group);
-    }
-    for (const auto& [p, texture] : stray_) visit(p, group_of_[texture]);
+      if (run + 1 == runs) strays(copied, triangles.size(), into);
+    };
+    if (runs > 1)
+      pool->for_each(runs, gather);
+    else
+      gather(0);
   }
-
- private:
-  const SolidRecords& solids_;
-  const std::vector<SolidFace>& faces_;
-  const std::vector<VisiblePart>& parts_;
-  const std::vector<MeshTriangle>& triangles_;
-  std::vector<std::uint32_t> group_of_;
-  std::vector<std::pair<Vector3D, MeshIndex>> stray_;
 };
 
 // What the stage works with and is done with at its end: freed on one of
@@ -291,12 +296,12 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
     // The corners to mend with are indexed on the pool's threads while the
     // outlines are made.
     const OutlinePositions& positions =
-        data->positions.emplace(mesh, solids, faces, parts, outlines.triangles);
+        data->positions.emplace(mesh, solids, faces, parts, outlines.triangles, pool);
     CornerIndex index = CornerIndex::built_beside(
         [&] { build_outlines(mesh, solids, faces, parts, outlines, tally); },
-        mesh.allpolypoints.size(), std::cref(positions), pool);
+        positions.pieces, pool);
     cut_outlines(mesh, outlines,
-                 data->corners.emplace(OutlineCorners{positions.group_of(), std::move(index)}),
+                 data->corners.emplace(OutlineCorners{positions.group_of, std::move(index)}),
                  pool);
   }
   drop_unused_corners(mesh);

@@ -103,6 +103,17 @@ bool on_edge_inside(const Vector3D& p, const Vector3D& a, const Vector3D& b, dou
   return dot(off, off) <= reach_squared;
 }
 
+namespace {
+
+CornerIndex::PositionPieces gathered(std::size_t count, const CornerIndex::PositionSource& each) {
+  CornerIndex::PositionPieces pieces(1);
+  pieces[0].reserve(count);
+  each([&](const Vector3D& p, std::uint32_t group) { pieces[0].push_back({p, group}); });
+  return pieces;
+}
+
+}  // namespace
+
 CornerIndex::CornerIndex(const std::vector<CornerPositions>& triangles)
     : CornerIndex(3 * triangles.size(), [&](const PositionVisit& visit) {
         for (const CornerPositions& triangle : triangles)
@@ -117,10 +128,13 @@ CornerIndex::CornerIndex(const std::vector<Vector3D>& positions,
         for (std::size_t i = 0; i < positions.size(); ++i) visit(positions[i], groups[i]);
       }) {}
 
-CornerIndex::CornerIndex(std::size_t count, const PositionSource& each, WorkerPool* pool) {
+CornerIndex::CornerIndex(std::size_t count, const PositionSource& each, WorkerPool* pool)
+    : CornerIndex(gathered(count, each), pool) {}
+
+CornerIndex::CornerIndex(const PositionPieces& pieces, WorkerPool* pool) {
   const std::size_t parts = pool == nullptr || pool->threads() <= 1 ? 1 : pool->threads();
   parts_.resize(parts);
-  const auto build = [&](std::size_t part) { parts_[part].build(count, part, parts, each); };
+  const auto build = [&](std::size_t part) { parts_[part].build(pieces, part, parts); };
   if (parts > 1)
     pool->for_each(parts, build);
   else
@@ -128,17 +142,17 @@ CornerIndex::CornerIndex(std::size_t count, const PositionSource& each, WorkerPo
   count_distinct();
 }
 
-CornerIndex CornerIndex::built_beside(const std::function<void()>& own, std::size_t count,
-                                      const PositionSource& each, WorkerPool* pool) {
+CornerIndex CornerIndex::built_beside(const std::function<void()>& own,
+                                      const PositionPieces& pieces, WorkerPool* pool) {
   if (pool == nullptr || pool->threads() <= 1) {
     if (own) own();
-    return CornerIndex(count, each);
+    return CornerIndex(pieces);
   }
   CornerIndex index;
   const std::size_t parts = pool->threads();
   index.parts_.resize(parts);
   pool->for_each_beside(own, parts, [&](std::size_t part) {
-    index.parts_[part].build(count, part, parts, each);
+    index.parts_[part].build(pieces, part, parts);
   });
   index.count_distinct();
   return index;
@@ -191,33 +205,43 @@ void CornerIndex::Part::add_cell(std::size_t slot, std::uint64_t key, std::uint3
 // grows to stay at most a quarter full: a cell looked for that holds
 // nothing is mostly told by its first slot, and the table is small enough
 // to stay in the cache.
-void CornerIndex::Part::build(std::size_t count, std::size_t part, std::size_t parts,
-                              const PositionSource& each) {
+void CornerIndex::Part::build(const PositionPieces& pieces, std::size_t part,
+                              std::size_t parts) {
+  std::size_t count = 0;
+  for (const std::vector<GroupedPosition>& piece : pieces) count += piece.size();
   std::size_t room = 64;
   while (room < count / parts) room *= 2;
   slots.assign(room, Slot{});
-  each([&](const Vector3D& p, std::uint32_t group) {
-    const std::int64_t x = cell(p[0]);
-    if (part_of(x, parts) != part) return;
-    const std::uint64_t key = grid_cell_key(x, cell(p[1]), cell(p[2]));
-    const std::uint64_t hash = mixed(key, group);
-    std::size_t slot = slot_of(key, group, hash);
-    if (slots[slot].tag == 0) {
-      if (4 * (cells.size() + 1) > slots.size()) {
-        slots.assign(2 * slots.size(), Slot{});
-        const std::vector<Cell> before = std::move(cells);
-        cells.clear();
-        for (const Cell& c : before) {
-          const std::uint64_t h = mixed(c.key, c.group);
-          add_cell(slot_of(c.key, c.group, h), c.key, c.group, h);
-          cells.back().count = c.count;
+  // The cell of each position of the part (0: another part's), from the
+  // first pass to the second.
+  std::vector<std::uint32_t> cell_of(count);
+  std::size_t i = 0;
+  for (const std::vector<GroupedPosition>& piece : pieces)
+    for (const GroupedPosition& at : piece) {
+      const std::size_t index = i++;
+      const std::int64_t x = cell(at.position[0]);
+      if (part_of(x, parts) != part) continue;
+      const std::uint64_t key = grid_cell_key(x, cell(at.position[1]), cell(at.position[2]));
+      const std::uint64_t hash = mixed(key, at.group);
+      std::size_t slot = slot_of(key, at.group, hash);
+      if (slots[slot].tag == 0) {
+        if (4 * (cells.size() + 1) > slots.size()) {
+          slots.assign(2 * slots.size(), Slot{});
+          const std::vector<Cell> before = std::move(cells);
+          cells.clear();
+          for (const Cell& c : before) {
+            const std::uint64_t h = mixed(c.key, c.group);
+            add_cell(slot_of(c.key, c.group, h), c.key, c.group, h);
+            cells.back().count = c.count;
+          }
+          slot = slot_of(key, at.group, hash);
         }
-        slot = slot_of(key, group, hash);
+        add_cell(slot, key, at.group, hash);
       }
-      add_cell(slot, key, group, hash);
+      const std::uint32_t c = slots[slot].cell;
+      cell_of[index] = c + 1;
+      ++cells[c].count;
     }
-    ++cells[slots[slot].cell].count;
-  });
   std::uint32_t first = 0;
   for (Cell& c : cells) {
     c.first = first;
@@ -225,14 +249,14 @@ void CornerIndex::Part::build(std::size_t count, std::size_t part, std::size_t p
     c.count = 0;
   }
   positions.resize(first);
-  each([&](const Vector3D& p, std::uint32_t group) {
-    const std::int64_t x = cell(p[0]);
-    if (part_of(x, parts) != part) return;
-    const std::uint64_t key = grid_cell_key(x, cell(p[1]), cell(p[2]));
-    const std::uint64_t hash = mixed(key, group);
-    Cell& c = cells[slots[slot_of(key, group, hash)].cell];
-    positions[c.first + c.count++] = p;
-  });
+  i = 0;
+  for (const std::vector<GroupedPosition>& piece : pieces)
+    for (const GroupedPosition& at : piece) {
+      const std::uint32_t in = cell_of[i++];
+      if (in == 0) continue;
+      Cell& c = cells[in - 1];
+      positions[c.first + c.count++] = at.position;
+    }
   std::size_t words = 1;
   while (64 * words < 32 * cells.size()) words *= 2;
   occupied.assign(words, 0);
@@ -279,32 +303,41 @@ void CornerIndex::corners_on(const Vector3D& a, const Vector3D& b, std::uint32_t
       for (std::int64_t y = at(bl[1]); y <= at(bh[1]); ++y)
         for (std::int64_t z = at(bl[2]); z <= at(bh[2]); ++z) look(cell_at(x, y, z, group));
   } else {
-    // The edge in steps of at most a cell, each step's bounds widened by the
-    // reach: every cell near the edge is visited. The steps' bounds move one
-    // way on each axis, so a cell visited before lies in the previous
-    // step's bounds, and is passed over.
-    const auto steps = static_cast<std::int64_t>(std::ceil(cells_along)) + 1;
-    std::int64_t before_low[3] = {1, 1, 1};
-    std::int64_t before_high[3] = {0, 0, 0};
-    Vector3D to = a;
-    for (std::int64_t s = 0; s < steps; ++s) {
-      const Vector3D from = to;
-      to = a + (b - a) * (static_cast<double>(s + 1) / static_cast<double>(steps));
-      std::int64_t low[3];
-      std::int64_t high[3];
-      for (std::size_t i = 0; i < 3; ++i) {
-        low[i] = cell(std::min(from[i], to[i]) - kJunctionReach);
-        high[i] = cell(std::max(from[i], to[i]) + kJunctionReach);
-      }
-      const auto seen = [&](std::int64_t at, std::size_t i) {
-        return at >= before_low[i] && at <= before_high[i];
-      };
-      for (std::int64_t x = low[0]; x <= high[0]; ++x)
-        for (std::int64_t y = low[1]; y <= high[1]; ++y)
-          for (std::int64_t z = low[2]; z <= high[2]; ++z)
-            if (!(seen(x, 0) && seen(y, 1) && seen(z, 2))) look(cell_at(x, y, z, group));
-      std::copy(low, low + 3, before_low);
-      std::copy(high, high + 3, before_high);
+    // The edge through the slabs of cells across the axis it runs farthest
+    // along: in each slab, the cells of the bounds (widened by the reach) of
+    // the stretch of the edge within reach of the slab. The slabs part the
+    // cells, so none is visited twice.
+    std::size_t axis = 0;
+    for (std::size_t i = 1; i < 3; ++i)
+      if (std::abs(b[i] - a[i]) > std::abs(b[axis] - a[axis])) axis = i;
+    const std::size_t j = (axis + 1) % 3, k = (axis + 2) % 3;
+    const double from = a[axis], run = b[axis] - a[axis];
+    // Twice the reach: a margin over the rounding of the stretches' ends.
+    constexpr double kMargin = 2.0 * kJunctionReach;
+    const std::int64_t first = cell(std::min(a[axis], b[axis]) - kMargin);
+    const std::int64_t last = cell(std::max(a[axis], b[axis]) + kMargin);
+    std::int64_t at[3];
+    for (std::int64_t slab = first; slab <= last; ++slab) {
+      // The first and last slabs reach to the edge's ends (cells are clamped
+      // far out: there a slab's borders may lie short of them).
+      constexpr double kEnd = std::numeric_limits<double>::infinity();
+      const double slab_low =
+          slab == first ? -kEnd : static_cast<double>(slab) * kCell - kCellOffset - kMargin;
+      const double slab_high =
+          slab == last ? kEnd : static_cast<double>(slab + 1) * kCell - kCellOffset + kMargin;
+      // The edge's stretch over the slab, as parts of the way from a to b.
+      double t0 = std::clamp((slab_low - from) / run, 0.0, 1.0);
+      double t1 = std::clamp((slab_high - from) / run, 0.0, 1.0);
+      if (t0 > t1) std::swap(t0, t1);
+      const Vector3D p0 = a + (b - a) * t0;
+      const Vector3D p1 = a + (b - a) * t1;
+      const std::int64_t j_low = cell(std::min(p0[j], p1[j]) - kMargin);
+      const std::int64_t j_high = cell(std::max(p0[j], p1[j]) + kMargin);
+      const std::int64_t k_low = cell(std::min(p0[k], p1[k]) - kMargin);
+      const std::int64_t k_high = cell(std::max(p0[k], p1[k]) + kMargin);
+      at[axis] = slab;
+      for (at[j] = j_low; at[j] <= j_high; ++at[j])
+        for (at[k] = k_low; at[k] <= k_high; ++at[k]) look(cell_at(at[0], at[1], at[2], group));
     }
   }
   // Each cell is visited once and holds a position once: none comes twice.

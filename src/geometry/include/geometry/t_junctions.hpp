@@ -53,6 +53,12 @@ struct EdgeCorner {
   Vector3D position;
 };
 
+// A corner position in its group (the corners of one texture group, say).
+struct GroupedPosition {
+  Vector3D position;
+  std::uint32_t group = 0;
+};
+
 // Corner positions by group (the corners of one texture group, say) and by
 // the cells of a grid: each position once per group. The cells are kept in
 // flat arrays behind open-addressing tables, so that building the index
@@ -61,8 +67,7 @@ struct EdgeCorner {
 class CornerIndex {
  public:
   using PositionVisit = std::function<void(const Vector3D&, std::uint32_t)>;
-  // Calls visit(position, group) for every position, the same ones on each
-  // call (it is called twice per part, on the pool's threads with one).
+  // Calls visit(position, group) for every position.
   using PositionSource = std::function<void(const PositionVisit&)>;
 
   // The corners of the triangles, all in group 0.
@@ -71,11 +76,15 @@ class CornerIndex {
   CornerIndex(const std::vector<Vector3D>& positions, const std::vector<std::uint32_t>& groups);
   // About count positions, from each.
   CornerIndex(std::size_t count, const PositionSource& each, WorkerPool* pool = nullptr);
+  // The positions of the pieces (as threads gather them, each its own),
+  // the parts built on the pool's threads with one.
+  using PositionPieces = std::vector<std::vector<GroupedPosition>>;
+  explicit CornerIndex(const PositionPieces& pieces, WorkerPool* pool = nullptr);
   // As the constructor with a pool, the parts built by the pool's other
   // threads while the caller does own() (see WorkerPool::for_each_beside);
-  // own must leave what each reads as it is.
-  static CornerIndex built_beside(const std::function<void()>& own, std::size_t count,
-                                  const PositionSource& each, WorkerPool* pool);
+  // own must leave the pieces as they are.
+  static CornerIndex built_beside(const std::function<void()>& own, const PositionPieces& pieces,
+                                  WorkerPool* pool);
 
   // The positions of group lying on the inside of the segment a-b (see
   // on_edge_inside), in their order along it, each once (triangle and edge
@@ -111,7 +120,7 @@ class CornerIndex {
     }
     std::size_t slot_of(std::uint64_t key, std::uint32_t group, std::uint64_t hash) const;
     void add_cell(std::size_t slot, std::uint64_t key, std::uint32_t group, std::uint64_t hash);
-    void build(std::size_t count, std::size_t part, std::size_t parts, const PositionSource& each);
+    void build(const PositionPieces& pieces, std::size_t part, std::size_t parts);
   };
   // The positions of a cell (none: both null).
   struct Run {
