@@ -2,7 +2,8 @@
 // left out first: the cuts put (up to slivers) no corner on the inside of
 // an edge of the same texture that was not there before, cover the same
 // surface, leave every corner within the compiler's clamp range, and do
-// the same with threads sharing the work.
+// the same with threads sharing the work (as do the skins' estimate and the
+// splitting into pieces).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/fit/fit_coordinates.hpp"
 #include "app/fit/fit_mesh.hpp"
+#include "app/fit/split_pieces.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "app/hidden_stage.hpp"
 #include "geometry/t_junctions.hpp"
@@ -113,6 +115,36 @@ TEST_P(FitSample, CutsAddNoTJunctionAndKeepTheSurface) {
     same_corners = a.position == b.position && a.normal == b.normal && a.u == b.u && a.v == b.v;
   }
   EXPECT_TRUE(same_corners);
+
+  // And the same skins, and the same pieces with the same counts.
+  TriangleList every(fitted.mesh.triangle_count());
+  for (std::size_t t = 0; t < every.size(); ++t) every[t] = static_cast<std::uint32_t>(t);
+  const std::vector<SkinEstimate> skins = estimate_skins(fitted.mesh, every, sizes, limits);
+  const std::vector<SkinEstimate> skins_shared =
+      estimate_skins(fitted.mesh, every, sizes, limits, &pool);
+  ASSERT_EQ(skins_shared.size(), skins.size());
+  for (std::size_t key = 0; key < skins.size(); ++key) {
+    const SkinEstimate& a = skins_shared[key];
+    const SkinEstimate& b = skins[key];
+    EXPECT_TRUE(a.used == b.used && a.reached == b.reached && a.at_least == b.at_least &&
+                a.least_width == b.least_width && a.least_height == b.least_height)
+        << key;
+  }
+  const std::vector<MdlPlan> plan = split_for_studiomdl(fitted.mesh, skins, limits, 1.0);
+  const std::vector<MdlPlan> plan_shared =
+      split_for_studiomdl(fitted.mesh, skins, limits, 1.0, {}, &pool);
+  ASSERT_EQ(plan_shared.size(), plan.size());
+  for (std::size_t m = 0; m < plan.size(); ++m) {
+    EXPECT_TRUE(plan_shared[m].pieces == plan[m].pieces) << m;
+    ASSERT_EQ(plan_shared[m].counts.size(), plan[m].counts.size());
+    for (std::size_t p = 0; p < plan[m].counts.size(); ++p) {
+      const ModelCounts& a = plan_shared[m].counts[p];
+      const ModelCounts& b = plan[m].counts[p];
+      EXPECT_TRUE(a.vertices == b.vertices && a.normals == b.normals &&
+                  a.triangles == b.triangles && a.textures == b.textures)
+          << m << " " << p;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FitSample, ::testing::ValuesIn(brush_samples()),

@@ -102,7 +102,11 @@ CompilerCount::VertexKey CompilerCount::exact_vertex_key(const FitCorner& c) con
 }
 
 void CompilerCount::add_normal(const FitCorner& corner, std::uint32_t texture) {
-  float x = as_read(corner.normal[0]), y = as_read(corner.normal[1]), z = as_read(corner.normal[2]);
+  add_read_normal(as_read(corner.normal[0]), as_read(corner.normal[1]), as_read(corner.normal[2]),
+                  texture);
+}
+
+void CompilerCount::add_read_normal(float x, float y, float z, std::uint32_t texture) {
   const ExactNormal exact{x, y, z, texture};
   const Remembered* known = remembered_.find(exact);
   if (known != nullptr && known->index < normals_.size() &&
@@ -155,11 +159,30 @@ void CompilerCount::add_triangle(std::size_t triangle) {
 }
 
 void CompilerCount::add_vertex(const FitCorner& corner) {
-  const VertexKey key = vertex_key(corner);
+  add_vertex_keys(vertex_key(corner), exact_too_ ? exact_vertex_key(corner) : VertexKey{});
+}
+
+void CompilerCount::add_vertex_keys(const VertexKey& key, const VertexKey& exact) {
   if (vertices_.insert(key).second) vertex_log_.push_back(key);
-  if (!exact_too_) return;
-  const VertexKey exact = exact_vertex_key(corner);
-  if (exact_vertices_.insert(exact).second) exact_log_.push_back(exact);
+  if (exact_too_ && exact_vertices_.insert(exact).second) exact_log_.push_back(exact);
+}
+
+CompilerCount::ReadCorner CompilerCount::read_corner(const FitCorner& corner) const {
+  return {vertex_key(corner), exact_too_ ? exact_vertex_key(corner) : VertexKey{},
+          {as_read(corner.normal[0]), as_read(corner.normal[1]), as_read(corner.normal[2])}};
+}
+
+void CompilerCount::add_read_triangle(std::size_t triangle, const ReadCorner* corners) {
+  const std::uint32_t texture = mesh_.texture_key[mesh_.texture_of[triangle]];
+  for (int i = 0; i < 3; ++i) {
+    add_vertex_keys(corners[i].vertex, corners[i].exact);
+    // The corners of a flat face share their normal: added again (the same
+    // bits, as the look-up compares them), it would change nothing.
+    const float* n = corners[i].normal;
+    if (i > 0 && std::memcmp(n, corners[i - 1].normal, sizeof corners[i].normal) == 0) continue;
+    add_read_normal(n[0], n[1], n[2], texture);
+  }
+  add_triangle_of(texture);
 }
 
 void CompilerCount::add_triangle_of(std::uint32_t texture) {

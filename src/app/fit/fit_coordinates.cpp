@@ -39,7 +39,7 @@ void into_unit_square(FitCorner* c, bool repeat_fits) {
 
 }  // namespace
 
-FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
+FittedCoordinates fit_coordinates(FitMesh mesh, const std::vector<TextureSize>& sizes,
                                   const StudiomdlLimits& limits, WorkerPool* pool) {
   enum class Plan { Leave, Fit, Unfittable, OneColour, Chrome };
   // Per case-insensitive texture, by the picture of its first spelling (the
@@ -68,7 +68,6 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
   FittedCoordinates result;
   result.mesh = mesh.empty_copy();
   // Cutting a level's faces along repeat lines may double its triangles.
-  result.mesh.corners.reserve(2 * mesh.corners.size());
   result.mesh.texture_of.reserve(2 * mesh.triangle_count());
   result.mesh.face_of.reserve(2 * mesh.triangle_count());
   result.left_whole.assign(mesh.key_count, 0);
@@ -215,7 +214,10 @@ FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<Texture
     for (std::size_t key = 0; key < counts.size(); ++key) result.left_whole[key] += counts[key];
   // Corners the cuts made on the edges of neighbours become theirs too,
   // while the coordinates are still the level's (one affine mapping per
-  // piece).
+  // piece). The pieces hold every corner the fitted mesh needs: the level's
+  // room takes them (grown when the cuts need more).
+  result.mesh.corners = std::move(mesh.corners);
+  result.mesh.corners.clear();
   triangulate_mended(runs, result.mesh, pool);
 
   // The coordinates the compiler turns into the level's texels, a run of

@@ -273,7 +273,21 @@ std::size_t triangulate_mended(const std::vector<FitRun>& runs, FitMesh& out, Wo
   }
   std::vector<FitMesh> mended(runs.size());
   std::vector<std::size_t> put_in(runs.size(), 0);
-  pool->for_each(runs.size(), [&](std::size_t r) { put_in[r] = mend(runs[r], mended[r]); });
+  pool->for_each(runs.size(), [&](std::size_t r) {
+    // A piece of n corners makes n - 2 triangles, and a few more with the
+    // corners put in.
+    const FitPieces& pieces = runs[r].pieces;
+    std::size_t fans = 0;
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+      fans += std::max<std::size_t>(pieces.corners_of(p), 2) - 2;
+    mended[r].corners.reserve(3 * (fans + fans / 8));
+    put_in[r] = mend(runs[r], mended[r]);
+  });
+  std::size_t triangles = out.triangle_count();
+  for (const FitMesh& m : mended) triangles += m.triangle_count();
+  out.corners.reserve(3 * triangles);
+  out.texture_of.reserve(triangles);
+  out.face_of.reserve(triangles);
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const FitMesh& m = mended[r];
     out.corners.insert(out.corners.end(), m.corners.begin(), m.corners.end());

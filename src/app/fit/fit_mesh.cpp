@@ -123,7 +123,9 @@ FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes) {
   const StoreTextures table = store_textures(store);
   FitMesh mesh = table.mesh.empty_copy();
   const std::size_t count = store.allfaces.size();
-  mesh.corners.reserve(3 * count);
+  // Room for the cuts of fitting too, which writes its mesh into this one's
+  // room (only what is written is ever touched).
+  mesh.corners.reserve(2 * 3 * count);
   mesh.texture_of.reserve(count);
   mesh.face_of.reserve(count);
   append_store_triangles(store, table, obj_axes, 0, count, mesh);

@@ -54,18 +54,19 @@ TriangleList every_triangle(const FitMesh& mesh) {
 // files) and the report (after them) go to log when there is one; the
 // pool's threads, when there is one, help put the pieces together and
 // format their text.
-ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& sizes,
+ModelSources write_fitted(FitMesh read, const std::vector<TextureSize>& sizes,
                           const std::vector<std::string>& masked, const std::string& base_name,
                           const std::string& model_name, const ConfigUtil& cfg,
                           const ModelOrigin& origin, SourceFiles& out, Logger* log,
                           WorkerPool* pool) {
   const StudiomdlLimits limits;
   const double scale = cfg.qc_scale();
-  FittedCoordinates fitted = fit_coordinates(read, sizes, limits, pool);
+  FittedCoordinates fitted = fit_coordinates(std::move(read), sizes, limits, pool);
   const FitMesh& mesh = fitted.mesh;
 
   std::vector<std::uint32_t> reported;
-  const std::vector<SkinEstimate> skins = estimate_skins(mesh, every_triangle(mesh), sizes, limits);
+  const std::vector<SkinEstimate> skins =
+      estimate_skins(mesh, every_triangle(mesh), sizes, limits, pool);
   for (const std::uint32_t key : fitted.unfittable) {
     if (skins[key].at_least == 0) continue;  // no triangle uses it
     reported.push_back(key);
@@ -85,8 +86,11 @@ ModelSources write_fitted(const FitMesh& read, const std::vector<TextureSize>& s
                  " pieces each); they are left as they are.");
   }
 
-  const FittedFiles files = name_fitted_files(
-      split_for_studiomdl(mesh, skins, limits, scale, origin.point), base_name, model_name);
+  FittedFiles files = name_fitted_files(
+      split_for_studiomdl(mesh, skins, limits, scale, origin.point, pool), base_name, model_name);
+  // The report's skins of each .mdl: one .mdl holds every triangle, whose
+  // skins are known already.
+  if (files.mdls.size() == 1) files.mdls[0].skins = skins;
   write_fitted_files(mesh, files, masked, out, cfg, origin.text, pool);
 
   ModelSources sources;
@@ -146,8 +150,9 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
     for (const RepeatedPicture& picture : repeated.pictures)
       files.write(picture.name, ".bmp", [&](ByteSink& sink) { sink.write(picture.bytes); });
     ModelSources sources =
-        write_fitted(read, sizes, renamed_textures(level.tally.masked_textures, repeated), base_name,
-                     model_name, cfg, origin, files, report != nullptr ? &report->log : nullptr,
+        write_fitted(std::move(read), sizes, renamed_textures(level.tally.masked_textures, repeated),
+                     base_name, model_name, cfg, origin, files,
+                     report != nullptr ? &report->log : nullptr,
                      report != nullptr ? &report->pool : nullptr);
     sources.origin = origin.text;
     return sources;

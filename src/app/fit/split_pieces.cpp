@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <numeric>
 
 #include "app/fit/compiler_count.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -83,16 +85,18 @@ struct Pieces {
   std::vector<ModelCounts> counts;
 };
 
-Pieces fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
-                   const StudiomdlLimits& limits, double scale, const OriginShift& origin) {
+Pieces fill_pieces(const FitMesh& mesh, const CompilerCount::ReadCorner* read,
+                   std::vector<const Face*> faces, const StudiomdlLimits& limits, double scale,
+                   const OriginShift& origin) {
   CompilerCount count(mesh, limits, scale, origin, VertexRules::BothProducts);
+  const auto add = [&](std::uint32_t t) { count.add_read_triangle(t, read + 3 * std::size_t{t}); };
   Pieces pieces;
   // File order when everything fits one piece. Counts only grow, so the
   // first triangle past a limit settles it.
   TriangleList current = all_of(faces);
   bool fits = true;
   for (const std::uint32_t t : current) {
-    count.add_triangle(t);
+    add(t);
     if (!count.within(limits)) {
       fits = false;
       break;
@@ -117,7 +121,7 @@ Pieces fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
   };
   const auto try_face = [&](const Face& face) {
     const CompilerCount::Mark mark = count.mark();
-    for (std::uint32_t t = face.begin; t < face.end; ++t) count.add_triangle(t);
+    for (std::uint32_t t = face.begin; t < face.end; ++t) add(t);
     if (count.within(limits)) {
       for (std::uint32_t t = face.begin; t < face.end; ++t) current.push_back(t);
       return true;
@@ -133,11 +137,11 @@ Pieces fill_pieces(const FitMesh& mesh, std::vector<const Face*> faces,
     }
     for (std::uint32_t t = face->begin; t < face->end; ++t) {
       const CompilerCount::Mark mark = count.mark();
-      count.add_triangle(t);
+      add(t);
       if (!count.within(limits)) {
         count.rollback(mark);
         close();
-        count.add_triangle(t);  // one triangle always fits an empty piece
+        add(t);  // one triangle always fits an empty piece
       }
       current.push_back(t);
     }
@@ -184,8 +188,27 @@ std::vector<std::vector<std::uint32_t>> texture_groups(const FitMesh& mesh,
 
 std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<SkinEstimate>& skins,
                                          const StudiomdlLimits& limits, double scale,
-                                         const OriginShift& origin) {
+                                         const OriginShift& origin, WorkerPool* pool) {
   const std::vector<Face> faces = faces_of(mesh);
+  // Every corner read as the compiler reads it once, a run of triangles at
+  // a time (on the pool's threads when there is one): a triangle is added
+  // again after each piece it did not fit. Left uninitialised until then, so
+  // that the threads are the first to touch its pages.
+  const std::size_t triangles = mesh.triangle_count();
+  const auto read = std::make_unique_for_overwrite<CompilerCount::ReadCorner[]>(3 * triangles);
+  const CompilerCount reader(mesh, limits, scale, origin, VertexRules::BothProducts);
+  constexpr std::size_t kTrianglesPerRun = 8192;
+  const auto read_run = [&](std::size_t run) {
+    const std::size_t end = std::min(triangles, (run + 1) * kTrianglesPerRun);
+    for (std::size_t c = 3 * run * kTrianglesPerRun; c < 3 * end; ++c)
+      read[c] = reader.read_corner(mesh.corners[c]);
+  };
+  const std::size_t runs = (triangles + kTrianglesPerRun - 1) / kTrianglesPerRun;
+  if (pool != nullptr) {
+    pool->for_each(runs, read_run);
+  } else {
+    for (std::size_t run = 0; run < runs; ++run) read_run(run);
+  }
   std::vector<std::vector<const Face*>> faces_by_key(mesh.key_count);
   for (const Face& face : faces) faces_by_key[face.key].push_back(&face);
 
@@ -197,7 +220,7 @@ std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<
     // Back in file order: the order the faces keep when they fit one piece.
     std::sort(group_faces.begin(), group_faces.end(),
               [](const Face* a, const Face* b) { return a->begin < b->begin; });
-    Pieces pieces = fill_pieces(mesh, std::move(group_faces), limits, scale, origin);
+    Pieces pieces = fill_pieces(mesh, read.get(), std::move(group_faces), limits, scale, origin);
     const std::size_t count = pieces.triangles.size();
     for (std::size_t first = 0; first < count; first += limits.models_per_mdl) {
       MdlPlan mdl;

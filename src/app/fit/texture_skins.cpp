@@ -11,6 +11,7 @@
 #include "platform/hostfs.hpp"
 #include "platform/image.hpp"
 #include "platform/winpath.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -110,6 +111,19 @@ void SkinSpans::take(const FitCorner* corners, std::uint32_t key) {
   skin.least_height = std::max(skin.least_height, tt.texels());
 }
 
+void SkinSpans::take_all(const SkinSpans& other) {
+  for (std::size_t key = 0; key < skins_.size(); ++key) {
+    const SkinEstimate& theirs = other.skins_[key];
+    if (!theirs.used) continue;
+    SkinEstimate& skin = skins_[key];
+    skin.used = true;
+    s_[key].take(other.s_[key].low), s_[key].take(other.s_[key].high);
+    t_[key].take(other.t_[key].low), t_[key].take(other.t_[key].high);
+    skin.least_width = std::max(skin.least_width, theirs.least_width);
+    skin.least_height = std::max(skin.least_height, theirs.least_height);
+  }
+}
+
 std::vector<SkinEstimate> SkinSpans::estimates() const {
   std::vector<SkinEstimate> skins = skins_;
   for (std::size_t key = 0; key < skins.size(); ++key) {
@@ -128,9 +142,24 @@ std::vector<SkinEstimate> SkinSpans::estimates() const {
 std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,
                                          const std::vector<std::uint32_t>& triangles,
                                          const std::vector<TextureSize>& sizes,
-                                         const StudiomdlLimits& limits) {
+                                         const StudiomdlLimits& limits, WorkerPool* pool) {
+  constexpr std::size_t kTrianglesPerRun = 8192;
+  const std::size_t runs = (triangles.size() + kTrianglesPerRun - 1) / kTrianglesPerRun;
+  const auto take_run = [&](std::size_t run, SkinSpans& spans) {
+    const std::size_t end = std::min(triangles.size(), (run + 1) * kTrianglesPerRun);
+    for (std::size_t k = run * kTrianglesPerRun; k < end; ++k) {
+      const std::uint32_t t = triangles[k];
+      spans.take(mesh.triangle(t), mesh.texture_key[mesh.texture_of[t]]);
+    }
+  };
   SkinSpans spans(mesh, sizes, limits);
-  for (const std::uint32_t t : triangles) spans.take(mesh.triangle(t), mesh.texture_key[mesh.texture_of[t]]);
+  if (pool == nullptr || runs <= 1) {
+    for (std::size_t run = 0; run < runs; ++run) take_run(run, spans);
+    return spans.estimates();
+  }
+  std::vector<SkinSpans> parts(runs, spans);
+  pool->for_each(runs, [&](std::size_t run) { take_run(run, parts[run]); });
+  for (const SkinSpans& part : parts) spans.take_all(part);
   return spans.estimates();
 }
 

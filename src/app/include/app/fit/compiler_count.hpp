@@ -46,6 +46,19 @@ enum class VertexRules { FloatProduct, BothProducts };
 
 class CompilerCount {
  public:
+  struct VertexKey {
+    std::int32_t x, y, z;
+    bool operator==(const VertexKey&) const = default;
+  };
+  // A corner as the compiler reads it: its vertex by each rule (the exact
+  // product's only under BothProducts) and its normal as read floats. Worked
+  // out once per corner (read_corner, on any thread), it is added again and
+  // again at the cost of the look-ups alone.
+  struct ReadCorner {
+    VertexKey vertex, exact;
+    float normal[3];
+  };
+
   CompilerCount(const FitMesh& mesh, const StudiomdlLimits& limits, double scale,
                 const OriginShift& origin = {},
                 VertexRules rules = VertexRules::FloatProduct);
@@ -62,6 +75,9 @@ class CompilerCount {
   void add_vertex(const FitCorner& corner);
   void add_normal(const FitCorner& corner, std::uint32_t texture_key);
   void add_triangle_of(std::uint32_t texture_key);
+  ReadCorner read_corner(const FitCorner& corner) const;
+  // Triangle t of the mesh, its three corners as read_corner read them.
+  void add_read_triangle(std::size_t triangle, const ReadCorner* corners);
   ModelCounts counts() const;
   // Every count within the limits of one model.
   bool within(const StudiomdlLimits& limits) const;
@@ -80,10 +96,6 @@ class CompilerCount {
   void clear() { rollback({}); }
 
  private:
-  struct VertexKey {
-    std::int32_t x, y, z;
-    bool operator==(const VertexKey&) const = default;
-  };
   struct VertexKeyHash {
     std::size_t operator()(const VertexKey& k) const noexcept;
   };
@@ -112,6 +124,9 @@ class CompilerCount {
   // the exact product.
   VertexKey vertex_key(const FitCorner& corner) const;
   VertexKey exact_vertex_key(const FitCorner& corner) const;
+  void add_vertex_keys(const VertexKey& key, const VertexKey& exact);
+  // A normal read as floats, normalised here.
+  void add_read_normal(float x, float y, float z, std::uint32_t texture_key);
 
   const FitMesh& mesh_;
   float scale_;

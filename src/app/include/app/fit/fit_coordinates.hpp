@@ -31,8 +31,11 @@ struct FittedCoordinates {
 
 // sizes: per texture of the mesh (texture_sizes). Chrome textures and those
 // of unknown size are left alone; those of one colour are never cut.
-// With a pool, its threads share the putting together of the pieces.
-FittedCoordinates fit_coordinates(const FitMesh& mesh, const std::vector<TextureSize>& sizes,
+// With a pool, its threads share the putting together of the pieces. The
+// mesh is taken by value: the fitted one is written into its corners' room
+// once they are cut into pieces (pages already touched, which fresh room
+// would first fault in).
+FittedCoordinates fit_coordinates(FitMesh mesh, const std::vector<TextureSize>& sizes,
                                   const StudiomdlLimits& limits, WorkerPool* pool = nullptr);
 
 }  // namespace quarvel

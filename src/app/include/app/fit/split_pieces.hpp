@@ -27,11 +27,16 @@ struct MdlPlan {
   std::vector<ModelCounts> counts;   // of each piece, as the compiler will count it
 };
 
+class WorkerPool;
+
 // skins: per case-insensitive texture over the whole mesh (estimate_skins);
 // the skin each reaches counts against the .mdl's budget. Positions are
-// counted less $origin (origin), then scaled.
+// counted less $origin (origin), then scaled. The pool's threads, when
+// there is one, read the corners as the compiler will; the pieces are the
+// same without.
 std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<SkinEstimate>& skins,
                                          const StudiomdlLimits& limits, double scale,
-                                         const OriginShift& origin = {});
+                                         const OriginShift& origin = {},
+                                         WorkerPool* pool = nullptr);
 
 }  // namespace quarvel

@@ -71,6 +71,9 @@ class SkinSpans {
   SkinSpans(const FitMesh& table, const std::vector<TextureSize>& sizes,
             const StudiomdlLimits& limits);
   void take(const FitCorner* corners, std::uint32_t texture_key);
+  // Takes what other (of the same table, sizes and limits) took, as if
+  // its triangles had been taken here: spans do not depend on the order.
+  void take_all(const SkinSpans& other);
   std::vector<SkinEstimate> estimates() const;
 
  private:
@@ -85,11 +88,15 @@ class SkinSpans {
   std::vector<Span> s_, t_;
 };
 
+class WorkerPool;
+
 // Per case-insensitive texture of the mesh, over the given triangles;
-// textures they do not use, and those of unknown size, stay at 0.
+// textures they do not use, and those of unknown size, stay at 0. With a
+// pool, its threads take runs of the triangles side by side.
 std::vector<SkinEstimate> estimate_skins(const FitMesh& mesh,
                                          const std::vector<std::uint32_t>& triangles,
                                          const std::vector<TextureSize>& sizes,
-                                         const StudiomdlLimits& limits);
+                                         const StudiomdlLimits& limits,
+                                         WorkerPool* pool = nullptr);
 
 }  // namespace quarvel
