@@ -2,8 +2,8 @@
 // left out first: the cuts put (up to slivers) no corner on the inside of
 // an edge of the same texture that was not there before, cover the same
 // surface, leave every corner within the compiler's clamp range, and do
-// the same with threads sharing the work (as do the skins' estimate and the
-// splitting into pieces).
+// the same with threads sharing the work (as do the choice of repeated
+// pictures, the skins' estimate and the splitting into pieces).
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,14 @@
 
 #include "app/fit/fit_coordinates.hpp"
 #include "app/fit/fit_mesh.hpp"
+#include "app/fit/repeated_pictures.hpp"
 #include "app/fit/split_pieces.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "app/hidden_stage.hpp"
 #include "geometry/t_junctions.hpp"
 #include "platform/errors.hpp"
 #include "platform/worker_pool.hpp"
+#include "support/bmp_fixture.hpp"
 #include "support/fit_mesh_builder.hpp"
 #include "support/mesh_survey.hpp"
 #include "support/samples.hpp"
@@ -115,6 +117,20 @@ TEST_P(FitSample, CutsAddNoTJunctionAndKeepTheSurface) {
     same_corners = a.position == b.position && a.normal == b.normal && a.u == b.u && a.v == b.v;
   }
   EXPECT_TRUE(same_corners);
+
+  // The same repetitions of the pictures, which the threads choose in parts.
+  const std::string picture = striped_bmp(64, 64, 2);
+  const PictureBytes pictures = [&](const std::string& name) -> std::optional<std::string> {
+    if (name.find('_') != std::string::npos) return std::nullopt;  // no repeated picture yet
+    return picture;
+  };
+  FitMesh serial_mesh = read, shared_mesh = read;
+  std::vector<TextureSize> serial_sizes = sizes, shared_sizes = sizes;
+  const RepeatedPictures serial = repeat_pictures(serial_mesh, serial_sizes, pictures, limits);
+  const RepeatedPictures by_threads =
+      repeat_pictures(shared_mesh, shared_sizes, pictures, limits, &pool);
+  EXPECT_EQ(by_threads.new_names, serial.new_names);
+  EXPECT_EQ(shared_mesh.textures, serial_mesh.textures);
 
   // And the same skins, and the same pieces with the same counts.
   TriangleList every(fitted.mesh.triangle_count());
