@@ -248,5 +248,23 @@ TEST(FitCoordinates, CutsLeaveNoCornerOnTheInsideOfANeighboursEdgeOfTheSameTextu
   EXPECT_NEAR(area_sum, 70.0 * 20.0, 1e-6);
 }
 
+// A sloped parallelogram whose corners carry rounding noise of joined
+// faces: a cut line runs a hair off two of its corners, so a piece holds
+// two corners twice over within a hair. Its triangles still cover it.
+TEST(FitCoordinates, CornersTwiceWithinAHairLoseNoSurface) {
+  const FitCorner a = corner(3039.9999999999995, 1920, -376, -47.999999999999993, -3);
+  const FitCorner b = corner(3168, 1920, -504, -50, -5);
+  const FitCorner c = corner(3295.9999999999995, 1856, -504.00000000000006, -51.999999999999993,
+                             -5.0000000000000009);
+  const FitCorner d = corner(3168, 1856, -376.00000000000028, -50, -3.0000000000000044);
+  const StudiomdlLimits limits;
+  const FittedCoordinates fitted = fit_coordinates(square_face({a, b, c, d}), {TextureSize{64, 64, false}}, limits);
+  double total = 0;
+  for (const test::SurveyTriangle& t : test::fit_survey(fitted.mesh))
+    total += 0.5 * mag(cross(t.corners[1] - t.corners[0], t.corners[2] - t.corners[0]));
+  // |(b - a) x (d - a)|: (128, 0, -128) x (128, -64, 0).
+  EXPECT_NEAR(total, std::sqrt(8192.0 * 8192.0 * 2 + 16384.0 * 16384.0), 1e-6);
+}
+
 }  // namespace
 }  // namespace quarvel

@@ -217,7 +217,10 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
       outline.push_back(first->position);
     }
   }
-  if (corners.size() > count) drop_repeated_corners(outline, corners);
+  // A repeat line a hair off a corner makes it twice (once as a crossing);
+  // the cut below would take the pair for a straight run and leave out the
+  // triangles beside it.
+  drop_repeated_corners(outline, corners);
   // Corners put in lie within the reach of the edge, not on it exactly; and
   // no triangle may pass within that reach of a corner it does not hold.
   triangulate_convex(outline, polygon_normal(outline), triangles, kJunctionReach);
