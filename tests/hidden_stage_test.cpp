@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiddenStageTest, ::testing::ValuesIn(hidden_case
                            return tested.param.name;
                          });
 
-TEST(HiddenStage, StackedBoxesKeepTenFacesOfTwentyTriangles) {
+// The boxes' sides lie in one plane with one mapping two by two: joined,
+// the two boxes are drawn as one.
+TEST(HiddenStage, StackedBoxesAreDrawnAsOneBoxOfTwelveTriangles) {
   MemoryTextures textures = MemoryTextures::all_at(64, 64);
   ParseSettings settings("level.map");
   settings.keep_solids = true;
@@ -118,11 +120,13 @@ TEST(HiddenStage, StackedBoxesKeepTenFacesOfTwentyTriangles) {
       test::map_world(map_box(kLower, "CRATE") + map_box(kUpper, "CRATE")), textures, settings);
   const HiddenTally tally = leave_out_hidden_faces(level);
   EXPECT_EQ(tally.faces, 12u);
-  EXPECT_EQ(level.mesh.allfaces.size(), 20u);
-  // Only the corners of the faces kept are left.
-  EXPECT_EQ(level.mesh.allpolypoints.size(), 40u);
+  EXPECT_EQ(level.mesh.allfaces.size(), 12u);
+  // Only the corners of the outlines kept are left: none in the middle of
+  // a side.
+  EXPECT_EQ(level.mesh.allpolypoints.size(), 24u);
+  for (const MeshCorner& corner : level.mesh.allpolypoints) EXPECT_NE(corner.v[2], 64.0);
   EXPECT_EQ(hidden_tally_text(tally),
-            "Hidden faces: 2 of 12 faces left out, 0 cut to their visible part; 4 triangles fewer");
+            "Hidden faces: 2 of 12 faces left out, 0 cut to their visible part; 12 triangles fewer");
 }
 
 // A cut face keeps its own texture mapping: each new corner has the texture

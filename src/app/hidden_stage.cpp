@@ -1,59 +1,23 @@
 #include "app/hidden_stage.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "app/fit/studiomdl_report.hpp"
 #include "geometry/convex_polygon.hpp"
+#include "geometry/coplanar_merge.hpp"
 #include "geometry/hidden_faces.hpp"
 #include "geometry/mesh_junctions.hpp"
+#include "geometry/texture_mapping.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
 namespace {
-
-// The face's own texture mapping at any point of its plane: the affine map
-// through the three of its corners that span the largest triangle.
-class FaceMapping {
- public:
-  FaceMapping(const MeshStore& mesh, const SolidFaceRecord& face) {
-    const MeshCorner* corners = mesh.allpolypoints.data() + face.first_corner;
-    double best = -1.0;
-    for (MeshIndex j = 1; j < face.corners; ++j)
-      for (MeshIndex k = j + 1; k < face.corners; ++k) {
-        const Vector3D n = cross(corners[j].v - corners[0].v, corners[k].v - corners[0].v);
-        const double area = dot(n, n);
-        if (area > best) {
-          best = area;
-          a_ = corners[0];
-          b_ = corners[j];
-          c_ = corners[k];
-          normal_ = n;
-        }
-      }
-  }
-
-  Vector3D at(const Vector3D& p) const {
-    const Vector3D e1 = b_.v - a_.v;
-    const Vector3D e2 = c_.v - a_.v;
-    const Vector3D w = p - a_.v;
-    const double nn = dot(normal_, normal_);
-    const double beta = dot(cross(w, e2), normal_) / nn;
-    const double gamma = dot(cross(e1, w), normal_) / nn;
-    return a_.t + (b_.t - a_.t) * beta + (c_.t - a_.t) * gamma;
-  }
-
- private:
-  MeshCorner a_{}, b_{}, c_{};
-  Vector3D normal_;
-};
 
 void widen(Vector3D& low, Vector3D& high, const Vector3D& p) {
   for (std::size_t i = 0; i < 3; ++i) {
@@ -158,7 +122,9 @@ void build_outlines(MeshStore& mesh, const SolidRecords& solids,
       continue;
     }
     ++tally.cut;
-    const FaceMapping mapping(mesh, record);
+    const TextureMapping mapping(record.corners, [&](std::size_t k) -> const MeshCorner& {
+      return mesh.allpolypoints[record.first_corner + k];
+    });
     const MeshIndex normal = mesh.allpolypoints[record.first_corner].n;
     for (const Polygon& piece : part.pieces) {
       outlines.outlines.push_back({outlines.corners.size(), piece.size(), texture, 0, 0, winding});
@@ -176,62 +142,6 @@ void build_outlines(MeshStore& mesh, const SolidRecords& solids,
   stray_triangles(mesh, copied, outlines.triangles.size(), outlines);
 }
 
-// The positions the outlines of build_outlines will have, by texture
-// group, for indexing while they are made: read from the faces' polygons,
-// the pieces of the cut ones and the corners of triangles no face record
-// holds, not from the mesh, to which building the outlines adds corners.
-// They are gathered in runs of faces on the pool's threads, each run into
-// a piece of its own (touched first by the thread that fills it).
-struct OutlinePositions {
-  std::vector<std::uint32_t> group_of;
-  CornerIndex::PositionPieces pieces;
-
-  OutlinePositions(const MeshStore& mesh, const SolidRecords& solids,
-                   const std::vector<SolidFace>& faces, const std::vector<VisiblePart>& parts,
-                   const std::vector<MeshTriangle>& triangles, WorkerPool* pool) {
-    std::size_t textures = 0;
-    for (const MeshTriangle& triangle : triangles)
-      textures = std::max<std::size_t>(textures, triangle.texture + 1);
-    group_of = texture_groups(mesh.texture_names, textures);
-    const std::size_t runs =
-        pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(faces.size() + 1, 64);
-    pieces.resize(runs);
-    // The triangles no face record holds come before the face they precede
-    // (those after the last face, with the last run).
-    const auto strays = [&](std::size_t from, std::size_t to, std::vector<GroupedPosition>& into) {
-      for (std::size_t t = from; t < to; ++t)
-        for (int k = 0; k < 3; ++k)
-          into.push_back({mesh.corner(triangles[t], k).v, group_of[triangles[t].texture]});
-    };
-    const auto gather = [&](std::size_t run) {
-      const std::size_t first = faces.size() * run / runs;
-      const std::size_t last = faces.size() * (run + 1) / runs;
-      std::vector<GroupedPosition>& into = pieces[run];
-      std::size_t copied = first == 0 ? 0
-                                      : solids.faces[first - 1].first_triangle +
-                                            solids.faces[first - 1].triangles;
-      for (std::size_t f = first; f < last; ++f) {
-        const SolidFaceRecord& record = solids.faces[f];
-        strays(copied, record.first_triangle, into);
-        copied = record.first_triangle + record.triangles;
-        if (parts[f].fate == FaceFate::removed || record.triangles == 0) continue;
-        const std::uint32_t group = group_of[triangles[record.first_triangle].texture];
-        if (parts[f].fate == FaceFate::kept) {
-          for (const Vector3D& p : faces[f].polygon) into.push_back({p, group});
-          continue;
-        }
-        for (const Polygon& piece : parts[f].pieces)
-          for (const Vector3D& p : piece) into.push_back({p, group});
-      }
-      if (run + 1 == runs) strays(copied, triangles.size(), into);
-    };
-    if (runs > 1)
-      pool->for_each(runs, gather);
-    else
-      gather(0);
-  }
-};
-
 // What the stage works with and is done with at its end: freed on one of
 // the pool's threads while the conversion goes on.
 struct StageData {
@@ -240,8 +150,6 @@ struct StageData {
   std::vector<SolidFace> faces;
   std::vector<VisiblePart> parts;
   MeshOutlines outlines;
-  std::optional<OutlinePositions> positions;
-  std::optional<OutlineCorners> corners;
 };
 
 HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
@@ -293,16 +201,11 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
     build_outlines(mesh, solids, faces, parts, outlines, tally);
     cut_outlines(mesh, outlines, Mending::none, pool);
   } else {
-    // The corners to mend with are indexed on the pool's threads while the
-    // outlines are made.
-    const OutlinePositions& positions =
-        data->positions.emplace(mesh, solids, faces, parts, outlines.triangles, pool);
-    CornerIndex index = CornerIndex::built_beside(
-        [&] { build_outlines(mesh, solids, faces, parts, outlines, tally); },
-        positions.pieces, pool);
-    cut_outlines(mesh, outlines,
-                 data->corners.emplace(OutlineCorners{positions.group_of, std::move(index)}),
-                 pool);
+    build_outlines(mesh, solids, faces, parts, outlines, tally);
+    // Joined outlines drop corners: the corners to mend with are those of
+    // the outlines as they stand after it.
+    merge_coplanar(mesh, outlines, pool);
+    cut_outlines(mesh, outlines, Mending::t_junctions, pool);
   }
   drop_unused_corners(mesh);
   tally.triangles_after = mesh.allfaces.size();

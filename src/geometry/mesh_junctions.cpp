@@ -24,16 +24,25 @@ OutlineCorners outline_corners(const MeshStore& mesh, const MeshOutlines& outlin
   for (const MeshOutline& outline : outlines.outlines)
     textures = std::max<std::size_t>(textures, outline.texture + 1);
   std::vector<std::uint32_t> group_of = texture_groups(mesh.texture_names, textures);
-  CornerIndex index(
-      outlines.corners.size(),
-      [&](const CornerIndex::PositionVisit& visit) {
-        for (const MeshOutline& outline : outlines.outlines)
-          for (std::size_t c = outline.first_corner; c < outline.first_corner + outline.corners;
-               ++c)
-            visit(mesh.allpolypoints[outlines.corners[c]].v, group_of[outline.texture]);
-      },
-      pool);
-  return {std::move(group_of), std::move(index)};
+  // Gathered in runs of outlines on the pool's threads, each run into a
+  // piece of its own.
+  const std::size_t count = outlines.outlines.size();
+  const std::size_t runs =
+      pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(count + 1, 64);
+  CornerIndex::PositionPieces pieces(runs);
+  const auto gather = [&](std::size_t run) {
+    std::vector<GroupedPosition>& into = pieces[run];
+    for (std::size_t o = count * run / runs; o < count * (run + 1) / runs; ++o) {
+      const MeshOutline& outline = outlines.outlines[o];
+      for (std::size_t c = outline.first_corner; c < outline.first_corner + outline.corners; ++c)
+        into.push_back({mesh.allpolypoints[outlines.corners[c]].v, group_of[outline.texture]});
+    }
+  };
+  if (runs > 1)
+    pool->for_each(runs, gather);
+  else
+    gather(0);
+  return {std::move(group_of), CornerIndex(pieces, pool)};
 }
 
 // A corner put into an outline's edge: its record, with kBlended for a
