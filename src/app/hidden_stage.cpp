@@ -43,34 +43,116 @@ void drop_unused_corners(MeshStore& mesh) {
     for (MeshIndex& corner : triangle.corners) corner = renumbered[corner];
 }
 
+// The runs [count * run / runs, count * (run + 1) / runs) of count things
+// to do on the pool's threads: one without a pool.
+std::size_t runs_for(std::size_t count, WorkerPool* pool) {
+  if (pool == nullptr || pool->threads() <= 1) return 1;
+  return std::max<std::size_t>(std::min<std::size_t>(count, 64), 1);
+}
+
+// Runs work(run, first, last) for each run of [0, count) on the pool's
+// threads (at once without one).
+void in_runs(std::size_t count, std::size_t runs, WorkerPool* pool,
+             const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+  const auto one = [&](std::size_t run) {
+    work(run, count * run / runs, count * (run + 1) / runs);
+  };
+  if (runs > 1)
+    pool->for_each(runs, one);
+  else
+    one(0);
+}
+
+// The brushes and faces the hidden faces are found among, from the solids'
+// records and the mesh's corners (a face's polygon: a stretch of one of
+// polygons, which the caller keeps). The faces' polygons, bounds and middles
+// are made in runs on the pool's threads, each run into arrays of its own
+// (their pages first touched by the thread that fills them); a brush's
+// bounds and middle are then made from its faces' in their order.
+//
 // Some formats store a face's normal pointing into its brush. The middle of
 // a brush's faces lies inside it (the brush is convex), so a plane that has
 // it in front, and a face normal that points toward it, are turned round.
-void orient_outward(std::vector<SolidBrush>& brushes, std::vector<SolidFace>& faces) {
+void gather_solids(const MeshStore& mesh, const SolidRecords& solids,
+                   std::vector<SolidBrush>& brushes, std::vector<std::vector<Vector3D>>& polygons,
+                   std::vector<SolidFace>& faces, WorkerPool* pool) {
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  brushes.resize(solids.brushes.size());
+  in_runs(brushes.size(), runs_for(brushes.size(), pool), pool,
+          [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t b = first; b < last; ++b) {
+              const SolidBrushRecord& record = solids.brushes[b];
+              brushes[b].planes = record.planes;
+              brushes[b].hides = record.faces_opaque &&
+                                 record.entity < solids.entity_drawn_solid.size() &&
+                                 solids.entity_drawn_solid[record.entity];
+              brushes[b].low = Vector3D(kFar, kFar, kFar);
+              brushes[b].high = Vector3D(-kFar, -kFar, -kFar);
+            }
+          });
+  faces.resize(solids.faces.size());
+  struct FaceBounds {
+    Vector3D low, high, middle;
+  };
+  const std::size_t runs = runs_for(faces.size(), pool);
+  polygons.resize(runs);
+  std::vector<std::vector<FaceBounds>> bounds(runs);
+  in_runs(faces.size(), runs, pool, [&](std::size_t run, std::size_t first, std::size_t last) {
+    std::size_t corners = 0;
+    for (std::size_t f = first; f < last; ++f) corners += solids.faces[f].corners;
+    std::vector<Vector3D>& polygon = polygons[run];
+    polygon.resize(corners);
+    bounds[run].resize(last - first);
+    std::size_t next = 0;
+    for (std::size_t f = first; f < last; ++f) {
+      const SolidFaceRecord& record = solids.faces[f];
+      faces[f].brush = record.brush;
+      faces[f].normal = record.normal;
+      FaceBounds& at = bounds[run][f - first];
+      at.low = Vector3D(kFar, kFar, kFar);
+      at.high = Vector3D(-kFar, -kFar, -kFar);
+      Vector3D sum;
+      for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c) {
+        const Vector3D& p = polygon[next++] = mesh.allpolypoints[c].v;
+        widen(at.low, at.high, p);
+        sum += p;
+      }
+      faces[f].polygon =
+          std::span<const Vector3D>(polygon.data() + (next - record.corners), record.corners);
+      if (record.corners > 0) at.middle = sum / static_cast<double>(record.corners);
+    }
+  });
+  // In the faces' order: the first of equal least (or greatest) values, and
+  // the sums of the middles, as one pass over the corners gives them.
   std::vector<Vector3D> middles(brushes.size());
   std::vector<double> counts(brushes.size(), 0.0);
-  std::vector<Vector3D> face_middles(faces.size());
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    Vector3D sum;
-    for (const Vector3D& p : faces[f].polygon) sum += p;
-    if (faces[f].polygon.empty()) continue;
-    face_middles[f] = sum / static_cast<double>(faces[f].polygon.size());
-    middles[faces[f].brush] += face_middles[f];
-    counts[faces[f].brush] += 1.0;
-  }
+  for (std::size_t run = 0, f = 0; run < runs; ++run)
+    for (const FaceBounds& at : bounds[run]) {
+      const std::uint32_t b = faces[f++].brush;
+      if (faces[f - 1].polygon.empty()) continue;
+      widen(brushes[b].low, brushes[b].high, at.low);
+      widen(brushes[b].low, brushes[b].high, at.high);
+      middles[b] += at.middle;
+      counts[b] += 1.0;
+    }
   constexpr double kInside = 1e-6;
-  for (std::size_t b = 0; b < brushes.size(); ++b) {
-    if (counts[b] == 0.0) continue;
-    middles[b] = middles[b] / counts[b];
-    for (SolidPlane& plane : brushes[b].planes)
-      if (dot(plane.normal, middles[b]) - plane.d > kInside) {
-        plane.normal = -plane.normal;
-        plane.d = -plane.d;
-      }
-  }
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    if (dot(faces[f].normal, face_middles[f] - middles[faces[f].brush]) < -kInside)
-      faces[f].normal = -faces[f].normal;
+  in_runs(brushes.size(), runs_for(brushes.size(), pool), pool,
+          [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t b = first; b < last; ++b) {
+              if (counts[b] == 0.0) continue;
+              middles[b] = middles[b] / counts[b];
+              for (SolidPlane& plane : brushes[b].planes)
+                if (dot(plane.normal, middles[b]) - plane.d > kInside) {
+                  plane.normal = -plane.normal;
+                  plane.d = -plane.d;
+                }
+            }
+          });
+  in_runs(faces.size(), runs, pool, [&](std::size_t run, std::size_t first, std::size_t last) {
+    for (std::size_t f = first; f < last; ++f)
+      if (dot(faces[f].normal, bounds[run][f - first].middle - middles[faces[f].brush]) < -kInside)
+        faces[f].normal = -faces[f].normal;
+  });
 }
 
 }  // namespace
@@ -146,7 +228,7 @@ void build_outlines(MeshStore& mesh, const SolidRecords& solids,
 // the pool's threads while the conversion goes on.
 struct StageData {
   std::vector<SolidBrush> brushes;
-  std::vector<Vector3D> polygons;
+  std::vector<std::vector<Vector3D>> polygons;  // the faces', in runs
   std::vector<SolidFace> faces;
   std::vector<VisiblePart> parts;
   MeshOutlines outlines;
@@ -161,34 +243,9 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   tally.triangles_before = mesh.allfaces.size();
 
   auto data = std::make_shared<StageData>();
-  std::vector<SolidBrush>& brushes = data->brushes;
-  constexpr double kFar = std::numeric_limits<double>::infinity();
-  brushes.resize(solids.brushes.size());
-  for (std::size_t b = 0; b < brushes.size(); ++b) {
-    const SolidBrushRecord& record = solids.brushes[b];
-    brushes[b].planes = record.planes;
-    brushes[b].hides = record.faces_opaque && record.entity < solids.entity_drawn_solid.size() &&
-                       solids.entity_drawn_solid[record.entity];
-    brushes[b].low = Vector3D(kFar, kFar, kFar);
-    brushes[b].high = Vector3D(-kFar, -kFar, -kFar);
-  }
-  // The faces' polygons in one array: the mesh gains corners while the
-  // outlines are made, and the polygons are read beside that.
-  std::vector<Vector3D>& polygons = data->polygons;
-  polygons.resize(mesh.allpolypoints.size());
   std::vector<SolidFace>& faces = data->faces;
-  faces.resize(solids.faces.size());
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    const SolidFaceRecord& record = solids.faces[f];
-    faces[f].brush = record.brush;
-    faces[f].normal = record.normal;
-    for (MeshIndex c = record.first_corner; c < record.first_corner + record.corners; ++c) {
-      polygons[c] = mesh.allpolypoints[c].v;
-      widen(brushes[record.brush].low, brushes[record.brush].high, polygons[c]);
-    }
-    faces[f].polygon = std::span<const Vector3D>(polygons.data() + record.first_corner, record.corners);
-  }
-  orient_outward(brushes, faces);
+  gather_solids(mesh, solids, data->brushes, data->polygons, faces, pool);
+  const std::vector<SolidBrush>& brushes = data->brushes;
   data->parts = visible_parts(brushes, faces, pool);
   const std::vector<VisiblePart>& parts = data->parts;
 
