@@ -102,6 +102,19 @@ struct Bounds {
       if (other.high[i] < low[i] - margin || other.low[i] > high[i] + margin) return false;
     return true;
   }
+  bool within(const Bounds& other) const {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (low[i] < other.low[i] || high[i] > other.high[i]) return false;
+    return true;
+  }
+  Bounds widened(double margin) const {
+    Bounds wide = *this;
+    for (std::size_t i = 0; i < 3; ++i) {
+      wide.low[i] -= margin;
+      wide.high[i] += margin;
+    }
+    return wide;
+  }
 };
 
 Bounds bounds_of(const Polygon& polygon) {
@@ -120,7 +133,19 @@ void share_edge_corners(std::vector<Polygon>& polygons) {
   std::vector<Bounds> bounds;
   bounds.reserve(polygons.size());
   for (const Polygon& polygon : polygons) bounds.push_back(bounds_of(polygon));
+  // The polygons near a room about polygon p (its bounds, widened), in
+  // their order: its edges lie in the room until corners put in widen it
+  // past, and only these can come near them.
+  std::vector<std::size_t> near;
+  Bounds room(Vector3D{});
+  const auto look_around = [&](std::size_t p) {
+    room = bounds[p].widened(4.0 * kMargin);
+    near.clear();
+    for (std::size_t q = 0; q < polygons.size(); ++q)
+      if (q != p && room.near(bounds[q], kMargin)) near.push_back(q);
+  };
   for (std::size_t p = 0; p < polygons.size(); ++p) {
+    look_around(p);
     for (std::size_t i = 0; i < polygons[p].size(); ++i) {
       const Vector3D a = polygons[p][i];
       const Vector3D b = polygons[p][(i + 1) % polygons[p].size()];
@@ -130,8 +155,8 @@ void share_edge_corners(std::vector<Polygon>& polygons) {
       // first; the edge from it is looked at next.
       const Vector3D* nearest = nullptr;
       double nearest_along = 2.0;
-      for (std::size_t q = 0; q < polygons.size(); ++q) {
-        if (q == p || !edge.near(bounds[q], kMargin)) continue;
+      for (const std::size_t q : near) {
+        if (!edge.near(bounds[q], kMargin)) continue;
         for (const Vector3D& corner : polygons[q]) {
           if (!edge.near(corner, kMargin) || !inside_edge(corner, a, b)) continue;
           const double along = dot(corner - a, b - a);
@@ -145,6 +170,7 @@ void share_edge_corners(std::vector<Polygon>& polygons) {
         const Vector3D corner = *nearest;
         polygons[p].insert(polygons[p].begin() + static_cast<std::ptrdiff_t>(i + 1), corner);
         bounds[p].widen(corner);
+        if (!bounds[p].within(room)) look_around(p);
       }
     }
   }
