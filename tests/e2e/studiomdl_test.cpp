@@ -313,18 +313,7 @@ TEST_F(StudiomdlRun, RepeatedMaskedPicturesStayMasked) {
   const fs::path compiler = box.path("tools/studiomdl");
   fs::create_directories(compiler.parent_path());
   write_stand_in_compiler(compiler, StandInEnd::Success);
-  box.write("in/fence.obj", R"(v 0 0 0
-v 640 0 0
-v 640 640 0
-v 0 640 0
-vt 0 0 0
-vt 40 0 0
-vt 40 40 0
-vt 0 40 0
-vn 0 0 1
-usemtl {FENCE
-f 1/1/1 2/2/1 3/3/1 4/4/1
-)");
+  box.write("in/fence.obj", square_obj("{FENCE"));
   box.write("in/{FENCE.bmp", striped_bmp(16, 16, 2));
   box.write("config.ini", "[AppConfig]\nautocompile = yes\nstudiomdl = " + compiler.string() + "\n");
   const RunResult r = box.run({box.path("in/fence.obj").string(), "-o", out.string(), "-f"});
@@ -340,6 +329,31 @@ f 1/1/1 2/2/1 3/3/1 4/4/1
   EXPECT_TRUE(fs::exists(out / "{FENCE.bmp"));
   EXPECT_EQ(box.read(out / "fence.mdl"), "IDST");
   EXPECT_EQ(count_of(r.err, "WARNING"), 0u) << r.err;
+}
+
+// The repeated pictures are written while the coordinates are fitted: one
+// that cannot be written (its name taken by a folder) still fails the
+// level with its own failure, before anything else is written or logged.
+TEST_F(StudiomdlRun, ARepeatedPictureThatCannotBeWrittenFailsBeforeThePieces) {
+  box.write("in/floor.obj", square_obj("FLOOR"));
+  box.write("in/FLOOR.bmp", striped_bmp(16, 16, 2));
+  box.write("config.ini", "[AppConfig]\nautocompile = no\n");
+  const RunResult first = box.run({box.path("in/floor.obj").string(), "-o", out.string(), "-f"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string texture = read_smd_triangles(box.read(out / "floor.smd")).at(0).texture;
+  ASSERT_TRUE(std::regex_match(texture, std::regex("FLOOR_[0-9]+x[0-9]+"))) << texture;
+
+  const fs::path taken = box.path("taken");
+  fs::create_directories(taken / (texture + ".bmp"));
+  const RunResult r = box.run({box.path("in/floor.obj").string(), "-o", taken.string(), "-f"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(fs::is_directory(taken / (texture + ".bmp")));
+  EXPECT_FALSE(fs::exists(taken / "floor.smd"));
+  EXPECT_FALSE(fs::exists(taken / "floor.qc"));
+  EXPECT_EQ(count_of(r.err, "Error: Could not create " + (taken / texture).string() + ".bmp"), 1u)
+      << r.err;
+  EXPECT_EQ(count_of(r.err, "Writing ."), 0u) << r.err;
+  EXPECT_EQ(count_of(r.err, "Fitted for studiomdl"), 0u) << r.err;
 }
 
 TEST_F(StudiomdlRun, ReportOfALargeLevelWithoutFitting) {

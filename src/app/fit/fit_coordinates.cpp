@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/fit/face_polygon.hpp"
+#include "app/fit/free_beside.hpp"
 #include "app/fit/fit_junctions.hpp"
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/repeat_move.hpp"
@@ -248,6 +249,7 @@ FittedCoordinates fit_coordinates(FitMesh mesh, const std::vector<TextureSize>& 
   for (const std::uint32_t texture : mesh.texture_of) --result.added_by_texture[mesh.texture_key[texture]];
   result.added_triangles = static_cast<long long>(result.mesh.triangle_count()) -
                            static_cast<long long>(mesh.triangle_count());
+  free_beside(pool, std::move(runs));
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "app/fit/free_beside.hpp"
 #include "geometry/convex_polygon.hpp"
 #include "geometry/t_junctions.hpp"
 #include "platform/worker_pool.hpp"
@@ -298,6 +299,7 @@ std::size_t triangulate_mended(const std::vector<FitRun>& runs, FitMesh& out, Wo
     out.face_of.insert(out.face_of.end(), m.face_of.begin(), m.face_of.end());
     total += put_in[r];
   }
+  free_beside(pool, std::move(mended));
   return total;
 }
 

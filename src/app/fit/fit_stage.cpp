@@ -10,12 +10,14 @@
 #include "app/fit/cut_costs.hpp"
 #include "app/fit/fit_coordinates.hpp"
 #include "app/fit/fit_mesh.hpp"
+#include "app/fit/free_beside.hpp"
 #include "app/fit/piece_files.hpp"
 #include "app/fit/repeated_pictures.hpp"
 #include "app/fit/repeat_cut.hpp"
 #include "app/fit/split_pieces.hpp"
 #include "app/fit/store_report.hpp"
 #include "app/fit/studiomdl_report.hpp"
+#include "app/fit/task_beside.hpp"
 #include "app/fit/texture_skins.hpp"
 #include "app/logutil.hpp"
 #include "app/model_origin.hpp"
@@ -50,18 +52,27 @@ TriangleList every_triangle(const FitMesh& mesh) {
   return all;
 }
 
-// The fitted files into files; the warnings of the fitting (before the
-// files) and the report (after them) go to log when there is one; the
-// pool's threads, when there is one, help put the pieces together and
-// format their text.
+// The repeated pictures and the fitted files into files; the warnings of
+// the fitting (after the pictures, before the other files) and the report
+// (after them) go to log when there is one; the pool's threads, when there
+// is one, help put the pieces together and format their text.
 ModelSources write_fitted(FitMesh read, const std::vector<TextureSize>& sizes,
+                          const std::vector<RepeatedPicture>& pictures,
                           const std::vector<std::string>& masked, const std::string& base_name,
                           const std::string& model_name, const ConfigUtil& cfg,
                           const ModelOrigin& origin, SourceFiles& out, Logger* log,
                           WorkerPool* pool) {
   const StudiomdlLimits limits;
   const double scale = cfg.qc_scale();
+  // The pictures are written (and logged) by one of the pool's threads
+  // while the others fit the coordinates, which log nothing; then the
+  // pictures' failure, if any, is raised before anything else is logged.
+  TaskBeside pictures_written(pool, [&] {
+    for (const RepeatedPicture& picture : pictures)
+      out.write(picture.name, ".bmp", [&](ByteSink& sink) { sink.write(picture.bytes); });
+  });
   FittedCoordinates fitted = fit_coordinates(std::move(read), sizes, limits, pool);
+  pictures_written.wait();
   const FitMesh& mesh = fitted.mesh;
 
   std::vector<std::uint32_t> reported;
@@ -112,6 +123,7 @@ ModelSources write_fitted(FitMesh read, const std::vector<TextureSize>& sizes,
             " added by cuts");
   if (const std::string costs = costliest_textures(mesh, fitted.added_by_texture); !costs.empty())
     log->info(costs);
+  free_beside(pool, std::move(fitted));
   return sources;
 }
 
@@ -147,10 +159,9 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
     // Repeated pictures are written before the pieces that name them.
     const RepeatedPictures repeated = repeat_pictures(read, sizes, picture_bytes, StudiomdlLimits{},
                                                         report != nullptr ? &report->pool : nullptr);
-    for (const RepeatedPicture& picture : repeated.pictures)
-      files.write(picture.name, ".bmp", [&](ByteSink& sink) { sink.write(picture.bytes); });
     ModelSources sources =
-        write_fitted(std::move(read), sizes, renamed_textures(level.tally.masked_textures, repeated),
+        write_fitted(std::move(read), sizes, repeated.pictures,
+                     renamed_textures(level.tally.masked_textures, repeated),
                      base_name, model_name, cfg, origin, files,
                      report != nullptr ? &report->log : nullptr,
                      report != nullptr ? &report->pool : nullptr);

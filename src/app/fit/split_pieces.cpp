@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "app/fit/compiler_count.hpp"
+#include "app/fit/free_beside.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace quarvel {
@@ -195,7 +196,7 @@ std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<
   // again after each piece it did not fit. Left uninitialised until then, so
   // that the threads are the first to touch its pages.
   const std::size_t triangles = mesh.triangle_count();
-  const auto read = std::make_unique_for_overwrite<CompilerCount::ReadCorner[]>(3 * triangles);
+  auto read = std::make_unique_for_overwrite<CompilerCount::ReadCorner[]>(3 * triangles);
   const CompilerCount reader(mesh, limits, scale, origin, VertexRules::BothProducts);
   constexpr std::size_t kTrianglesPerRun = 8192;
   const auto read_run = [&](std::size_t run) {
@@ -233,6 +234,7 @@ std::vector<MdlPlan> split_for_studiomdl(const FitMesh& mesh, const std::vector<
     }
   }
   if (mdls.empty()) mdls.push_back(MdlPlan{{TriangleList{}}, {ModelCounts{}}});
+  free_beside(pool, std::move(read));
   return mdls;
 }
 
