@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "geometry/convex_polygon.hpp"
-#include "geometry/t_junctions.hpp"
 #include "platform/worker_pool.hpp"
 #include "geometry/texture_mapping.hpp"
 
@@ -93,17 +92,18 @@ struct Reference {
 // join), with local numbers: k is the part's k-th, outline ids[k].
 class Merger {
  public:
-  Merger(const MeshStore& mesh, const MeshOutlines& outlines, const std::vector<std::uint32_t>& ids)
-      : mesh_(mesh), outlines_(outlines), ids_(ids) {}
+  // plane_keys: each outline's facing_key; corner_keys: each corner's
+  // position_key (by outlines.corners).
+  Merger(const MeshStore& mesh, const MeshOutlines& outlines, const std::vector<std::uint32_t>& ids,
+         const std::vector<std::uint64_t>& plane_keys, const std::vector<std::uint64_t>& corner_keys)
+      : mesh_(mesh), outlines_(outlines), ids_(ids), plane_keys_(plane_keys), corner_keys_(corner_keys) {}
 
   // Joins the part's outlines; afterwards joined() and the shapes tell what
   // became of each. Returns the joins.
   std::size_t run() {
     const std::size_t count = ids_.size();
     take_shapes();
-    std::vector<char> matched;
-    find_neighbours(&matched);
-    if (split_shared_stretches(matched)) find_neighbours(nullptr);
+    find_neighbours();
     owner_.resize(count);
     last_member_.resize(count);
     next_member_.assign(count, kNone);
@@ -154,139 +154,27 @@ class Merger {
 
   const MeshOutline& outline(std::size_t k) const { return outlines_.outlines[ids_[k]]; }
 
-  // The part's outlines' corners in store_, with their positions' keys, and
-  // the key of each one's texture and facing: only edges of one key meet.
+  // The part's outlines' corners in store_, with their positions' keys.
   void take_shapes() {
     const std::size_t count = ids_.size();
     shapes_.resize(count);
-    plane_.resize(count);
     std::size_t corners = 0;
     for (std::size_t k = 0; k < count; ++k) corners += outline(k).corners;
-    store_.reserve(2 * corners);
-    keys_.reserve(2 * corners);
+    store_.reserve(corners);
+    keys_.reserve(corners);
     for (std::size_t k = 0; k < count; ++k) {
       const MeshOutline& o = outline(k);
       shapes_[k] = {store_.size(), o.corners};
-      plane_[k] = facing_key(o);
-      for (std::size_t c = o.first_corner; c < o.first_corner + o.corners; ++c) {
-        store_.push_back(outlines_.corners[c]);
-        keys_.push_back(position_key(position(outlines_.corners[c])));
-      }
+      store_.insert(store_.end(), outlines_.corners.begin() + static_cast<std::ptrdiff_t>(o.first_corner),
+                    outlines_.corners.begin() + static_cast<std::ptrdiff_t>(o.first_corner + o.corners));
+      keys_.insert(keys_.end(), corner_keys_.begin() + static_cast<std::ptrdiff_t>(o.first_corner),
+                   corner_keys_.begin() + static_cast<std::ptrdiff_t>(o.first_corner + o.corners));
     }
-  }
-
-  // A line's key: the outline's plane key, the line's direction (the one of
-  // the two with the first clear component positive) and its point nearest
-  // the origin, on fine grids; forward tells whether the edge runs that way.
-  std::uint64_t line_key(std::uint32_t o, const Vector3D& from, const Vector3D& to,
-                         bool& forward) const {
-    Vector3D u = unit(to - from);
-    constexpr double kClear = 1e-9;
-    forward = u[0] > kClear || (u[0] >= -kClear && (u[1] > kClear || (u[1] >= -kClear && u[2] > 0.0)));
-    if (!forward) u = -u;
-    const Vector3D nearest = from - u * dot(from, u);
-    std::uint64_t h = plane_[o];
-    for (std::size_t i = 0; i < 3; ++i) h = mixed(h, on_grid(u[i], 1e6));
-    for (std::size_t i = 0; i < 3; ++i) h = mixed(h, on_grid(nearest[i], 256.0));
-    return h;
-  }
-
-  // Neighbours in one plane whose edges overlap only in part share no edge
-  // to join along: each outline's edges take in (in its shape, not
-  // in the outline) the ends of the edges on their line that run the other
-  // way, where those corners carry the outline's normal and mapping. A
-  // corner taken in ends on a straight run or inside a joined outline, or
-  // the outline stays as it was. True when any was taken in.
-  bool split_shared_stretches(const std::vector<char>& matched) {
-    const std::size_t count = ids_.size();
-    struct LineEdge {
-      std::uint64_t key;
-      std::uint32_t outline;
-      std::uint32_t next;      // the next edge of its slot's chain
-      std::uint32_t from, to;  // into store_
-      bool forward;
-    };
-    // Only edges without a whole neighbour's edge along them.
-    std::vector<LineEdge> edges;
-    std::vector<std::uint32_t> line_of(matched.size(), kNone);
-    std::size_t e = 0;
-    for (std::uint32_t o = 0; o < count; ++o) {
-      const Shape& s = shapes_[o];
-      for (std::size_t k = 0; k < s.count; ++k, ++e) {
-        if (matched[e]) continue;
-        const std::size_t from = s.first + k, to = s.first + (k + 1) % s.count;
-        bool forward = false;
-        const std::uint64_t key = line_key(o, position(store_[from]), position(store_[to]), forward);
-        line_of[e] = static_cast<std::uint32_t>(edges.size());
-        edges.push_back({key, o, kNone, static_cast<std::uint32_t>(from),
-                         static_cast<std::uint32_t>(to), forward});
-      }
-    }
-    std::size_t size = 16;
-    while (size < 2 * edges.size()) size *= 2;
-    std::vector<std::uint32_t> heads(size, kNone);
-    for (std::uint32_t l = 0; l < edges.size(); ++l) {
-      std::size_t at = edges[l].key & (size - 1);
-      while (heads[at] != kNone && edges[heads[at]].key != edges[l].key) at = (at + 1) & (size - 1);
-      edges[l].next = heads[at];
-      heads[at] = l;
-    }
-    struct Taken {
-      double along;
-      std::uint32_t corner;  // into store_
-    };
-    std::vector<Taken> taken;
-    std::vector<std::uint32_t> split;
-    bool changed = false;
-    e = 0;
-    for (std::uint32_t o = 0; o < count; ++o) {
-      std::optional<Reference> r;
-      split.clear();
-      bool any = false;
-      const Shape shape = shapes_[o];
-      for (std::size_t k = 0; k < shape.count; ++k, ++e) {
-        split.push_back(static_cast<std::uint32_t>(shape.first + k));
-        if (line_of[e] == kNone) continue;
-        const LineEdge& edge = edges[line_of[e]];
-        std::size_t at = edge.key & (size - 1);
-        while (edges[heads[at]].key != edge.key) at = (at + 1) & (size - 1);
-        taken.clear();
-        for (std::uint32_t f = heads[at]; f != kNone; f = edges[f].next) {
-          const LineEdge& other = edges[f];
-          if (other.outline == o || other.forward == edge.forward) continue;
-          for (const std::uint32_t c : {other.from, other.to}) {
-            double along = 0.0;
-            const Vector3D& p = position(store_[c]);
-            if (!on_edge_inside(p, position(store_[edge.from]), position(store_[edge.to]), along))
-              continue;
-            if (!r) r.emplace(reference(o));
-            if (!follows(*r, mesh_.allpolypoints[store_[c]])) continue;
-            taken.push_back({along, c});
-          }
-        }
-        std::sort(taken.begin(), taken.end(),
-                  [](const Taken& a, const Taken& b) { return a.along < b.along; });
-        for (std::size_t t = 0; t < taken.size(); ++t)
-          if (t == 0 || !same_point(position(store_[taken[t].corner]),
-                                    position(store_[taken[t - 1].corner])))
-            split.push_back(taken[t].corner);
-        any = any || !taken.empty();
-      }
-      if (!any) continue;
-      changed = true;
-      shapes_[o] = {store_.size(), split.size()};
-      for (const std::uint32_t c : split) {
-        store_.push_back(store_[c]);
-        keys_.push_back(keys_[c]);
-      }
-    }
-    return changed;
   }
 
   // The outlines each one shares an edge with (by key: the join checks the
-  // positions), as lists of one array; with matched, which edges (in the
-  // shapes' order) have a neighbour's running the other way.
-  void find_neighbours(std::vector<char>* matched) {
+  // positions), as lists of one array.
+  void find_neighbours() {
     const std::size_t count = ids_.size();
     struct Edge {
       std::uint64_t key;
@@ -297,7 +185,7 @@ class Merger {
     for (std::uint32_t o = 0; o < count; ++o) {
       const Shape& s = shapes_[o];
       for (std::size_t k = 0; k < s.count; ++k)
-        edges.push_back({mixed(mixed(plane_[o], keys_[s.first + k]), keys_[s.first + (k + 1) % s.count]), o});
+        edges.push_back({mixed(mixed(plane_keys_[ids_[o]], keys_[s.first + k]), keys_[s.first + (k + 1) % s.count]), o});
     }
     std::size_t size = 16;
     while (size < 2 * edges.size()) size *= 2;
@@ -308,18 +196,15 @@ class Merger {
       slots[at] = e;
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    if (matched != nullptr) matched->assign(edges.size(), 0);
     std::size_t e = 0;
     for (std::uint32_t o = 0; o < count; ++o) {
       const Shape& s = shapes_[o];
       for (std::size_t k = 0; k < s.count; ++k, ++e) {
         const std::uint64_t back =
-            mixed(mixed(plane_[o], keys_[s.first + (k + 1) % s.count]), keys_[s.first + k]);
+            mixed(mixed(plane_keys_[ids_[o]], keys_[s.first + (k + 1) % s.count]), keys_[s.first + k]);
         for (std::size_t at = back & (size - 1); slots[at] != kNone; at = (at + 1) & (size - 1)) {
           const Edge& other = edges[slots[at]];
-          if (other.key != back || other.outline == o) continue;
-          pairs.emplace_back(o, other.outline);
-          if (matched != nullptr) (*matched)[e] = 1;
+          if (other.key == back && other.outline != o) pairs.emplace_back(o, other.outline);
         }
       }
     }
@@ -458,9 +343,10 @@ class Merger {
   const MeshStore& mesh_;
   const MeshOutlines& outlines_;
   const std::vector<std::uint32_t>& ids_;
+  const std::vector<std::uint64_t>& plane_keys_;
+  const std::vector<std::uint64_t>& corner_keys_;
   std::vector<MeshIndex> store_;
   std::vector<std::uint64_t> keys_;  // of store_'s positions
-  std::vector<std::uint64_t> plane_;
   std::vector<Shape> shapes_;
   std::vector<std::size_t> first_neighbour_;
   std::vector<std::uint32_t> neighbours_;
@@ -481,15 +367,20 @@ std::size_t merge_coplanar(const MeshStore& mesh, MeshOutlines& outlines, Worker
   // that the joins do not depend on the threads.
   constexpr std::size_t kParts = 64;
   std::vector<std::uint8_t> part_of(count, kParts);
+  std::vector<std::uint64_t> plane_keys(count, 0);
+  std::vector<std::uint64_t> corner_keys(outlines.corners.size(), 0);
   constexpr std::size_t kRun = 2048;  // outlines a thread looks at in one go
   const auto find_part = [&](std::size_t run) {
     for (std::size_t o = run * kRun; o < std::min(count, (run + 1) * kRun); ++o) {
       const MeshOutline& outline = outlines.outlines[o];
       if (!flat(mesh, outlines, outline)) continue;
       const Vector3D& first = mesh.allpolypoints[outlines.corners[outline.first_corner]].v;
+      plane_keys[o] = facing_key(outline);
       const std::uint64_t key =
-          mixed(facing_key(outline), on_grid(dot(unit(outline.winding), first), 256.0));
+          mixed(plane_keys[o], on_grid(dot(unit(outline.winding), first), 256.0));
       part_of[o] = static_cast<std::uint8_t>(key % kParts);
+      for (std::size_t c = outline.first_corner; c < outline.first_corner + outline.corners; ++c)
+        corner_keys[c] = position_key(mesh.allpolypoints[outlines.corners[c]].v);
     }
   };
   const std::size_t runs = (count + kRun - 1) / kRun;
@@ -510,7 +401,7 @@ std::size_t merge_coplanar(const MeshStore& mesh, MeshOutlines& outlines, Worker
   std::vector<Done> done(kParts);
   const auto merge_part = [&](std::size_t p) {
     if (parts[p].size() < 2) return;
-    Merger merger(mesh, outlines, parts[p]);
+    Merger merger(mesh, outlines, parts[p], plane_keys, corner_keys);
     Done& d = done[p];
     d.joins = merger.run();
     if (d.joins == 0) return;

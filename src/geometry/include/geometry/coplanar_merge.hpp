@@ -14,8 +14,7 @@ namespace quarvel {
 class WorkerPool;
 
 // Joins outlines that share an edge (its ends within kOnPlane, run in
-// opposite directions; a neighbour's corners on the inside of an edge of
-// its plane are put into it first), have one texture index, lie in one
+// opposite directions), have one texture index, lie in one
 // plane, face the same way, hold one normal record at all of their corners
 // (records of one normal, outline to outline) and follow one texture
 // mapping (every corner's coordinates within kSameMapping of the affine map
