@@ -224,6 +224,33 @@ void build_outlines(MeshStore& mesh, const SolidRecords& solids,
   stray_triangles(mesh, copied, outlines.triangles.size(), outlines);
 }
 
+// Room for what building the outlines and cutting them write (the
+// outlines, the corners cuts add to the mesh, the mesh's new triangles),
+// its pages touched: made on the caller while the pool's threads cut the
+// faces, so that the first touch of each fresh page (a fault each) does not
+// fall on the steps that follow, which run on the caller alone. The room is
+// a guess (an eighth more outlines and outline corners than the mesh has
+// faces and corners, half as many mesh corners and triangles more); none of
+// it needs to be right.
+void make_room(MeshStore& mesh, const SolidRecords& solids, MeshOutlines& outlines,
+               std::vector<MeshTriangle>& triangles) {
+  std::size_t strays = mesh.allfaces.size();
+  for (const SolidFaceRecord& record : solids.faces) strays -= std::min(strays, record.triangles);
+  outlines.outlines.resize(solids.faces.size() + solids.faces.size() / 8 + strays);
+  outlines.outlines.clear();
+  const std::size_t corners = mesh.allpolypoints.size();
+  outlines.corners.resize(corners + corners / 8);
+  outlines.corners.clear();
+  // Within the mesh's room only: its corners do not move.
+  const std::size_t mesh_room = corners + corners / 2;
+  if (mesh.allpolypoints.capacity() >= mesh_room) {
+    mesh.allpolypoints.resize(mesh_room);
+    mesh.allpolypoints.resize(corners);
+  }
+  triangles.resize(mesh.allfaces.size() + mesh.allfaces.size() / 2);
+  triangles.clear();
+}
+
 // What the stage works with and is done with at its end: freed on one of
 // the pool's threads while the conversion goes on.
 struct StageData {
@@ -246,14 +273,16 @@ HiddenTally leave_out(Level& level, Mending mending, WorkerPool* pool) {
   std::vector<SolidFace>& faces = data->faces;
   gather_solids(mesh, solids, data->brushes, data->polygons, faces, pool);
   const std::vector<SolidBrush>& brushes = data->brushes;
-  data->parts = visible_parts(brushes, faces, pool);
+  MeshOutlines& outlines = data->outlines;
+  std::vector<MeshTriangle> triangles;
+  data->parts = visible_parts(brushes, faces, pool,
+                              [&] { make_room(mesh, solids, outlines, triangles); });
   const std::vector<VisiblePart>& parts = data->parts;
 
   // What is left of each face as outlines, in the mesh's order: a face kept
   // whole with its own triangles, the pieces of a cut one still to be cut.
-  MeshOutlines& outlines = data->outlines;
   outlines.triangles = std::move(mesh.allfaces);
-  mesh.allfaces = {};
+  mesh.allfaces = std::move(triangles);
   if (mending == Mending::none) {
     build_outlines(mesh, solids, faces, parts, outlines, tally);
     cut_outlines(mesh, outlines, Mending::none, pool);

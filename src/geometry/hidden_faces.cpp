@@ -156,7 +156,8 @@ bool cut_by_brush(const Polygon& piece, const SolidBrush& brush, const Vector3D&
 }  // namespace
 
 std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
-                                       const std::vector<SolidFace>& faces, WorkerPool* pool) {
+                                       const std::vector<SolidFace>& faces, WorkerPool* pool,
+                                       const std::function<void()>& beside) {
   std::vector<VisiblePart> parts(faces.size());
   const BrushGrid grid(brushes);
   // Each face is cut apart from the others: the faces go in chunks to the
@@ -209,10 +210,12 @@ std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
       pieces = {};
     }
   };
-  if (chunks > 1)
-    pool->for_each(chunks, cut_chunk);
-  else if (!faces.empty())
-    cut_chunk(0);
+  if (chunks > 1) {
+    pool->for_each_beside(beside, chunks, cut_chunk);
+  } else {
+    if (beside) beside();
+    if (!faces.empty()) cut_chunk(0);
+  }
   return parts;
 }
 

@@ -7,6 +7,7 @@
 // convex polygons in the face's winding.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -44,9 +45,11 @@ struct VisiblePart {
 
 // Per face, in order. Only brushes whose bounds meet a face's are looked at
 // (a grid over the hiding brushes' bounds). With a pool, the faces are cut
-// on its threads.
+// on its threads, and beside() (when set) is called on the caller while
+// they start (see WorkerPool::for_each_beside); without one, first.
 std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
                                        const std::vector<SolidFace>& faces,
-                                       WorkerPool* pool = nullptr);
+                                       WorkerPool* pool = nullptr,
+                                       const std::function<void()>& beside = {});
 
 }  // namespace quarvel
