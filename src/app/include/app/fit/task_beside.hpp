@@ -5,10 +5,10 @@
 
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <utility>
 
+#include "platform/pool_threads.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace quarvel {
@@ -20,34 +20,53 @@ class TaskBeside {
       task();
       return;
     }
-    // The promise and the task stay with the thread that runs them: the
-    // caller keeps only the future, so that nothing it frees after the
-    // wait is still in use.
-    auto done = std::make_shared<std::promise<void>>();
-    ended_ = done->get_future();
-    pool->post([done, task = std::move(task)]() noexcept {
+    // The task and its end are shared with the thread that runs it, which
+    // drops its part only after it has told the end: nothing the caller
+    // frees after the wait is still in use.
+    state_ = std::make_shared<State>();
+    pool->post([state = state_, task = std::move(task)]() noexcept {
+      std::exception_ptr failure;
       try {
         task();
-        done->set_value();
       } catch (...) {
-        done->set_exception(std::current_exception());
+        failure = std::current_exception();
       }
+      state->gate.lock();
+      state->failure = failure;
+      state->ended = true;
+      state->gate.wake_all(kEnded);
+      state->gate.unlock();
     });
   }
   TaskBeside(const TaskBeside&) = delete;
   TaskBeside& operator=(const TaskBeside&) = delete;
   // A task is never left running past what it refers to.
-  ~TaskBeside() {
-    if (ended_.valid()) ended_.wait();
-  }
+  ~TaskBeside() { wait_for_end(); }
 
   // Waits for the task's end and raises its failure.
   void wait() {
-    if (ended_.valid()) ended_.get();
+    wait_for_end();
+    if (state_ == nullptr) return;
+    const std::exception_ptr failure = state_->failure;
+    state_.reset();
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:
-  std::future<void> ended_;
+  static constexpr int kEnded = 0;
+  struct State {
+    pool_threads::Gate gate;
+    bool ended = false;
+    std::exception_ptr failure;
+  };
+  void wait_for_end() {
+    if (state_ == nullptr) return;
+    state_->gate.lock();
+    while (!state_->ended) state_->gate.wait(kEnded);
+    state_->gate.unlock();
+  }
+
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace quarvel
