@@ -100,15 +100,22 @@ void write_fitted_files(const FitMesh& mesh, const FittedFiles& files,
                         const std::vector<std::string>& masked, SourceFiles& out,
                         const ConfigUtil& cfg, const std::optional<std::string>& origin,
                         WorkerPool* pool) {
+  // Several pieces are written by the pool's threads side by side, a piece
+  // each; a single one with their help.
+  std::vector<SourceFiles::Planned> pieces;
   for (const ReportedMdl& mdl : files.mdls)
     for (std::size_t p = 0; p < mdl.pieces.size(); ++p)
-      out.write(mdl.piece_names[p], ".smd", [&](ByteSink& sink) {
-        if (pool != nullptr) {
-          write_piece_beside(mesh, mdl.pieces[p], sink, *pool);
-        } else {
-          write_piece_text(mesh, mdl.pieces[p], sink);
-        }
-      });
+      pieces.push_back({mdl.piece_names[p], ".smd",
+                        [&mesh, &triangles = mdl.pieces[p]](ByteSink& sink) {
+                          write_piece_text(mesh, triangles, sink);
+                        }});
+  if (pieces.size() == 1 && pool != nullptr) {
+    out.write(pieces[0].stem, ".smd", [&](ByteSink& sink) {
+      write_piece_beside(mesh, files.mdls[0].pieces[0], sink, *pool);
+    });
+  } else {
+    out.write_all(pieces, pool);
+  }
   for (std::size_t m = 0; m < files.mdls.size(); ++m) {
     QcScript script = fitted_script(mesh, files, m, masked);
     script.origin = origin;

@@ -13,6 +13,10 @@
 
 namespace quarvel {
 
+namespace hostfs {
+class FileSink;
+}
+
 class Logger;
 class WorkerPool;
 
@@ -24,6 +28,22 @@ class SourceFiles {
   // written by fill into the sink.
   virtual void write(const std::string& stem, const std::string& extension,
                      const std::function<void(ByteSink&)>& fill) = 0;
+
+  // A file for write_all.
+  struct Planned {
+    std::string stem;
+    std::string extension;
+    std::function<void(ByteSink&)> fill;
+  };
+  // The files in their order, as write() writes them one after another:
+  // each made, logged and complete in its turn, and the first failure
+  // raised with no later file left behind. The pool's threads, when there
+  // is one, may fill the later files while an earlier one is finished
+  // (fill must then be safe to call on any thread).
+  virtual void write_all(const std::vector<Planned>& files, WorkerPool* pool) {
+    (void)pool;
+    for (const Planned& file : files) write(file.stem, file.extension, file.fill);
+  }
 };
 
 // Files in a folder, each written whole or not at all (hostfs::FileSink),
@@ -37,8 +57,12 @@ class FolderSourceFiles : public SourceFiles {
       : folder_(std::move(folder)), log_(log), pool_(pool) {}
   void write(const std::string& stem, const std::string& extension,
              const std::function<void(ByteSink&)>& fill) override;
+  void write_all(const std::vector<Planned>& files, WorkerPool* pool) override;
 
  private:
+  // Closes a file whose bytes are all written, and logs it.
+  void finish(hostfs::FileSink& sink, const std::string& path, const std::string& extension);
+
   std::string folder_;
   Logger& log_;
   WorkerPool* pool_;
