@@ -32,7 +32,11 @@ OutlineCorners outline_corners(const MeshStore& mesh, const MeshOutlines& outlin
   CornerIndex::PositionPieces pieces(runs);
   const auto gather = [&](std::size_t run) {
     std::vector<GroupedPosition>& into = pieces[run];
-    for (std::size_t o = count * run / runs; o < count * (run + 1) / runs; ++o) {
+    const std::size_t first = count * run / runs, last = count * (run + 1) / runs;
+    std::size_t corners = 0;
+    for (std::size_t o = first; o < last; ++o) corners += outlines.outlines[o].corners;
+    into.reserve(corners);
+    for (std::size_t o = first; o < last; ++o) {
       const MeshOutline& outline = outlines.outlines[o];
       for (std::size_t c = outline.first_corner; c < outline.first_corner + outline.corners; ++c)
         into.push_back({mesh.allpolypoints[outlines.corners[c]].v, group_of[outline.texture]});

@@ -142,22 +142,6 @@ CornerIndex::CornerIndex(const PositionPieces& pieces, WorkerPool* pool) {
   count_distinct();
 }
 
-CornerIndex CornerIndex::built_beside(const std::function<void()>& own,
-                                      const PositionPieces& pieces, WorkerPool* pool) {
-  if (pool == nullptr || pool->threads() <= 1) {
-    if (own) own();
-    return CornerIndex(pieces);
-  }
-  CornerIndex index;
-  const std::size_t parts = pool->threads();
-  index.parts_.resize(parts);
-  pool->for_each_beside(own, parts, [&](std::size_t part) {
-    index.parts_[part].build(pieces, part, parts);
-  });
-  index.count_distinct();
-  return index;
-}
-
 void CornerIndex::count_distinct() {
   distinct_ = 0;
   for (const Part& part : parts_)

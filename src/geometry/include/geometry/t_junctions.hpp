@@ -80,12 +80,6 @@ class CornerIndex {
   // the parts built on the pool's threads with one.
   using PositionPieces = std::vector<std::vector<GroupedPosition>>;
   explicit CornerIndex(const PositionPieces& pieces, WorkerPool* pool = nullptr);
-  // As the constructor with a pool, the parts built by the pool's other
-  // threads while the caller does own() (see WorkerPool::for_each_beside);
-  // own must leave the pieces as they are.
-  static CornerIndex built_beside(const std::function<void()>& own, const PositionPieces& pieces,
-                                  WorkerPool* pool);
-
   // The positions of group lying on the inside of the segment a-b (see
   // on_edge_inside), in their order along it, each once (triangle and edge
   // left 0); on is emptied first. The work grows with the segment's length
@@ -129,7 +123,6 @@ class CornerIndex {
   };
   Run cell_at(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t group) const;
 
-  CornerIndex() = default;
   void count_distinct();
 
   std::vector<Part> parts_;
