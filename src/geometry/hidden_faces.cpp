@@ -30,11 +30,17 @@ bool has_area(const Polygon& polygon) {
   return polygon.size() >= 3 && mag(polygon_normal(polygon)) > kNoArea;
 }
 
+bool bounds_meet(const Vector3D& low, const Vector3D& high, const SolidBrush& brush) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (low[i] > brush.high[i] + kOnPlane || high[i] < brush.low[i] - kOnPlane) return false;
+  return true;
+}
+
 // The hiding brushes by the cells of a grid their bounds meet; a brush over
 // very many cells is looked at for every face instead.
 class BrushGrid {
  public:
-  explicit BrushGrid(const std::vector<SolidBrush>& brushes) {
+  explicit BrushGrid(const std::vector<SolidBrush>& brushes) : brushes_(brushes) {
     for (std::uint32_t b = 0; b < brushes.size(); ++b) {
       const SolidBrush& brush = brushes[b];
       if (!brush.hides || !within_reach(brush.low, brush.high)) continue;
@@ -50,11 +56,14 @@ class BrushGrid {
     }
   }
 
-  // The hiding brushes whose cells meet the bounds, in file order, each
-  // once (faces are looked at on several threads: the grid only reads).
+  // The hiding brushes whose bounds meet the bounds (bounds_meet), in file
+  // order, each once (faces are looked at on several threads: the grid
+  // only reads).
   void near(const Vector3D& low, const Vector3D& high, std::vector<std::uint32_t>& found) const {
     found.clear();
-    const auto take = [&](std::uint32_t b) { found.push_back(b); };
+    const auto take = [&](std::uint32_t b) {
+      if (bounds_meet(low, high, brushes_[b])) found.push_back(b);
+    };
     for (const std::uint32_t b : everywhere_) take(b);
     const Cells cells = cells_of(low, high);
     if (cells.count() > kMostCells) {
@@ -96,6 +105,7 @@ class BrushGrid {
     return cells;
   }
 
+  const std::vector<SolidBrush>& brushes_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> everywhere_;
 };
@@ -107,12 +117,6 @@ void bounds_of(const Polygon& polygon, Vector3D& low, Vector3D& high) {
       low[i] = std::min(low[i], corner[i]);
       high[i] = std::max(high[i], corner[i]);
     }
-}
-
-bool bounds_meet(const Vector3D& low, const Vector3D& high, const SolidBrush& brush) {
-  for (std::size_t i = 0; i < 3; ++i)
-    if (low[i] > brush.high[i] + kOnPlane || high[i] < brush.low[i] - kOnPlane) return false;
-  return true;
 }
 
 // Cuts away the part of piece that brush hides. True when a part of some
@@ -182,7 +186,7 @@ std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
       pieces.assign(1, polygon);
       bool cut = false;
       for (const std::uint32_t b : near) {
-        if (b == face.brush || !bounds_meet(low, high, brushes[b])) continue;
+        if (b == face.brush) continue;
         next.clear();
         // A piece the brush leaves as it is moves on, uncopied (most brushes
         // near a face leave it as it is).
