@@ -285,6 +285,7 @@ void triangulate_convex(const Polygon& polygon, const Vector3D& winding,
 
 Polygon without_repeats(std::span<const Vector3D> polygon) {
   Polygon kept;
+  kept.reserve(polygon.size());
   for (const Vector3D& corner : polygon)
     if (kept.empty() || !same_point(kept.back(), corner)) kept.push_back(corner);
   while (kept.size() > 1 && same_point(kept.back(), kept.front())) kept.pop_back();
