@@ -105,18 +105,26 @@ TEST_P(FitSample, CutsAddNoTJunctionAndKeepTheSurface) {
   }
   EXPECT_LE(outside, 3 * left_whole);
 
-  // Threads sharing the work give the same triangles in the same order.
+  // Threads sharing the work give the same triangles in the same order,
+  // read from the level and fitted.
   WorkerPool pool(4);
+  const auto same_corners_of = [](const FitMesh& a, const FitMesh& b) {
+    if (a.corners.size() != b.corners.size()) return false;
+    for (std::size_t i = 0; i < a.corners.size(); ++i) {
+      const FitCorner& x = a.corners[i];
+      const FitCorner& y = b.corners[i];
+      if (!(x.position == y.position && x.normal == y.normal && x.u == y.u && x.v == y.v))
+        return false;
+    }
+    return true;
+  };
+  const FitMesh read_shared = fit_mesh_from(level.mesh, false, &pool);
+  EXPECT_TRUE(read_shared.texture_of == read.texture_of && read_shared.face_of == read.face_of);
+  EXPECT_TRUE(same_corners_of(read_shared, read));
   const FitMesh shared = fit_coordinates(read, sizes, limits, &pool).mesh;
   ASSERT_EQ(shared.triangle_count(), fitted.mesh.triangle_count());
   EXPECT_TRUE(shared.texture_of == fitted.mesh.texture_of && shared.face_of == fitted.mesh.face_of);
-  bool same_corners = true;
-  for (std::size_t i = 0; i < shared.corners.size() && same_corners; ++i) {
-    const FitCorner& a = shared.corners[i];
-    const FitCorner& b = fitted.mesh.corners[i];
-    same_corners = a.position == b.position && a.normal == b.normal && a.u == b.u && a.v == b.v;
-  }
-  EXPECT_TRUE(same_corners);
+  EXPECT_TRUE(same_corners_of(shared, fitted.mesh));
 
   // The same repetitions of the pictures, which the threads choose in parts.
   const std::string picture = striped_bmp(64, 64, 2);

@@ -20,7 +20,7 @@ namespace quarvel::test {
 
 inline FitCorner corner(double x, double y, double z, double u, double v,
                         std::array<double, 3> normal = {0, 0, 1}) {
-  FitCorner c;
+  FitCorner c{};
   c.position = {x, y, z};
   c.normal = normal;
   c.u = u;

@@ -147,7 +147,7 @@ void inserts_of(const FitFace& face, const FitPieces& pieces, const MadeCorners&
 
 FitCorner corner_on(const FitCorner& a, const FitCorner& b, const PieceInsert& insert) {
   const double s = insert.along;
-  FitCorner c;
+  FitCorner c{};
   c.position = array_of(insert.position);
   c.u = a.u + (b.u - a.u) * s;
   c.v = a.v + (b.v - a.v) * s;

@@ -1,11 +1,13 @@
 #include "app/fit/fit_mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <limits>
 #include <unordered_map>
 
 #include "platform/text.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace quarvel {
 
@@ -103,32 +105,59 @@ StoreTextures store_textures(const MeshStore& store) {
   return table;
 }
 
+namespace {
+
+// The store's triangle as fit_mesh_from reads it: its corners into c.
+void read_corners(const MeshStore& store, const MeshTriangle& triangle, bool obj_axes,
+                  FitCorner* c) {
+  for (int i = 0; i < 3; ++i) {
+    const MeshCorner& corner = store.corner(triangle, i);
+    c[i].position = written_axes(corner.v, obj_axes);
+    c[i].normal = written_axes(store.normal_of(corner), obj_axes);
+    c[i].u = corner.t[0];
+    c[i].v = corner.t[1] + 1;
+  }
+}
+
+}  // namespace
+
 void append_store_triangles(const MeshStore& store, const StoreTextures& table, bool obj_axes,
                             std::size_t begin, std::size_t end, FitMesh& mesh) {
   for (std::size_t t = begin; t < end; ++t) {
     const MeshTriangle& triangle = store.allfaces[t];
     FitCorner c[3];
-    for (int i = 0; i < 3; ++i) {
-      const MeshCorner& corner = store.corner(triangle, i);
-      c[i].position = written_axes(corner.v, obj_axes);
-      c[i].normal = written_axes(store.normal_of(corner), obj_axes);
-      c[i].u = corner.t[0];
-      c[i].v = corner.t[1] + 1;
-    }
+    read_corners(store, triangle, obj_axes, c);
     mesh.add_triangle(c[0], c[1], c[2], table.index[triangle.texture], 0);
   }
 }
 
-FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes) {
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, WorkerPool* pool) {
   const StoreTextures table = store_textures(store);
   FitMesh mesh = table.mesh.empty_copy();
   const std::size_t count = store.allfaces.size();
   // Room for the cuts of fitting too, which writes its mesh into this one's
-  // room (only what is written is ever touched).
+  // room (only what is written is ever touched); the corners' room is made
+  // unset and filled a run of triangles at a time (on the pool's threads
+  // when there is one).
   mesh.corners.reserve(2 * 3 * count);
-  mesh.texture_of.reserve(count);
-  mesh.face_of.reserve(count);
-  append_store_triangles(store, table, obj_axes, 0, count, mesh);
+  mesh.corners.resize(3 * count);
+  mesh.texture_of.resize(count);
+  mesh.face_of.resize(count);
+  constexpr std::size_t kTrianglesPerRun = 8192;
+  const auto read_run = [&](std::size_t run) {
+    const std::size_t end = std::min(count, (run + 1) * kTrianglesPerRun);
+    for (std::size_t t = run * kTrianglesPerRun; t < end; ++t) {
+      const MeshTriangle& triangle = store.allfaces[t];
+      read_corners(store, triangle, obj_axes, mesh.corners.data() + 3 * t);
+      mesh.texture_of[t] = table.index[triangle.texture];
+    }
+  };
+  const std::size_t runs = (count + kTrianglesPerRun - 1) / kTrianglesPerRun;
+  if (pool != nullptr) {
+    pool->for_each(runs, read_run);
+  } else {
+    for (std::size_t run = 0; run < runs; ++run) read_run(run);
+  }
 
   FacePlane previous_plane;
   std::uint32_t face = 0;

@@ -153,7 +153,8 @@ ModelSources make_model_sources(const Level& level, bool obj_axes, const Texture
                                 const std::optional<Vector3D>& origin_brush) {
   const ModelOrigin origin = model_origin_of(level.mesh, obj_axes, cfg, origin_brush);
   if (cfg.fit_studiomdl()) {
-    FitMesh read = fit_mesh_from(level.mesh, obj_axes);
+    FitMesh read =
+        fit_mesh_from(level.mesh, obj_axes, report != nullptr ? &report->pool : nullptr);
     std::vector<TextureSize> sizes = sizes_of(read);
     mark_one_colour_pictures(read, picture_bytes, sizes);
     // Repeated pictures are written before the pieces that name them.

@@ -53,7 +53,7 @@ class Polygon {
 
  private:
   // Room for the corners of neighbouring strips' cuts too.
-  std::array<FitCorner, kMostFaceCorners + 16> corners_;
+  std::array<FitCorner, kMostFaceCorners + 16> corners_{};
   std::size_t size_ = 0;
 };
 
@@ -67,7 +67,7 @@ FitCorner crossing(const FitCorner& a, const FitCorner& b, double line, bool alo
   const FitCorner& p = a_first ? a : b;
   const FitCorner& q = a_first ? b : a;
   const double t = (line - coordinate(p, along_u)) / (coordinate(q, along_u) - coordinate(p, along_u));
-  FitCorner x;
+  FitCorner x{};
   for (int i = 0; i < 3; ++i) x.position[i] = p.position[i] + (q.position[i] - p.position[i]) * t;
   x.normal = normal;
   if (along_u) {

@@ -7,19 +7,48 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/mesh_store.hpp"
 
 namespace quarvel {
 
+class WorkerPool;
+
+// Plain values, left unset when made without any (FitCorner{} is all
+// zeros): a mesh's room is made untouched, for threads to fill.
 struct FitCorner {
-  std::array<double, 3> position{};
-  std::array<double, 3> normal{};
-  double u = 0.0;
-  double v = 0.0;
+  std::array<double, 3> position;
+  std::array<double, 3> normal;
+  double u;
+  double v;
 };
+
+// An allocator whose elements made without a value are left unset, so that
+// resize() does not touch the room (each page's first touch costs a fault,
+// better taken by the threads that fill it).
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using FitCorners = std::vector<FitCorner, UnsetAllocator<FitCorner>>;
 
 struct FitMesh {
   // Texture names exactly as the reader gave them, in the order first met.
@@ -29,7 +58,7 @@ struct FitMesh {
   std::vector<std::uint32_t> texture_key;
   std::size_t key_count = 0;
 
-  std::vector<FitCorner> corners;          // three per triangle
+  FitCorners corners;                      // three per triangle
   std::vector<std::uint32_t> texture_of;  // per triangle
   std::vector<std::uint32_t> face_of;     // per triangle: the polygon face it came from
 
@@ -49,7 +78,8 @@ using TriangleList = std::vector<std::uint32_t>;
 // The mesh's triangles in file order. Faces are told apart by their plane:
 // the readers append the triangles of one polygon one after another, so a
 // run of consecutive triangles with one texture and one plane is a face.
-FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes);
+// With a pool, its threads read runs of the triangles side by side.
+FitMesh fit_mesh_from(const MeshStore& store, bool obj_axes, WorkerPool* pool = nullptr);
 
 // The texture table of fit_mesh_from's mesh without its triangles, and per
 // store texture its index in that table; for taking the mesh in parts.
