@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/grid_key.hpp"
+#include "geometry/visible_region.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace quarvel {
@@ -207,7 +208,7 @@ std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
       }
       const Vector3D winding = polygon_normal(polygon);
       share_edge_corners(pieces);
-      join_convex(pieces, winding);
+      if (!region_pieces(polygon, winding, pieces)) join_convex(pieces, winding);
       for (Polygon& piece : pieces) piece = without_repeats(piece);
       parts[f].fate = FaceFate::cut;
       parts[f].pieces = std::move(pieces);

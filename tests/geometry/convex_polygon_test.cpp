@@ -11,6 +11,7 @@
 #include "geometry/mesh_junctions.hpp"
 #include "geometry/t_junctions.hpp"
 #include "support/mesh_survey.hpp"
+#include "support/solid_boxes.hpp"
 
 namespace quarvel {
 namespace {
@@ -279,13 +280,7 @@ TEST(TJunctions, CornersNearAnEndOrOffTheEdgeAreNotOnIt) {
 // The hidden-face geometry over plain inputs: a unit face at z = 0 facing up
 // and a box brush above or below it.
 SolidBrush box(double x0, double y0, double z0, double x1, double y1, double z1) {
-  SolidBrush brush;
-  brush.planes = {{Vector3D(1, 0, 0), x1},  {Vector3D(-1, 0, 0), -x0}, {Vector3D(0, 1, 0), y1},
-                  {Vector3D(0, -1, 0), -y0}, {Vector3D(0, 0, 1), z1},  {Vector3D(0, 0, -1), -z0}};
-  brush.low = Vector3D(x0, y0, z0);
-  brush.high = Vector3D(x1, y1, z1);
-  brush.hides = true;
-  return brush;
+  return test::solid_box(x0, y0, z0, x1, y1, z1);
 }
 
 TEST(HiddenFaces, FaceAgainstBrushesIsLeftOutOrCut) {
