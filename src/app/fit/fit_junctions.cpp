@@ -287,18 +287,22 @@ std::size_t triangulate_mended(const std::vector<FitRun>& runs, FitMesh& out, Wo
     mended[r].corners.reserve(3 * (fans + fans / 8));
     put_in[r] = mend(runs[r], mended[r]);
   });
-  std::size_t triangles = out.triangle_count();
-  for (const FitMesh& m : mended) triangles += m.triangle_count();
-  out.corners.reserve(3 * triangles);
-  out.texture_of.reserve(triangles);
-  out.face_of.reserve(triangles);
+  // The runs joined in their order, each copied into its place by the
+  // pool's threads (the corners' room is made unset).
+  std::vector<std::size_t> at(runs.size() + 1, out.triangle_count());
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const FitMesh& m = mended[r];
-    out.corners.insert(out.corners.end(), m.corners.begin(), m.corners.end());
-    out.texture_of.insert(out.texture_of.end(), m.texture_of.begin(), m.texture_of.end());
-    out.face_of.insert(out.face_of.end(), m.face_of.begin(), m.face_of.end());
+    at[r + 1] = at[r] + mended[r].triangle_count();
     total += put_in[r];
   }
+  out.corners.resize(3 * at.back());
+  out.texture_of.resize(at.back());
+  out.face_of.resize(at.back());
+  pool->for_each(runs.size(), [&](std::size_t r) {
+    const FitMesh& m = mended[r];
+    std::copy(m.corners.begin(), m.corners.end(), out.corners.begin() + 3 * at[r]);
+    std::copy(m.texture_of.begin(), m.texture_of.end(), out.texture_of.begin() + at[r]);
+    std::copy(m.face_of.begin(), m.face_of.end(), out.face_of.begin() + at[r]);
+  });
   free_beside(pool, std::move(mended));
   return total;
 }
