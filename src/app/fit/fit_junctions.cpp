@@ -208,16 +208,20 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
   thread_local std::vector<FitCorner> corners;
   thread_local Polygon outline;
   thread_local std::vector<CornerTriangle> triangles;
-  corners.clear();
-  outline.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    corners.push_back(corner[i]);
-    outline.push_back(vector_of(corner[i].position));
-    for (; first != last && first->edge == i; ++first) {
-      corners.push_back(corner_on(corner[i], corner[(i + 1) % count], *first));
-      outline.push_back(first->position);
+  const auto take_corners = [&] {
+    corners.clear();
+    outline.clear();
+    const PieceInsert* insert = first;
+    for (std::size_t i = 0; i < count; ++i) {
+      corners.push_back(corner[i]);
+      outline.push_back(vector_of(corner[i].position));
+      for (; insert != last && insert->edge == i; ++insert) {
+        corners.push_back(corner_on(corner[i], corner[(i + 1) % count], *insert));
+        outline.push_back(insert->position);
+      }
     }
-  }
+  };
+  take_corners();
   // A repeat line a hair off a corner makes it twice (once as a crossing);
   // the cut below would take the pair for a straight run and leave out the
   // triangles beside it.
@@ -226,6 +230,9 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
   // no triangle may pass within that reach of a corner it does not hold.
   triangulate_convex(outline, polygon_normal(outline), triangles, kJunctionReach);
   if (triangles.empty()) {
+    // A piece whose corners all lie within reach of one another keeps them
+    // all in its fan: a triangle of the level is never lost.
+    if (corners.size() < 3) take_corners();
     add_fan(corners.data(), corners.size(), texture, face, out);
     return;
   }
