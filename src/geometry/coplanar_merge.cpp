@@ -254,7 +254,7 @@ class Merger {
     return true;
   }
 
-  // Convex, with no corner twice in a row and no spike.
+  // Convex, with no corner twice in a row, no spike and no fold.
   bool convex(const std::vector<MeshIndex>& shape, const Vector3D& facing) const {
     const std::size_t n = shape.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -262,6 +262,12 @@ class Merger {
       const Vector3D& next = position(shape[(i + 1) % n]);
       if (same_point(position(shape[i]), next) || same_point(prev, next)) return false;
       if (left_of(prev, position(shape[i]), next, facing) < -kOnPlane) return false;
+      // Out along a line and back (outlines whose corners along a shared
+      // line lie at different places beyond the run they share): no turn,
+      // yet the union is not what the shape says.
+      if (dot(position(shape[i]) - prev, next - position(shape[i])) < 0.0 &&
+          left_of(prev, position(shape[i]), next, facing) <= kOnPlane)
+        return false;
     }
     return true;
   }

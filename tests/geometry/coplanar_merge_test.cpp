@@ -224,5 +224,17 @@ TEST(CoplanarMerge, JoinsTheSameOnThreads) {
   }
 }
 
+// Along y = 0 the lower tile's top runs from x = 64 to 4, the upper one's
+// bottom from 5 to 64; they share the run from 24 to 64 only. Joined there,
+// the union's outline would run out to 24 and back along the line (no turn
+// anywhere), hiding the notch between x = 4 and 5: the tiles stay apart.
+TEST(CoplanarMerge, TilesOverlappingAlongALineBeyondTheirSharedRunStayApart) {
+  Tiles tiles;
+  tiles.outline({{0, -64, 0}, {64, -64, 0}, {64, 0, 0}, {24, 0, 0}, {4, 0, 0}});
+  tiles.outline({{5, 0, 0}, {24, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}});
+  EXPECT_EQ(merge_coplanar(tiles.mesh, tiles.outlines), 0u);
+  EXPECT_EQ(tiles.left(), (std::vector<std::size_t>{0, 1}));
+}
+
 }  // namespace
 }  // namespace quarvel
