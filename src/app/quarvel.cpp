@@ -150,6 +150,9 @@ ConversionSummary convert_file(const std::string& input_path, RunContext& run) {
   ReaderSettings readers = run.readers;
   readers.keep_solids = remove_hidden;
   Level level = row->second(input_path, output_dir, readers, run.pool);
+  // Leaving out hidden faces and fitting are much work in short pieces:
+  // they gain from more threads than reading and writing do.
+  if (remove_hidden || cfg.fit_studiomdl()) run.pool.widen(wide_worker_threads());
   if (remove_hidden) leave_out_hidden(level, extension, run.log, run.pool);
   // Nothing to draw is no model: no file is written for it.
   if (level.mesh.allfaces.empty())

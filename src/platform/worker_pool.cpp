@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/pool_threads.hpp"
@@ -14,6 +15,7 @@ namespace {
 // A conversion's pieces of work are short: past a few threads, waking more
 // costs about what they would save.
 constexpr unsigned kDefaultThreadCap = 4;
+constexpr unsigned kWideThreadCap = 2 * kDefaultThreadCap;
 
 // One for_each: the indices are claimed one by one from next; the failure
 // of the lowest index is kept.
@@ -57,6 +59,15 @@ struct WorkerPool::State {
         }
         gate.unlock();
       }
+    }
+  }
+
+  // Workers up to threads in all, the caller counted; the gate is held.
+  void start_workers(unsigned threads) {
+    while (workers.size() + 1 < threads) {
+      pool_threads::Thread worker = pool_threads::Thread::start(&State::serve, this);
+      if (!worker.started()) break;
+      workers.push_back(std::move(worker));
     }
   }
 
@@ -118,18 +129,15 @@ void WorkerPool::for_each_beside(const std::function<void()>& own, std::size_t c
 
   state.gate.lock();
   // With work of its own the caller leaves even a single index to the workers.
-  const bool shared = threads_ > 1 && count > (own ? 0 : 1) && !state.busy && !state.stopping;
+  const unsigned threads = threads_.load(std::memory_order_relaxed);
+  const bool shared = threads > 1 && count > (own ? 0 : 1) && !state.busy && !state.stopping;
   if (shared) {
     state.busy = true;
     if (!state.made) {
       // Made at the first work that can use them; the pool works with
       // however many the system gives.
       state.made = true;
-      for (unsigned k = 1; k < threads_; ++k) {
-        pool_threads::Thread worker = pool_threads::Thread::start(&State::serve, &state);
-        if (!worker.started()) break;
-        state.workers.push_back(std::move(worker));
-      }
+      state.start_workers(threads);
     }
     state.job = &job;
     ++state.round;
@@ -159,6 +167,22 @@ void WorkerPool::for_each_beside(const std::function<void()>& own, std::size_t c
   if (job.failure) std::rethrow_exception(job.failure);
 }
 
+void WorkerPool::widen(unsigned threads) {
+  State& state = *state_;
+  state.gate.lock();
+  if (state.busy) {
+    state.gate.unlock();
+    throw std::logic_error("WorkerPool::widen: called while the pool works");
+  }
+  if (threads > threads_.load(std::memory_order_relaxed)) {
+    threads_.store(threads, std::memory_order_relaxed);
+    // Workers made already are joined by the rest at once; else all come
+    // at the first work.
+    if (state.made) state.start_workers(threads);
+  }
+  state.gate.unlock();
+}
+
 void WorkerPool::post(std::function<void()> task) {
   State& state = *state_;
   state.gate.lock();
@@ -174,6 +198,10 @@ void WorkerPool::post(std::function<void()> task) {
 
 unsigned default_worker_threads() {
   return std::min(pool_threads::hardware_threads(), kDefaultThreadCap);
+}
+
+unsigned wide_worker_threads() {
+  return std::min(pool_threads::hardware_threads(), kWideThreadCap);
 }
 
 }  // namespace quarvel

@@ -139,6 +139,35 @@ TEST(WorkerPool, DefaultThreadsAreAFew) {
   const unsigned threads = default_worker_threads();
   EXPECT_GE(threads, 1u);
   EXPECT_LE(threads, 8u);
+  EXPECT_GE(wide_worker_threads(), threads);
+  EXPECT_LE(wide_worker_threads(), 2 * threads);
+}
+
+// Widened before its threads are made, after, or while tasks it was handed
+// run, the pool still runs every index once; it never narrows, and it is
+// not widened in the middle of a piece of work.
+TEST(WorkerPool, WidenedPoolRunsEveryIndexOnce) {
+  for (const bool made_first : {false, true}) {
+    WorkerPool pool(2);
+    std::vector<std::atomic<int>> calls(3000);
+    const auto run = [&] {
+      for (auto& c : calls) c.store(0);
+      pool.for_each(calls.size(), [&](std::size_t i) { calls[i].fetch_add(1); });
+      for (std::size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i].load(), 1) << i;
+    };
+    if (made_first) {
+      run();
+      pool.post([] {});
+    }
+    pool.widen(6);
+    EXPECT_EQ(pool.threads(), 6u);
+    run();
+    pool.widen(3);
+    EXPECT_EQ(pool.threads(), 6u);
+    run();
+    EXPECT_THROW(pool.for_each(2, [&](std::size_t) { pool.widen(9); }), std::logic_error);
+    EXPECT_EQ(pool.threads(), 6u);
+  }
 }
 
 }  // namespace

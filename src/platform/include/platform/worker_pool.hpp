@@ -5,6 +5,7 @@
 // (or a pool per test) do not meet. Its threads are made at the first work
 // that can use them and sleep between pieces of work, without spinning.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,7 +21,13 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  unsigned threads() const { return threads_; }
+  unsigned threads() const { return threads_.load(std::memory_order_relaxed); }
+
+  // Lets the pool use up to threads threads from the next work on (never
+  // fewer than it has): for stages of much work in short pieces, which gain
+  // from more threads than a conversion's reading and writing do. Called
+  // between pieces of work, by the thread that hands them out.
+  void widen(unsigned threads);
 
   // Calls work(i) for every i in [0, count), on the pool's threads and the
   // caller's, in no particular order; returns when every call has ended.
@@ -49,12 +56,16 @@ class WorkerPool {
   struct State;
 
  private:
-  unsigned threads_;
+  std::atomic<unsigned> threads_;
   std::unique_ptr<State> state_;
 };
 
 // The threads a run's pool gets by default: the hardware's, at most a few
 // (the pieces of work a conversion hands out are short).
 unsigned default_worker_threads();
+
+// The threads for the stages that gain from more (leaving out hidden faces,
+// fitting for the compiler): the hardware's, at most twice the default.
+unsigned wide_worker_threads();
 
 }  // namespace quarvel
