@@ -207,8 +207,10 @@ std::vector<VisiblePart> visible_parts(const std::vector<SolidBrush>& brushes,
         continue;
       }
       const Vector3D winding = polygon_normal(polygon);
-      share_edge_corners(pieces);
-      if (!region_pieces(polygon, winding, pieces)) join_convex(pieces, winding);
+      if (!region_pieces(polygon, winding, pieces)) {
+        share_edge_corners(pieces);
+        join_convex(pieces, winding);
+      }
       for (Polygon& piece : pieces) piece = without_repeats(piece);
       parts[f].fate = FaceFate::cut;
       parts[f].pieces = std::move(pieces);

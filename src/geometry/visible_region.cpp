@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <utility>
 
 namespace quarvel {
@@ -26,7 +25,9 @@ double cross2(const Point2& o, const Point2& a, const Point2& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-double distance2(const Point2& a, const Point2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double distance2(const Point2& a, const Point2& b) {
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+}
 
 // How far p lies left of the line from a to b (zero when a and b coincide).
 double left_of(const Point2& a, const Point2& b, const Point2& p) {
@@ -86,12 +87,14 @@ void corners_inside(const Corners& corners, std::uint32_t a, std::uint32_t b,
   const Point2& pb = corners.flat(b);
   const double length = distance2(pa, pb);
   if (length <= kOnPlane) return;
+  const double low_x = std::min(pa.x, pb.x) - kOnPlane, high_x = std::max(pa.x, pb.x) + kOnPlane;
+  const double low_y = std::min(pa.y, pb.y) - kOnPlane, high_y = std::max(pa.y, pb.y) + kOnPlane;
   for (std::uint32_t c = 0; c < corners.size(); ++c) {
-    if (c == a || c == b) continue;
     const Point2& p = corners.flat(c);
+    if (p.x < low_x || p.x > high_x || p.y < low_y || p.y > high_y || c == a || c == b) continue;
     const double along = ((p.x - pa.x) * (pb.x - pa.x) + (p.y - pa.y) * (pb.y - pa.y)) / length;
     if (along <= kOnPlane || along >= length - kOnPlane) continue;
-    if (std::abs(left_of(pa, pb, p)) <= kOnPlane) inside.push_back({along, c});
+    if (std::abs(cross2(pa, pb, p) / length) <= kOnPlane) inside.push_back({along, c});
   }
   std::sort(inside.begin(), inside.end());
 }
@@ -102,31 +105,47 @@ void corners_inside(const Corners& corners, std::uint32_t a, std::uint32_t b,
 // outline at a point, pieces overlapping) or a chain does not close.
 bool outline_loops(const std::vector<Polygon>& pieces, Corners& corners,
                    std::vector<Loop>& loops) {
-  std::vector<std::vector<std::uint32_t>> numbered;
-  numbered.reserve(pieces.size());
+  std::vector<std::uint32_t> numbers;  // of every piece's corners, piece after piece
   for (const Polygon& piece : pieces) {
-    std::vector<std::uint32_t>& numbers = numbered.emplace_back();
     for (const Vector3D& p : piece) numbers.push_back(corners.number(p));
     if (corners.size() > kMostCorners) return false;
   }
-  // By the edge's lower corner first: +1 for each edge run upwards, -1 for
-  // each run downwards; shared edges cancel.
-  std::map<std::pair<std::uint32_t, std::uint32_t>, int> runs;
+  // Each edge by its lower corner first, +1 when run upwards, -1 when run
+  // downwards: summed, shared edges cancel.
+  struct Run {
+    std::uint32_t low, high;
+    int way;
+    bool operator<(const Run& other) const {
+      return low != other.low ? low < other.low : high < other.high;
+    }
+  };
+  std::vector<Run> edges;
   const auto run = [&](std::uint32_t a, std::uint32_t b) {
-    if (a != b) runs[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;
+    if (a != b) edges.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1});
   };
   std::vector<std::pair<double, std::uint32_t>> inside;
-  for (const std::vector<std::uint32_t>& numbers : numbered) {
-    const std::size_t n = numbers.size();
+  std::size_t first = 0;
+  for (const Polygon& piece : pieces) {
+    const std::size_t n = piece.size();
     for (std::size_t i = 0; i < n; ++i) {
-      std::uint32_t from = numbers[i];
-      corners_inside(corners, from, numbers[(i + 1) % n], inside);
+      std::uint32_t from = numbers[first + i];
+      const std::uint32_t to = numbers[first + (i + 1) % n];
+      corners_inside(corners, from, to, inside);
       for (const auto& [along, c] : inside) {
         run(from, c);
         from = c;
       }
-      run(from, numbers[(i + 1) % n]);
+      run(from, to);
     }
+    first += n;
+  }
+  std::sort(edges.begin(), edges.end());
+  std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, int>> runs;
+  for (const Run& e : edges) {
+    if (!runs.empty() && runs.back().first == std::make_pair(e.low, e.high))
+      runs.back().second += e.way;
+    else
+      runs.push_back({{e.low, e.high}, e.way});
   }
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   std::vector<std::uint32_t> next(corners.size(), kNone);
