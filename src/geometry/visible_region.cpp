@@ -50,13 +50,26 @@ class Corners {
     if (winding[axis] < 0.0) std::swap(u_, v_);
   }
 
-  // The number of the corner at p (a new one unless one lies within kOnPlane).
+  // The number of the corner at p: the first one within kOnPlane, or a new
+  // one.
   std::uint32_t number(const Vector3D& p) {
-    for (std::uint32_t i = 0; i < positions_.size(); ++i)
-      if (dot(positions_[i] - p, positions_[i] - p) <= kOnPlane * kOnPlane) return i;
+    const double x = p[u_];
+    std::uint32_t found = kNoCorner;
+    for (auto at = first_from(x - kOnPlane); at != by_u_.end() && at->first <= x + kOnPlane; ++at)
+      if (dot(positions_[at->second] - p, positions_[at->second] - p) <= kOnPlane * kOnPlane)
+        found = std::min(found, at->second);
+    if (found != kNoCorner) return found;
+    const auto id = static_cast<std::uint32_t>(positions_.size());
     positions_.push_back(p);
     flat_.push_back({p[u_], p[v_]});
-    return static_cast<std::uint32_t>(positions_.size() - 1);
+    by_u_.insert(first_from(x), {x, id});
+    return id;
+  }
+
+  // Calls take(number) for each corner whose flat x lies within [low, high].
+  template <class Take>
+  void each_between(double low, double high, const Take& take) const {
+    for (auto at = first_from(low); at != by_u_.end() && at->first <= high; ++at) take(at->second);
   }
 
   std::size_t size() const { return positions_.size(); }
@@ -64,10 +77,22 @@ class Corners {
   const Point2& flat(std::uint32_t i) const { return flat_[i]; }
 
  private:
+  static constexpr std::uint32_t kNoCorner = std::numeric_limits<std::uint32_t>::max();
+  using ByU = std::vector<std::pair<double, std::uint32_t>>;
+  ByU::const_iterator first_from(double x) const {
+    return std::lower_bound(by_u_.begin(), by_u_.end(), x,
+                            [](const std::pair<double, std::uint32_t>& e, double v) { return e.first < v; });
+  }
+  ByU::iterator first_from(double x) {
+    return std::lower_bound(by_u_.begin(), by_u_.end(), x,
+                            [](const std::pair<double, std::uint32_t>& e, double v) { return e.first < v; });
+  }
+
   std::size_t u_ = 0;
   std::size_t v_ = 1;
   std::vector<Vector3D> positions_;
   std::vector<Point2> flat_;
+  ByU by_u_;  // the corners by their flat x
 };
 
 double loop_area(const Corners& corners, const Loop& loop) {
@@ -89,13 +114,13 @@ void corners_inside(const Corners& corners, std::uint32_t a, std::uint32_t b,
   if (length <= kOnPlane) return;
   const double low_x = std::min(pa.x, pb.x) - kOnPlane, high_x = std::max(pa.x, pb.x) + kOnPlane;
   const double low_y = std::min(pa.y, pb.y) - kOnPlane, high_y = std::max(pa.y, pb.y) + kOnPlane;
-  for (std::uint32_t c = 0; c < corners.size(); ++c) {
+  corners.each_between(low_x, high_x, [&](std::uint32_t c) {
     const Point2& p = corners.flat(c);
-    if (p.x < low_x || p.x > high_x || p.y < low_y || p.y > high_y || c == a || c == b) continue;
+    if (p.y < low_y || p.y > high_y || c == a || c == b) return;
     const double along = ((p.x - pa.x) * (pb.x - pa.x) + (p.y - pa.y) * (pb.y - pa.y)) / length;
-    if (along <= kOnPlane || along >= length - kOnPlane) continue;
+    if (along <= kOnPlane || along >= length - kOnPlane) return;
     if (std::abs(cross2(pa, pb, p) / length) <= kOnPlane) inside.push_back({along, c});
-  }
+  });
   std::sort(inside.begin(), inside.end());
 }
 
