@@ -225,7 +225,16 @@ void add_piece(const FitCorner* corner, std::size_t count, const PieceInsert* fi
   // A repeat line a hair off a corner makes it twice (once as a crossing);
   // the cut below would take the pair for a straight run and leave out the
   // triangles beside it.
+  const std::size_t taken = corners.size();
   drop_repeated_corners(outline, corners);
+  if (corners.size() < taken && taken == count) {
+    // Only the piece's own corners, two within reach of each other: the fan
+    // of all of them covers the piece, the sliver between the two as well,
+    // and keeps every triangle of the level.
+    take_corners();
+    add_fan(corners.data(), corners.size(), texture, face, out);
+    return;
+  }
   // Corners put in lie within the reach of the edge, not on it exactly; and
   // no triangle may pass within that reach of a corner it does not hold.
   triangulate_convex(outline, polygon_normal(outline), triangles, kJunctionReach);
