@@ -43,26 +43,6 @@ void drop_unused_corners(MeshStore& mesh) {
     for (MeshIndex& corner : triangle.corners) corner = renumbered[corner];
 }
 
-// The runs [count * run / runs, count * (run + 1) / runs) of count things
-// to do on the pool's threads: one without a pool.
-std::size_t runs_for(std::size_t count, WorkerPool* pool) {
-  if (pool == nullptr || pool->threads() <= 1) return 1;
-  return std::max<std::size_t>(std::min<std::size_t>(count, 64), 1);
-}
-
-// Runs work(run, first, last) for each run of [0, count) on the pool's
-// threads (at once without one).
-void in_runs(std::size_t count, std::size_t runs, WorkerPool* pool,
-             const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
-  const auto one = [&](std::size_t run) {
-    work(run, count * run / runs, count * (run + 1) / runs);
-  };
-  if (runs > 1)
-    pool->for_each(runs, one);
-  else
-    one(0);
-}
-
 // The brushes and faces the hidden faces are found among, from the solids'
 // records and the mesh's corners (a face's polygon: a stretch of one of
 // polygons, which the caller keeps). The faces' polygons, bounds and middles
@@ -78,7 +58,7 @@ void gather_solids(const MeshStore& mesh, const SolidRecords& solids,
                    std::vector<SolidFace>& faces, WorkerPool* pool) {
   constexpr double kFar = std::numeric_limits<double>::infinity();
   brushes.resize(solids.brushes.size());
-  in_runs(brushes.size(), runs_for(brushes.size(), pool), pool,
+  for_each_run(pool, brushes.size(), run_count(brushes.size(), pool),
           [&](std::size_t, std::size_t first, std::size_t last) {
             for (std::size_t b = first; b < last; ++b) {
               const SolidBrushRecord& record = solids.brushes[b];
@@ -94,10 +74,10 @@ void gather_solids(const MeshStore& mesh, const SolidRecords& solids,
   struct FaceBounds {
     Vector3D low, high, middle;
   };
-  const std::size_t runs = runs_for(faces.size(), pool);
+  const std::size_t runs = run_count(faces.size(), pool);
   polygons.resize(runs);
   std::vector<std::vector<FaceBounds>> bounds(runs);
-  in_runs(faces.size(), runs, pool, [&](std::size_t run, std::size_t first, std::size_t last) {
+  for_each_run(pool, faces.size(), runs, [&](std::size_t run, std::size_t first, std::size_t last) {
     std::size_t corners = 0;
     for (std::size_t f = first; f < last; ++f) corners += solids.faces[f].corners;
     std::vector<Vector3D>& polygon = polygons[run];
@@ -136,7 +116,7 @@ void gather_solids(const MeshStore& mesh, const SolidRecords& solids,
       counts[b] += 1.0;
     }
   constexpr double kInside = 1e-6;
-  in_runs(brushes.size(), runs_for(brushes.size(), pool), pool,
+  for_each_run(pool, brushes.size(), run_count(brushes.size(), pool),
           [&](std::size_t, std::size_t first, std::size_t last) {
             for (std::size_t b = first; b < last; ++b) {
               if (counts[b] == 0.0) continue;
@@ -148,7 +128,7 @@ void gather_solids(const MeshStore& mesh, const SolidRecords& solids,
                 }
             }
           });
-  in_runs(faces.size(), runs, pool, [&](std::size_t run, std::size_t first, std::size_t last) {
+  for_each_run(pool, faces.size(), runs, [&](std::size_t run, std::size_t first, std::size_t last) {
     for (std::size_t f = first; f < last; ++f)
       if (dot(faces[f].normal, bounds[run][f - first].middle - middles[faces[f].brush]) < -kInside)
         faces[f].normal = -faces[f].normal;

@@ -27,12 +27,10 @@ OutlineCorners outline_corners(const MeshStore& mesh, const MeshOutlines& outlin
   // Gathered in runs of outlines on the pool's threads, each run into a
   // piece of its own.
   const std::size_t count = outlines.outlines.size();
-  const std::size_t runs =
-      pool == nullptr || pool->threads() <= 1 ? 1 : std::min<std::size_t>(count + 1, 64);
+  const std::size_t runs = run_count(count, pool);
   CornerIndex::PositionPieces pieces(runs);
-  const auto gather = [&](std::size_t run) {
+  for_each_run(pool, count, runs, [&](std::size_t run, std::size_t first, std::size_t last) {
     std::vector<GroupedPosition>& into = pieces[run];
-    const std::size_t first = count * run / runs, last = count * (run + 1) / runs;
     std::size_t corners = 0;
     for (std::size_t o = first; o < last; ++o) corners += outlines.outlines[o].corners;
     into.reserve(corners);
@@ -41,11 +39,7 @@ OutlineCorners outline_corners(const MeshStore& mesh, const MeshOutlines& outlin
       for (std::size_t c = outline.first_corner; c < outline.first_corner + outline.corners; ++c)
         into.push_back({mesh.allpolypoints[outlines.corners[c]].v, group_of[outline.texture]});
     }
-  };
-  if (runs > 1)
-    pool->for_each(runs, gather);
-  else
-    gather(0);
+  });
   return {std::move(group_of), CornerIndex(pieces, pool)};
 }
 

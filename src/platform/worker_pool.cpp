@@ -196,6 +196,22 @@ void WorkerPool::post(std::function<void()> task) {
   state.gate.unlock();
 }
 
+std::size_t run_count(std::size_t count, const WorkerPool* pool) {
+  if (pool == nullptr || pool->threads() <= 1) return 1;
+  return std::max<std::size_t>(std::min<std::size_t>(count, 64), 1);
+}
+
+void for_each_run(WorkerPool* pool, std::size_t count, std::size_t runs,
+                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+  const auto one = [&](std::size_t run) {
+    work(run, count * run / runs, count * (run + 1) / runs);
+  };
+  if (runs > 1)
+    pool->for_each(runs, one);
+  else
+    one(0);
+}
+
 unsigned default_worker_threads() {
   return std::min(pool_threads::hardware_threads(), kDefaultThreadCap);
 }

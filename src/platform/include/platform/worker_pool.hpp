@@ -60,6 +60,18 @@ class WorkerPool {
   std::unique_ptr<State> state_;
 };
 
+// How many runs for_each_run cuts count pieces of work into: one without a
+// pool of threads of its own, else one per piece up to 64 (enough for the
+// threads to share out unequal runs).
+std::size_t run_count(std::size_t count, const WorkerPool* pool);
+
+// Calls work(run, first, last) for each of the runs [count * run / runs,
+// count * (run + 1) / runs) of [0, count), on the pool's threads when there
+// is more than one run (on the caller alone otherwise): for work that fills
+// a piece of its own per run, taken in in the runs' order afterwards.
+void for_each_run(WorkerPool* pool, std::size_t count, std::size_t runs,
+                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
+
 // The threads a run's pool gets by default: the hardware's, at most a few
 // (the pieces of work a conversion hands out are short).
 unsigned default_worker_threads();
